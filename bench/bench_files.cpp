@@ -1,0 +1,78 @@
+#include "bench_files.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <map>
+#include <memory>
+#include <stdexcept>
+
+namespace sgedit::bench {
+namespace {
+
+class BenchDir {
+ public:
+  BenchDir() {
+    std::string pattern = (std::filesystem::temp_directory_path() / "sgedit-bench-XXXXXX").string();
+    if (mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
+    path_ = pattern;
+  }
+  ~BenchDir() { std::filesystem::remove_all(path_); }
+  const std::string& path() const { return path_; }
+
+ private:
+  std::string path_;
+};
+
+}  // namespace
+
+const std::string& GameFile(size_t size, testing::Filler filler) {
+  static BenchDir dir;
+  static std::map<std::pair<size_t, int>, std::string> files;
+  const auto key = std::make_pair(size, static_cast<int>(filler));
+  if (auto found = files.find(key); found != files.end()) return found->second;
+  testing::GameOptions options;
+  options.size = size;
+  options.filler = filler;
+  const std::string path =
+      dir.path() + "/game-" + std::to_string(size) + "-" + std::to_string(key.second);
+  testing::BuildStandardGame(options).image.WriteTo(path);
+  return files[key] = path;
+}
+
+long long PreadMemmem(const std::string& path, std::string_view needle) {
+  constexpr size_t kBlock = 1 << 20;
+  const int fd = open(path.c_str(), O_RDONLY);
+  if (fd < 0) throw std::runtime_error("cannot open " + path);
+  struct Free {
+    void operator()(char* p) const { std::free(p); }
+  };
+  // Room for the block and the tail of the one before, so that a needle
+  // crossing a block boundary is found too.
+  const size_t carry = needle.size() - 1;
+  std::unique_ptr<char, Free> buffer(static_cast<char*>(std::aligned_alloc(4096, kBlock + 4096)));
+  char* const block = buffer.get() + 4096;
+  size_t kept = 0;
+  long long offset = 0;
+  long long found = -1;
+  for (;;) {
+    const ssize_t got = pread(fd, block, kBlock, offset);
+    if (got <= 0) break;
+    const char* start = block - kept;
+    const void* hit = memmem(start, kept + got, needle.data(), needle.size());
+    if (hit != nullptr) {
+      found = offset - static_cast<long long>(kept) + (static_cast<const char*>(hit) - start);
+      break;
+    }
+    kept = std::min<size_t>(carry, got);
+    std::memcpy(block - kept, block + got - kept, kept);
+    offset += got;
+  }
+  close(fd);
+  return found;
+}
+
+}  // namespace sgedit::bench

@@ -1,0 +1,18 @@
+#include "console/keyboard.h"
+
+#include <stdexcept>
+
+namespace sgedit {
+
+void ScriptedKeys::Type(std::string_view text) {
+  for (char c : text) keys_.push_back(Key(1, c));
+}
+
+Key ScriptedKeys::ReadKey() {
+  if (keys_.empty()) throw std::runtime_error("the scripted keyboard ran out of keys");
+  Key key = keys_.front();
+  keys_.pop_front();
+  return key;
+}
+
+}  // namespace sgedit

@@ -1,0 +1,82 @@
+// Keys as the editor sees them: a plain key is one byte, an extended key is a
+// zero byte followed by the PC scan code. The backend translates whatever the
+// terminal sends into these byte strings.
+#pragma once
+
+#include <deque>
+#include <initializer_list>
+#include <string>
+#include <string_view>
+
+namespace sgedit {
+
+class Screen;
+
+using Key = std::string;
+
+namespace keys {
+inline const Key kEnter = "\r";
+inline const Key kEsc = "\x1b";
+inline const Key kBackspace = "\b";
+// PC scan codes of the extended keys the screens act on.
+inline constexpr unsigned char kUpCode = 72;
+inline constexpr unsigned char kDownCode = 80;
+inline constexpr unsigned char kLeftCode = 75;
+inline constexpr unsigned char kRightCode = 77;
+inline constexpr unsigned char kPgUpCode = 73;
+inline constexpr unsigned char kPgDnCode = 81;
+
+inline Key Extended(unsigned char scan_code) { return Key{'\0', static_cast<char>(scan_code)}; }
+inline const Key kUp = Extended(kUpCode);
+inline const Key kDown = Extended(kDownCode);
+inline const Key kLeft = Extended(kLeftCode);
+inline const Key kRight = Extended(kRightCode);
+inline const Key kPgUp = Extended(kPgUpCode);
+inline const Key kPgDn = Extended(kPgDnCode);
+
+inline bool IsExtended(const Key& key) { return key.size() == 2 && key[0] == '\0'; }
+inline unsigned char ScanCode(const Key& key) { return static_cast<unsigned char>(key[1]); }
+}  // namespace keys
+
+// Thrown out of a key read when the user or the system asks the program to end
+// (Ctrl-C, SIGINT, SIGTERM, SIGHUP). Key reads never happen inside a commit,
+// so a commit's writes always finish first.
+struct QuitRequested {};
+
+class KeySource {
+ public:
+  virtual ~KeySource() = default;
+  // Blocks until a key is there.
+  virtual Key ReadKey() = 0;
+};
+
+// Where the screen model becomes visible. Render is called before every wait
+// for a key; ShowProgress during long work, and may drop calls to keep the
+// terminal from being flooded.
+class Display {
+ public:
+  virtual ~Display() = default;
+  virtual void Render(const Screen& screen) = 0;
+  virtual void ShowProgress(const Screen& screen) = 0;
+};
+
+// A keyboard for tests: hands out a fixed sequence of keys and throws when a
+// screen asks for more, so a test that is wrong about the keys fails instead of
+// hanging.
+class ScriptedKeys : public KeySource {
+ public:
+  ScriptedKeys() = default;
+  ScriptedKeys(std::initializer_list<Key> keys) : keys_(keys) {}
+
+  void Add(const Key& key) { keys_.push_back(key); }
+  // Each character of the text as a plain key.
+  void Type(std::string_view text);
+  size_t Remaining() const { return keys_.size(); }
+
+  Key ReadKey() override;
+
+ private:
+  std::deque<Key> keys_;
+};
+
+}  // namespace sgedit

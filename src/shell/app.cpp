@@ -1,0 +1,125 @@
+#include "shell/app.h"
+
+#include <array>
+#include <string_view>
+
+#include "console/prompts.h"
+
+namespace sgedit {
+namespace {
+
+constexpr std::array<std::string_view, 7> kMenuEntries = {
+    "Show Map",       "Edit Cities",   "Edit Resources", "Edit Unit",
+    "Edit Artifacts", "Edit New File", "Exit",
+};
+constexpr int16_t kEditNewFile = 6;
+constexpr int16_t kExit = 7;
+constexpr int kMenuColumn = 30;
+constexpr int kFirstMenuRow = 5;
+
+}  // namespace
+
+App::App(Console& console) : console_(console) { console_.screen.SetColours(kEditorColours); }
+
+void App::Run() {
+  Step step = Step::kListing;
+  try {
+    while (step != Step::kEnd) {
+      switch (step) {
+        case Step::kListing:
+          step = List();
+          break;
+        case Step::kPicking:
+          step = Pick();
+          break;
+        case Step::kMenu:
+          step = Menu();
+          break;
+        case Step::kEnd:
+          break;
+      }
+    }
+  } catch (const QuitRequested&) {
+    // Ends the program the way "Exit" does.
+  }
+  console_.screen.ClearScreen();
+  save_game_.CloseSaveGame();
+}
+
+App::Step App::List() {
+  Screen& screen = console_.screen;
+  screen.DrawFrame();
+  screen.PrintAt(22, 5, "Searching for files.");
+  if (!ListSaveGames(listing_)) {
+    // The saved game open before, if any, stays open for the menu.
+    screen.PrintAt(22, 5, "I could find no files in " + listing_.SaveGameDir);
+    PressAnyKey(console_, 23, 5);
+    menu_selection_ = 1;
+    return Step::kMenu;
+  }
+  SortFileNames(listing_.FileNames);
+  return Step::kPicking;
+}
+
+App::Step App::Pick() {
+  save_game_.CloseSaveGame();
+  const auto name = PickSaveGame(console_, listing_.FileNames);
+  if (!name) return Step::kEnd;
+  save_game_path_ = listing_.SaveGameDir + *name;
+  if (const auto failure = save_game_.OpenSaveGame(save_game_path_)) {
+    Screen& screen = console_.screen;
+    screen.ClearMessageRows();
+    screen.PrintAt(22, 1, "Could not open " + *name + ":");
+    screen.PrintAt(23, 1, *failure + ".");
+    PressAnyKey(console_, 24, 1);
+    return Step::kPicking;
+  }
+  if (!ScanSaveGame(console_, save_game_, records_)) return Step::kPicking;
+  menu_selection_ = 1;
+  return Step::kMenu;
+}
+
+App::Step App::Menu() {
+  Screen& screen = console_.screen;
+  for (;;) {
+    screen.DrawFrame();
+    screen.PrintAt(2, 2, "Editing " + save_game_path_);
+    screen.PrintAt(22, 1, "Use up or down arrow to make selection and press <enter>.");
+    Key key;
+    for (;;) {
+      DrawMenuEntries();
+      key = console_.ReadKey();
+      if (!keys::IsExtended(key)) break;
+      if (keys::ScanCode(key) == keys::kDownCode) {
+        menu_selection_ = menu_selection_ == kExit ? 1 : menu_selection_ + 1;
+      } else if (keys::ScanCode(key) == keys::kUpCode) {
+        menu_selection_ = menu_selection_ == 1 ? kExit : menu_selection_ - 1;
+      }
+    }
+    if (key == keys::kEsc) return Step::kPicking;
+    // Any plain key other than Enter and Esc ends the program, as "Exit" does.
+    if (key != keys::kEnter || menu_selection_ == kExit) return Step::kEnd;
+    if (menu_selection_ == kEditNewFile) return Step::kListing;
+    Dispatch();
+  }
+}
+
+void App::DrawMenuEntries() {
+  for (int i = 1; i <= kExit; ++i) {
+    console_.screen.PrintAt(i + kFirstMenuRow - 1, kMenuColumn, kMenuEntries[i - 1]);
+  }
+  console_.screen.PrintHighlighted(menu_selection_ + kFirstMenuRow - 1, kMenuColumn,
+                                   kMenuEntries[menu_selection_ - 1]);
+}
+
+void App::Dispatch() {
+  if (!save_game_.IsOpen()) {
+    // Only when the very first listing found nothing: the menu runs without a file.
+    console_.screen.ClearMessageRows();
+    console_.screen.PrintAt(22, 1, "No saved game is open.");
+    PressAnyKey(console_, 23, 1);
+    return;
+  }
+}
+
+}  // namespace sgedit

@@ -1,0 +1,43 @@
+// The editor's outer flow: listing, picking and scanning saved games, the main
+// menu and its dispatch, and the end of the program.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "console/console.h"
+#include "savegame/save_file.h"
+#include "savegame/structure_scan.h"
+#include "shell/picker.h"
+
+namespace sgedit {
+
+class App {
+ public:
+  explicit App(Console& console);
+
+  // Runs until the user ends the program (or a quit is requested); the screen
+  // is then cleared and the saved game closed.
+  void Run();
+
+  const std::string& SaveGamePath() const { return save_game_path_; }
+  int16_t MenuSelection() const { return menu_selection_; }
+
+ private:
+  enum class Step { kListing, kPicking, kMenu, kEnd };
+
+  Step List();
+  Step Pick();
+  Step Menu();
+  void Dispatch();
+  void DrawMenuEntries();
+
+  Console& console_;
+  SaveGame save_game_;
+  LocatedRecords records_;
+  SaveGameListing listing_;
+  std::string save_game_path_;
+  int16_t menu_selection_ = 1;
+};
+
+}  // namespace sgedit

@@ -1,0 +1,90 @@
+#include "shell/picker.h"
+
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <climits>
+#include <vector>
+
+#include "shell/savegame_dir.h"
+
+namespace sgedit {
+namespace {
+
+constexpr int kRowsPerColumn = 18;
+
+std::string CurrentDirectory() {
+  std::vector<char> buffer(PATH_MAX);
+  while (getcwd(buffer.data(), buffer.size()) == nullptr) {
+    if (errno != ERANGE) return ".";
+    buffer.resize(buffer.size() * 2);
+  }
+  return buffer.data();
+}
+
+// Name k (from 1) stands in the first column on rows 2-19, from the 19th on
+// in the second.
+int NameRow(int k) { return k <= kRowsPerColumn ? k + 1 : k - (kRowsPerColumn - 1); }
+int NameColumn(int k) { return k <= kRowsPerColumn ? 5 : 46; }
+
+}  // namespace
+
+bool ListSaveGames(SaveGameListing& listing) {
+  const std::string cwd = CurrentDirectory();
+  listing.SaveGameDir = cwd + "/" + SaveGameDirName(cwd) + "/";
+  std::vector<std::string> names = RegularFileNames(listing.SaveGameDir, kMaxListedFiles);
+  if (names.empty()) return false;
+  listing.FileNames = std::move(names);
+  return true;
+}
+
+void SortFileNames(std::vector<std::string>& names) {
+  // std::string compares as unsigned bytes, a prefix first: exactly the order wanted.
+  std::sort(names.begin(), names.end());
+}
+
+std::optional<std::string> PickSaveGame(Console& console, const std::vector<std::string>& names) {
+  Screen& screen = console.screen;
+  console.EscapeFlag = 0;
+  screen.DrawFrame();
+  screen.PrintAt(22, 1, "Use up, down, right, or left arrows to hilite file.");
+  screen.PrintAt(23, 1, "Press <Enter> to select or <ESC> to exit.");
+  const int count = static_cast<int>(names.size());
+  for (int k = 1; k <= count; ++k) screen.PrintAt(NameRow(k), NameColumn(k), names[k - 1]);
+
+  int current = 1;
+  int previous = 1;
+  for (;;) {
+    if (count > 0) {
+      screen.PrintAt(NameRow(previous), NameColumn(previous), names[previous - 1]);
+      screen.PrintHighlighted(NameRow(current), NameColumn(current), names[current - 1]);
+    }
+    const Key key = console.ReadKey();
+    previous = current;
+    if (key == keys::kEnter && count > 0) return names[current - 1];
+    if (key == keys::kEsc) {
+      console.EscapeFlag = 1;
+      return std::nullopt;
+    }
+    if (!keys::IsExtended(key) || count == 0) continue;
+    switch (keys::ScanCode(key)) {
+      case keys::kUpCode:
+        current = current - 1 < 1 ? count : current - 1;
+        break;
+      case keys::kDownCode:
+        current = current + 1 > count ? 1 : current + 1;
+        break;
+      case keys::kRightCode:
+        current = std::min(current + kRowsPerColumn, count);
+        break;
+      case keys::kLeftCode:
+        current = std::max(current - kRowsPerColumn, 1);
+        break;
+      default:
+        break;
+    }
+  }
+}
+
+}  // namespace sgedit

@@ -1,0 +1,381 @@
+#include "savegame/structure_scan.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "test_support.h"
+#include "testing/savegame_builder.h"
+
+namespace sgedit {
+namespace {
+
+using testing::BuildStandardGame;
+using testing::GameOptions;
+using testing::PlaceBuildingRecord;
+using testing::PlaceCityRecord;
+using testing::PlaceTag;
+using testing::RowText;
+using testing::SaveGameImage;
+using testing::TempDir;
+
+// Records the progress row each time the scan asks for its progress to be seen.
+class ProgressRecorder : public Display {
+ public:
+  void Render(const Screen&) override {}
+  void ShowProgress(const Screen& screen) override { rows.push_back(RowText(screen, 24)); }
+  std::vector<std::string> rows;
+};
+
+struct ScanOutcome {
+  bool accepted = false;
+  LocatedRecords records;
+  std::vector<std::string> message_rows;  // rows 22 to 25
+  std::vector<std::string> progress;
+};
+
+void ExpectSameRecords(const LocatedRecords& a, const LocatedRecords& b) {
+  EXPECT_EQ(a.SprTagPos, b.SprTagPos);
+  EXPECT_EQ(a.UseTagPos, b.UseTagPos);
+  EXPECT_EQ(a.PlrTagPos, b.PlrTagPos);
+  EXPECT_EQ(a.RegTagPos, b.RegTagPos);
+  EXPECT_EQ(a.CityPos, b.CityPos);
+  EXPECT_EQ(a.BuildingLevelPos, b.BuildingLevelPos);
+  EXPECT_EQ(a.TrainingPos, b.TrainingPos);
+}
+
+class StructureScanTest : public ::testing::Test {
+ protected:
+  ScanOutcome Scan(const SaveGameImage& image) {
+    const std::string path = dir_.Path("GAME.SAV");
+    image.WriteTo(path);
+    SaveGame save;
+    EXPECT_EQ(save.OpenSaveGame(path), std::nullopt);
+    ScriptedKeys keys{" "};
+    ProgressRecorder recorder;
+    Console console(keys, &recorder);
+    ScanOutcome outcome;
+    outcome.accepted = ScanSaveGame(console, save, outcome.records);
+    for (int row = 22; row <= 25; ++row)
+      outcome.message_rows.push_back(RowText(console.screen, row));
+    outcome.progress = recorder.rows;
+    // A rejection waits for its key; an acceptance reads none.
+    EXPECT_EQ(keys.Remaining(), outcome.accepted ? 1u : 0u);
+    return outcome;
+  }
+
+  TempDir dir_;
+};
+
+// The scan as the format describes it, one byte at a time: the oracle the
+// block-reading scan is held to.
+ScanOutcome ReferenceScan(const std::vector<uint8_t>& file) {
+  const int64_t length = static_cast<int64_t>(file.size());
+  auto byte = [&](int64_t p) -> uint8_t { return p >= 0 && p < length ? file[p] : 0; };
+  Screen screen;
+  ScanOutcome out;
+  LocatedRecords& r = out.records;
+  auto finish = [&](bool accepted) {
+    out.accepted = accepted;
+    for (int row = 22; row <= 25; ++row) out.message_rows.push_back(RowText(screen, row));
+    return out;
+  };
+  auto tag_at = [&](int64_t p, const char* tag) {
+    for (int i = 0; i < 6; ++i) {
+      if (byte(p + i) != static_cast<uint8_t>(tag[i])) return false;
+    }
+    return true;
+  };
+  screen.ClearMessageRows();
+  screen.PrintAt(22, 1, "Checking File Structure.");
+  if (!tag_at(196644, "LS_SPR")) {
+    screen.PrintAt(23, 1, "Map could not be found.");
+    screen.PrintAt(24, 1, "Press any key to continue");
+    return finish(false);
+  }
+  screen.PrintAt(23, 1, "LS_MAP found.");
+  r.SprTagPos = 196644;
+
+  int cities = 0, buildings = 0;
+  int64_t last = 0;
+  int64_t next[34] = {}, level[34] = {}, faith[34] = {};
+  auto scan = [&](int64_t from, const char* tag, bool collect) -> int32_t {
+    std::string progress = std::string("Searching for ") + tag;
+    screen.PrintAt(24, 1, std::string(79, ' '));
+    for (int64_t p = from; p < length; ++p) {
+      if ((p + 1) % 50000 == 0) {
+        progress += '.';
+        screen.PrintAt(24, 1, progress);
+        out.progress.push_back(RowText(screen, 24));
+      }
+      const uint8_t b = byte(p);
+      if (b == 'L') {
+        if (tag_at(p, tag)) {
+          screen.PrintAt(23, 1, std::string(tag) + " found.");
+          return static_cast<int32_t>(p);
+        }
+        continue;
+      }
+      if (!collect) continue;
+      if (b == 252 && cities < 8 && byte(p + 764) == 4) {
+        ++cities;
+        if (byte(p + 48) < 8) r.CityPos[byte(p + 48) + 1] = static_cast<int32_t>(p);
+      }
+      if (b == 68 && buildings < 32 && byte(p + 1) == 0 && byte(p - 7) == 2 && p >= last + 111) {
+        ++buildings;
+        next[buildings] = p - 31;
+        level[buildings] = p + 20;
+        faith[buildings] = p + 12;
+        next[buildings + 1] = p + 81;
+        last = p;
+      }
+    }
+    return 0;
+  };
+  auto reject = [&] {
+    screen.ClearMessageRows();
+    screen.PrintAt(22, 1, "File does not have correct structure.");
+    screen.PrintAt(23, 1, "Press any key to continue");
+    return finish(false);
+  };
+  r.UseTagPos = scan(196644, "LS_USE", true);
+  if (r.UseTagPos == 0) return reject();
+  for (int i = 1; i <= buildings; ++i) next[i] = next[i + 1];
+  for (int g = 1; 4 * g <= buildings; ++g) {
+    const int n = byte(faith[4 * g - 3]);
+    if (n >= 8) continue;
+    const int f = n + 1;
+    r.TrainingPos[1][f] = static_cast<int32_t>(next[4 * g - 3]);
+    r.TrainingPos[2][f] = static_cast<int32_t>(next[4 * g - 2]);
+    r.TrainingPos[3][f] = static_cast<int32_t>(next[4 * g]);
+    r.BuildingLevelPos[1][f] = static_cast<int32_t>(level[4 * g - 3]);
+    r.BuildingLevelPos[2][f] = static_cast<int32_t>(level[4 * g - 2]);
+    r.BuildingLevelPos[3][f] = static_cast<int32_t>(level[4 * g]);
+    r.BuildingLevelPos[4][f] = static_cast<int32_t>(level[4 * g - 1]);
+  }
+  r.PlrTagPos = scan(r.UseTagPos, "LS_PLR", false);
+  if (r.PlrTagPos == 0) return reject();
+  screen.ClearMessageRows();
+  r.RegTagPos = scan(r.PlrTagPos, "LS_REG", false);
+  if (r.RegTagPos == 0) return reject();
+  return finish(true);
+}
+
+TEST_F(StructureScanTest, AcceptsAStandardGameAndLocatesEveryRecord) {
+  const auto game = BuildStandardGame();
+  const auto& layout = game.layout;
+  const ScanOutcome outcome = Scan(game.image);
+  ASSERT_TRUE(outcome.accepted);
+  const LocatedRecords& r = outcome.records;
+  EXPECT_EQ(r.SprTagPos, 196644);
+  EXPECT_EQ(r.UseTagPos, static_cast<int32_t>(layout.use_tag));
+  EXPECT_EQ(r.PlrTagPos, static_cast<int32_t>(layout.plr_tag));
+  EXPECT_EQ(r.RegTagPos, static_cast<int32_t>(layout.reg_tag));
+  for (int f = 1; f <= 8; ++f)
+    EXPECT_EQ(r.CityPos[f], static_cast<int32_t>(layout.city_markers[f - 1]));
+  for (int g = 0; g < 8; ++g) {
+    const int f = testing::kBuildingGroupFaiths[g] + 1;
+    const auto marker = [&](int i) {
+      return static_cast<int32_t>(layout.building_markers[4 * g + i]);
+    };
+    // The third record of a group is building 4, which has no training value.
+    EXPECT_EQ(r.BuildingLevelPos[1][f], marker(0) + 20);
+    EXPECT_EQ(r.BuildingLevelPos[2][f], marker(1) + 20);
+    EXPECT_EQ(r.BuildingLevelPos[3][f], marker(3) + 20);
+    EXPECT_EQ(r.BuildingLevelPos[4][f], marker(2) + 20);
+    // Records every 112 bytes: the training value stands 81 bytes after each marker.
+    EXPECT_EQ(r.TrainingPos[1][f], marker(0) + 81);
+    EXPECT_EQ(r.TrainingPos[2][f], marker(1) + 81);
+    EXPECT_EQ(r.TrainingPos[3][f], marker(3) + 81);
+  }
+  EXPECT_EQ(outcome.message_rows, (std::vector<std::string>{"", "LS_REG found.", "", ""}));
+}
+
+TEST_F(StructureScanTest, RejectsFilesWithoutTheirTagsInOrder) {
+  const auto layout = BuildStandardGame().layout;
+  const std::vector<std::string> kNoMap = {"Checking File Structure.", "Map could not be found.",
+                                           "Press any key to continue", ""};
+  const std::vector<std::string> kBadStructure = {"File does not have correct structure.",
+                                                  "Press any key to continue", "", ""};
+  const struct {
+    const char* what;
+    std::function<void(SaveGameImage&)> change;
+    std::vector<std::string> rows;
+  } cases[] = {
+      {"no LS_SPR", [](SaveGameImage& i) { i.PutByte(196649, 'X'); }, kNoMap},
+      {"cut inside the tag", [](SaveGameImage& i) { i.Truncate(196648); }, kNoMap},
+      {"cut before the map ends", [](SaveGameImage& i) { i.Truncate(150000); }, kNoMap},
+      {"no LS_USE", [&](SaveGameImage& i) { i.Zero(layout.use_tag, 6); }, kBadStructure},
+      {"no LS_PLR", [&](SaveGameImage& i) { i.Zero(layout.plr_tag, 6); }, kBadStructure},
+      {"no LS_REG", [&](SaveGameImage& i) { i.Zero(layout.reg_tag, 6); }, kBadStructure},
+      {"LS_REG before LS_PLR",
+       [&](SaveGameImage& i) {
+         PlaceTag(i, layout.plr_tag, "LS_REG");
+         PlaceTag(i, layout.reg_tag, "LS_PLR");
+       },
+       kBadStructure},
+      {"LS_USE cut at the end of the file",
+       [&](SaveGameImage& i) { i.Truncate(layout.use_tag + 5); }, kBadStructure},
+  };
+  for (const auto& c : cases) {
+    auto game = BuildStandardGame();
+    c.change(game.image);
+    const ScanOutcome outcome = Scan(game.image);
+    EXPECT_FALSE(outcome.accepted) << c.what;
+    EXPECT_EQ(outcome.message_rows, c.rows) << c.what;
+  }
+}
+
+TEST_F(StructureScanTest, RejectsAFileThatEndsRightAfterLsSpr) {
+  SaveGameImage image(196650);
+  PlaceTag(image, 196644, "LS_SPR");
+  const ScanOutcome outcome = Scan(image);
+  EXPECT_FALSE(outcome.accepted);
+  EXPECT_EQ(outcome.message_rows[0], "File does not have correct structure.");
+}
+
+TEST_F(StructureScanTest, LsPlrScanStartsOnTheLsUseTag) {
+  // "LS_PLR" right at the start of the "LS_USE" scan's end is still found after it.
+  auto game = BuildStandardGame();
+  PlaceTag(game.image, game.layout.use_tag + 6, "LS_PLR");
+  const ScanOutcome outcome = Scan(game.image);
+  ASSERT_TRUE(outcome.accepted);
+  EXPECT_EQ(outcome.records.PlrTagPos, static_cast<int32_t>(game.layout.use_tag + 6));
+}
+
+// Five building-record candidates of one faith, the second `gap` bytes after
+// the first and the others 111 bytes apart.
+SaveGameImage GroupWithSecondRecordAt(size_t gap) {
+  SaveGameImage image(256 * 1024);
+  PlaceTag(image, 196644, "LS_SPR");
+  size_t marker = 200000;
+  for (int i = 0; i < 5; ++i) {
+    PlaceBuildingRecord(image, marker, {2, static_cast<uint8_t>(i), 0});
+    marker += i == 0 ? gap : 111;
+  }
+  PlaceTag(image, 220000, "LS_USE");
+  PlaceTag(image, 221000, "LS_PLR");
+  PlaceTag(image, 222000, "LS_REG");
+  return image;
+}
+
+TEST_F(StructureScanTest, BuildingRecordsMustBeAtLeast111BytesApart) {
+  const struct {
+    size_t gap;
+    int32_t second_building_level;
+  } cases[] = {
+      {111, 200000 + 111 + 20},        // accepted as the second record
+      {110, 200000 + 110 + 111 + 20},  // skipped: the next candidate becomes the second
+  };
+  for (const auto& c : cases) {
+    const ScanOutcome outcome = Scan(GroupWithSecondRecordAt(c.gap));
+    ASSERT_TRUE(outcome.accepted);
+    EXPECT_EQ(outcome.records.BuildingLevelPos[1][3], 200000 + 20) << c.gap;
+    EXPECT_EQ(outcome.records.BuildingLevelPos[2][3], c.second_building_level) << c.gap;
+    ExpectSameRecords(outcome.records,
+                      ReferenceScan(GroupWithSecondRecordAt(c.gap).bytes()).records);
+  }
+}
+
+TEST_F(StructureScanTest, RecordsAfterLsUseAreNotCollected) {
+  auto game = BuildStandardGame();
+  game.image.PutByte(game.layout.city_markers[0], 0);  // the faith 1 city before the tag is gone
+  PlaceCityRecord(game.image, game.layout.use_tag + 100, {0, "Late", 1, 0, {}});
+  const ScanOutcome outcome = Scan(game.image);
+  ASSERT_TRUE(outcome.accepted);
+  EXPECT_EQ(outcome.records.CityPos[1], 0);
+  EXPECT_EQ(outcome.records.CityPos[2], static_cast<int32_t>(game.layout.city_markers[1]));
+}
+
+TEST_F(StructureScanTest, RecordsNamingNoFaithOrMissingLeaveTheirSlotsUnlocated) {
+  auto game = BuildStandardGame();
+  const auto& layout = game.layout;
+  game.image.PutByte(layout.city_markers[0] + 48, 255);    // a city of no faith
+  game.image.PutByte(layout.city_markers[7], 0);           // only seven cities
+  game.image.PutByte(layout.building_markers[0] + 12, 8);  // a building group of no faith
+  game.image.PutByte(layout.building_markers[31], 0);      // only 31 building records
+  const ScanOutcome outcome = Scan(game.image);
+  ASSERT_TRUE(outcome.accepted);
+  const LocatedRecords& r = outcome.records;
+  EXPECT_EQ(r.CityPos[1], 0);
+  EXPECT_EQ(r.CityPos[8], 0);
+  EXPECT_EQ(r.CityPos[2], static_cast<int32_t>(layout.city_markers[1]));
+  const int first_group_faith = testing::kBuildingGroupFaiths[0] + 1;
+  const int last_group_faith = testing::kBuildingGroupFaiths[7] + 1;
+  for (int f : {first_group_faith, last_group_faith}) {
+    for (int t = 1; t <= 4; ++t) EXPECT_EQ(r.BuildingLevelPos[t][f], 0) << f;
+    for (int t = 1; t <= 3; ++t) EXPECT_EQ(r.TrainingPos[t][f], 0) << f;
+  }
+  const int second_group_faith = testing::kBuildingGroupFaiths[1] + 1;
+  EXPECT_EQ(r.BuildingLevelPos[1][second_group_faith],
+            static_cast<int32_t>(layout.building_markers[4] + 20));
+  ExpectSameRecords(r, ReferenceScan(game.image.bytes()).records);
+}
+
+// A file whose "LS_USE" tag stands at use_tag, the other tags after it.
+SaveGameImage TagsFrom(size_t use_tag) {
+  SaveGameImage image(use_tag + 1000);
+  PlaceTag(image, 196644, "LS_SPR");
+  PlaceTag(image, use_tag, "LS_USE");
+  PlaceTag(image, use_tag + 10, "LS_PLR");
+  PlaceTag(image, use_tag + 20, "LS_REG");
+  return image;
+}
+
+TEST_F(StructureScanTest, ShowsADotWhereverAByteCountReachesAMultipleOf50000) {
+  const struct {
+    size_t use_tag;
+    std::vector<std::string> progress;
+  } cases[] = {
+      // The "LS_USE" tag before the first progress point: the "LS_USE" scan
+      // shows no progress text; the "LS_PLR" scan passes the point.
+      {199998, {"Searching for LS_PLR."}},
+      // The "LS_PLR" scan starts on the "LS_USE" tag, so both show that point.
+      {199999, {"Searching for LS_USE.", "Searching for LS_PLR."}},
+      {249998, {"Searching for LS_USE.", "Searching for LS_PLR."}},
+      {249999, {"Searching for LS_USE.", "Searching for LS_USE..", "Searching for LS_PLR."}},
+  };
+  for (const auto& c : cases) {
+    const ScanOutcome outcome = Scan(TagsFrom(c.use_tag));
+    EXPECT_TRUE(outcome.accepted);
+    EXPECT_EQ(outcome.progress, c.progress) << c.use_tag;
+  }
+}
+
+TEST_F(StructureScanTest, ALongProgressTextIsClippedAtTheEndOfItsRow) {
+  const ScanOutcome outcome = Scan(TagsFrom(6'000'000));
+  ASSERT_TRUE(outcome.accepted);
+  ASSERT_FALSE(outcome.progress.empty());
+  EXPECT_EQ(outcome.progress.back(), "Searching for LS_USE" + std::string(60, '.'));
+}
+
+TEST_F(StructureScanTest, BlockScanMatchesTheByteByByteScanOnRandomFiles) {
+  for (uint64_t seed = 1; seed <= 6; ++seed) {
+    SaveGameImage image(1'600'000 + seed * 7919, testing::Filler::kRandom, seed);
+    PlaceTag(image, 196644, "LS_SPR");
+    // Building records around the first block boundary, some too close together.
+    size_t marker = (1 << 20) - 2000 - 13 * seed;
+    for (int i = 0; i < 40; ++i) {
+      PlaceBuildingRecord(image, marker, {static_cast<uint8_t>(i / 4 % 9), 1, 7});
+      marker += 105 + (i * seed) % 11;
+    }
+    const size_t use_tag = (1 << 20) + 4000 + 50000 * seed;
+    PlaceTag(image, use_tag, "LS_USE");
+    PlaceTag(image, use_tag + 50000, "LS_PLR");
+    if (seed == 3) {
+      PlaceTag(image, image.size() - 5, "LS_RE");  // cut off by the end of the file
+    } else {
+      PlaceTag(image, image.size() - 6 - seed, "LS_REG");
+    }
+    const ScanOutcome expected = ReferenceScan(image.bytes());
+    const ScanOutcome outcome = Scan(image);
+    EXPECT_EQ(outcome.accepted, expected.accepted) << seed;
+    EXPECT_EQ(outcome.message_rows, expected.message_rows) << seed;
+    EXPECT_EQ(outcome.progress, expected.progress) << seed;
+    ExpectSameRecords(outcome.records, expected.records);
+  }
+}
+
+}  // namespace
+}  // namespace sgedit

@@ -1,0 +1,207 @@
+#include "shell/app.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <functional>
+#include <map>
+
+#include "test_support.h"
+#include "testing/savegame_builder.h"
+
+namespace sgedit {
+namespace {
+
+using testing::BuildStandardGame;
+using testing::RowText;
+using testing::ScopedCurrentDir;
+using testing::TempDir;
+
+const Colour kHighlight{11, 0};
+
+// Keeps a copy of the screen each time the program waits for a key, so a test
+// can look at every screen the user saw.
+class ScreenRecorder : public Display {
+ public:
+  void Render(const Screen& screen) override { frames.push_back(screen); }
+  void ShowProgress(const Screen&) override {}
+  std::vector<Screen> frames;
+};
+
+// Hands out the scripted keys, running a test's action just before a given
+// key, to change the directory while the program runs. Asks the program to
+// quit (as Ctrl-C does) when quit_at_end is set and the keys are used up.
+class HookedKeys : public KeySource {
+ public:
+  explicit HookedKeys(ScriptedKeys& keys) : keys_(keys) {}
+  Key ReadKey() override {
+    if (auto hook = before_key.find(count_); hook != before_key.end()) hook->second();
+    ++count_;
+    if (quit_at_end && keys_.Remaining() == 0) throw QuitRequested{};
+    return keys_.ReadKey();
+  }
+
+  std::map<size_t, std::function<void()>> before_key;
+  bool quit_at_end = false;
+
+ private:
+  ScriptedKeys& keys_;
+  size_t count_ = 0;
+};
+
+class AppTest : public ::testing::Test {
+ protected:
+  void SetUp() override { ASSERT_EQ(mkdir(saves_.c_str(), 0755), 0); }
+
+  void AddGood(const std::string& name) { BuildStandardGame().image.WriteTo(saves_ + name); }
+
+  // Runs the program over the keys; a test that gets the keys wrong fails
+  // instead of hanging, since the scripted keyboard throws when it runs out.
+  void Run(std::initializer_list<Key> keys) {
+    for (const Key& key : keys) keys_.Add(key);
+    Console console(hooked_, &recorder_);
+    App app(console);
+    app.Run();
+    final_screen_ = console.screen;
+    save_game_path_ = app.SaveGamePath();
+    EXPECT_EQ(keys_.Remaining(), 0u);
+  }
+
+  // The header line of the menu, inside the frame.
+  static std::string Header(const Screen& s) {
+    std::string text = s.Text(2, 2, 78);
+    return text.erase(text.find_last_not_of(' ') + 1);
+  }
+
+  // The screen the user saw when the n-th key (from 0) was read.
+  const Screen& When(size_t n) const { return recorder_.frames.at(n); }
+
+  bool ShowsMenu(const Screen& s, int selected) const {
+    static const char* kEntries[] = {"Show Map",  "Edit Cities",    "Edit Resources",
+                                     "Edit Unit", "Edit Artifacts", "Edit New File",
+                                     "Exit"};
+    for (int i = 1; i <= 7; ++i) {
+      const std::string entry = kEntries[i - 1];
+      if (s.Text(i + 4, 30, static_cast<int>(entry.size())) != entry) return false;
+      if ((s.At(i + 4, 30).colour == kHighlight) != (i == selected)) return false;
+    }
+    return RowText(s, 22) == "Use up or down arrow to make selection and press <enter>.";
+  }
+
+  TempDir dir_;
+  ScopedCurrentDir in_dir_{dir_.path()};
+  std::string saves_ = std::filesystem::current_path().string() + "/SAVEGAME/";
+  ScriptedKeys keys_;
+  HookedKeys hooked_{keys_};
+  ScreenRecorder recorder_;
+  Screen final_screen_;
+  std::string save_game_path_;
+};
+
+TEST_F(AppTest, PicksAFileScansItAndShowsTheMenu) {
+  AddGood("GAME2");
+  AddGood("GAME10");
+  Run({keys::kDown, keys::kEnter, "q"});
+  EXPECT_EQ(When(0).Text(2, 5, 6), "GAME10");
+  EXPECT_EQ(When(0).Text(3, 5, 5), "GAME2");
+  const Screen& menu = When(2);
+  EXPECT_EQ(Header(menu), "Editing " + saves_ + "GAME2");
+  EXPECT_TRUE(ShowsMenu(menu, 1));
+  EXPECT_EQ(save_game_path_, saves_ + "GAME2");
+  // "q" at the menu ended the program with a cleared screen.
+  EXPECT_EQ(RowText(final_screen_, 1), "");
+}
+
+TEST_F(AppTest, MenuSelectionWrapsAndIgnoresOtherExtendedKeys) {
+  AddGood("GAME");
+  Run({keys::kEnter, keys::kUp, keys::kDown, keys::kLeft, keys::kRight, keys::kPgUp, keys::kPgDn,
+       keys::kUp, keys::kEnter});
+  EXPECT_TRUE(ShowsMenu(When(2), 7));
+  EXPECT_TRUE(ShowsMenu(When(3), 1));
+  for (size_t n = 4; n <= 7; ++n) EXPECT_TRUE(ShowsMenu(When(n), 1)) << n;
+  EXPECT_TRUE(ShowsMenu(When(8), 7));  // then Enter on "Exit" ends the program
+}
+
+TEST_F(AppTest, EntriesOneToFiveReturnToTheMenuWithTheSameSelection) {
+  AddGood("GAME");
+  Run({keys::kEnter, keys::kDown, keys::kDown, keys::kEnter, keys::kEsc, keys::kEsc});
+  EXPECT_TRUE(ShowsMenu(When(4), 3));
+}
+
+TEST_F(AppTest, EscAtTheMenuOffersTheOldListAgainFromItsFirstName) {
+  AddGood("A");
+  AddGood("B");
+  hooked_.before_key[2] = [&] { AddGood("0NEW"); };  // added after the listing: not offered
+  Run({keys::kDown, keys::kEnter, keys::kEsc, keys::kEsc});
+  const Screen& picker = When(3);
+  EXPECT_EQ(picker.Text(2, 5, 1), "A");
+  EXPECT_EQ(picker.Text(3, 5, 1), "B");
+  EXPECT_EQ(RowText(picker, 4), "\xBA" + std::string(78, ' ') + "\xBA");
+  EXPECT_EQ(picker.At(2, 5).colour, kHighlight);
+}
+
+TEST_F(AppTest, ARejectedFileLeadsBackToThePicker) {
+  auto broken = BuildStandardGame();
+  broken.image.Zero(broken.layout.use_tag, 6);
+  broken.image.WriteTo(saves_ + "BROKEN");
+  AddGood("GOOD");
+  Run({keys::kEnter, " ", keys::kDown, keys::kEnter, keys::kEsc, keys::kEsc});
+  EXPECT_EQ(RowText(When(1), 22), "File does not have correct structure.");
+  EXPECT_EQ(RowText(When(2), 22), "Use up, down, right, or left arrows to hilite file.");
+  EXPECT_TRUE(ShowsMenu(When(4), 1));
+}
+
+TEST_F(AppTest, AFileThatVanishedSinceTheListingIsReportedByName) {
+  AddGood("GONE");
+  AddGood("HERE");
+  hooked_.before_key[0] = [&] { std::filesystem::remove(saves_ + "GONE"); };
+  Run({keys::kEnter, " ", keys::kEsc});
+  EXPECT_EQ(RowText(When(1), 22), "Could not open GONE:");
+  EXPECT_EQ(RowText(When(1), 23), "No such file or directory.");
+  EXPECT_EQ(RowText(When(1), 24), "Press any key to continue");
+  EXPECT_EQ(RowText(When(2), 23), "Press <Enter> to select or <ESC> to exit.");
+}
+
+TEST_F(AppTest, EditNewFileListsAgainAndAnEmptyDirectoryKeepsTheOpenFile) {
+  AddGood("FIRST");
+  hooked_.before_key[2] = [&] { AddGood("SECOND"); };
+  hooked_.before_key[6] = [&] {
+    std::filesystem::remove(saves_ + "FIRST");
+    std::filesystem::remove(saves_ + "SECOND");
+  };
+  // Open FIRST, "Edit New File" (Up twice), pick SECOND, "Edit New File" again
+  // on an emptied directory, acknowledge, then end with a plain key.
+  Run({keys::kEnter, keys::kUp, keys::kUp, keys::kEnter, keys::kDown, keys::kEnter, keys::kUp,
+       keys::kUp, keys::kEnter, " ", "x"});
+  // keys 4-5: the new listing offers SECOND
+  EXPECT_EQ(When(4).Text(3, 5, 6), "SECOND");
+  EXPECT_EQ(RowText(When(9), 22), "    I could find no files in " + saves_);
+  EXPECT_EQ(RowText(When(9), 23), "    Press any key to continue");
+  EXPECT_TRUE(ShowsMenu(When(10), 1));
+  EXPECT_EQ(Header(When(10)), "Editing " + saves_ + "SECOND");
+}
+
+TEST_F(AppTest, WithNoSavedGameAtAllTheMenuRunsWithoutAFile) {
+  Run({" ", keys::kEnter, " ", keys::kEsc, keys::kEnter, keys::kEsc});
+  EXPECT_EQ(RowText(When(0), 22), "    I could find no files in " + saves_);
+  EXPECT_EQ(Header(When(1)), "Editing");
+  EXPECT_TRUE(ShowsMenu(When(1), 1));
+  EXPECT_EQ(RowText(When(2), 22), "No saved game is open.");
+  EXPECT_EQ(RowText(When(2), 23), "Press any key to continue");
+  EXPECT_TRUE(ShowsMenu(When(3), 1));
+  EXPECT_EQ(RowText(When(4), 22), "Use up, down, right, or left arrows to hilite file.");
+}
+
+TEST_F(AppTest, AQuitRequestEndsTheProgramLikeExit) {
+  AddGood("GAME");
+  hooked_.quit_at_end = true;
+  Run({keys::kEnter});
+  EXPECT_TRUE(ShowsMenu(When(1), 1));
+  EXPECT_EQ(RowText(final_screen_, 1), "");
+  EXPECT_EQ(RowText(final_screen_, 22), "");
+}
+
+}  // namespace
+}  // namespace sgedit

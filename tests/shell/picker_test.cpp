@@ -1,0 +1,165 @@
+#include "shell/picker.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+
+#include "test_support.h"
+
+namespace sgedit {
+namespace {
+
+using testing::RowText;
+using testing::ScopedCurrentDir;
+using testing::ScriptedConsole;
+using testing::TempDir;
+
+std::vector<std::string> Names(int count) {
+  std::vector<std::string> names;
+  for (int k = 1; k <= count; ++k) names.push_back("SAVE" + std::to_string(100 + k));
+  return names;
+}
+
+// The name picked after the keys and a final Enter.
+std::string PickAfter(const std::vector<std::string>& names, std::vector<Key> moves) {
+  ScriptedConsole t;
+  for (const Key& key : moves) t.keys.Add(key);
+  t.keys.Add(keys::kEnter);
+  const auto picked = PickSaveGame(t.console, names);
+  EXPECT_EQ(t.console.EscapeFlag, 0);
+  return picked.value_or("<none>");
+}
+
+std::vector<Key> Repeat(const Key& key, int times) { return std::vector<Key>(times, key); }
+
+std::vector<Key> Then(std::vector<Key> keys, const Key& key) {
+  keys.push_back(key);
+  return keys;
+}
+
+TEST(PickerTest, ArrowsMoveAndWrapOverTwoColumns) {
+  const auto names = Names(20);
+  const struct {
+    std::vector<Key> keys;
+    int expected;
+  } cases[] = {
+      {{}, 1},
+      {{keys::kRight}, 19},
+      {Then(Repeat(keys::kDown, 4), keys::kRight), 20},  // from 5: past the end stops on the last
+      {{keys::kUp, keys::kLeft}, 2},                     // from 20
+      {Then(Repeat(keys::kDown, 9), keys::kLeft), 1},    // from 10: before the start stops on 1
+      {{keys::kUp}, 20},
+      {{keys::kUp, keys::kDown}, 1},
+      {{keys::kLeft}, 1},
+      {{keys::kRight, keys::kRight}, 20},
+      {{"a", "7", " ", keys::kPgUp, keys::kPgDn, keys::Extended(71), keys::kDown}, 2},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(PickAfter(names, c.keys), names[c.expected - 1]) << "expected name " << c.expected;
+  }
+}
+
+TEST(PickerTest, WithOneNameEveryArrowKeepsIt) {
+  EXPECT_EQ(PickAfter({"ONLY"}, {keys::kUp, keys::kDown, keys::kLeft, keys::kRight}), "ONLY");
+}
+
+TEST(PickerTest, DrawsTwoColumnsAndHighlightsExactlyTheCurrentName) {
+  const auto names = Names(36);
+  ScriptedConsole t;
+  t.keys = {keys::kDown, keys::kEsc};
+  EXPECT_EQ(PickSaveGame(t.console, names), std::nullopt);
+  EXPECT_EQ(t.console.EscapeFlag, 1);
+  const Screen& s = t.screen();
+  EXPECT_EQ(s.Text(2, 5, 7), "SAVE101");
+  EXPECT_EQ(s.Text(19, 5, 7), "SAVE118");
+  EXPECT_EQ(s.Text(2, 46, 7), "SAVE119");
+  EXPECT_EQ(s.Text(19, 46, 7), "SAVE136");
+  EXPECT_EQ(RowText(s, 22), "Use up, down, right, or left arrows to hilite file.");
+  EXPECT_EQ(RowText(s, 23), "Press <Enter> to select or <ESC> to exit.");
+  const Colour highlight{11, 0};
+  EXPECT_NE(s.At(2, 5).colour, highlight);
+  EXPECT_EQ(s.At(3, 5).colour, highlight);
+  EXPECT_EQ(s.At(3, 11).colour, highlight);
+  EXPECT_NE(s.At(3, 12).colour, highlight);  // the highlight covers the name only
+}
+
+TEST(PickerTest, AnEmptyListIgnoresEnterButNotEsc) {
+  ScriptedConsole t;
+  t.keys = {keys::kEnter, keys::kDown, keys::kEsc};
+  EXPECT_EQ(PickSaveGame(t.console, {}), std::nullopt);
+  EXPECT_EQ(t.console.EscapeFlag, 1);
+}
+
+TEST(PickerTest, SortsNamesInByteOrder) {
+  std::vector<std::string> names = {"SAVE2", "SAVE10", "save1", "SAVE", "\xE9t\xE9", "SAVE 3"};
+  SortFileNames(names);
+  EXPECT_EQ(names,
+            (std::vector<std::string>{"SAVE", "SAVE 3", "SAVE10", "SAVE2", "save1", "\xE9t\xE9"}));
+}
+
+class ListSaveGamesTest : public ::testing::Test {
+ protected:
+  void Touch(const std::string& path) { std::ofstream(path) << "x"; }
+
+  TempDir dir_;
+  ScopedCurrentDir in_dir_{dir_.path()};
+};
+
+TEST_F(ListSaveGamesTest, ListsOnlyVisibleRegularFiles) {
+  const std::string saves = dir_.Path("SAVEGAME");
+  ASSERT_EQ(mkdir(saves.c_str(), 0755), 0);
+  Touch(saves + "/GAME1");
+  Touch(saves + "/.hidden");
+  ASSERT_EQ(mkdir((saves + "/SUBDIR").c_str(), 0755), 0);
+  ASSERT_EQ(symlink("SUBDIR", (saves + "/DIRLINK").c_str()), 0);
+  ASSERT_EQ(symlink("GAME1", (saves + "/FILELINK").c_str()), 0);
+  ASSERT_EQ(mkfifo((saves + "/FIFO").c_str(), 0600), 0);
+
+  SaveGameListing listing;
+  ASSERT_TRUE(ListSaveGames(listing));
+  SortFileNames(listing.FileNames);
+  EXPECT_EQ(listing.FileNames, (std::vector<std::string>{"FILELINK", "GAME1"}));
+  const std::string cwd = std::filesystem::current_path().string();
+  EXPECT_EQ(listing.SaveGameDir, cwd + "/SAVEGAME/");
+}
+
+TEST_F(ListSaveGamesTest, ListsAtMost36Files) {
+  ASSERT_EQ(mkdir("SAVEGAME", 0755), 0);
+  for (int k = 0; k < 40; ++k) Touch("SAVEGAME/F" + std::to_string(k));
+  SaveGameListing listing;
+  ASSERT_TRUE(ListSaveGames(listing));
+  EXPECT_EQ(listing.FileNames.size(), 36u);
+}
+
+TEST_F(ListSaveGamesTest, FindsTheDirectoryIgnoringCaseWhenNoExactNameExists) {
+  ASSERT_EQ(mkdir("SaveGame", 0755), 0);
+  Touch("SaveGame/MIXED");
+  SaveGameListing listing;
+  ASSERT_TRUE(ListSaveGames(listing));
+  EXPECT_EQ(listing.FileNames, std::vector<std::string>{"MIXED"});
+  EXPECT_TRUE(listing.SaveGameDir.ends_with("/SaveGame/"));
+
+  ASSERT_EQ(mkdir("SAVEGAME", 0755), 0);
+  Touch("SAVEGAME/EXACT");
+  ASSERT_TRUE(ListSaveGames(listing));
+  EXPECT_EQ(listing.FileNames, std::vector<std::string>{"EXACT"});
+}
+
+TEST_F(ListSaveGamesTest, AnEmptyOrMissingDirectoryKeepsThePreviousNames) {
+  SaveGameListing listing;
+  listing.FileNames = {"OLD"};
+  EXPECT_FALSE(ListSaveGames(listing));
+  EXPECT_EQ(listing.FileNames, std::vector<std::string>{"OLD"});
+  EXPECT_TRUE(listing.SaveGameDir.ends_with("/SAVEGAME/"));
+
+  ASSERT_EQ(mkdir("SAVEGAME", 0755), 0);
+  EXPECT_FALSE(ListSaveGames(listing));
+  EXPECT_EQ(listing.FileNames, std::vector<std::string>{"OLD"});
+}
+
+}  // namespace
+}  // namespace sgedit

@@ -1,0 +1,64 @@
+// sgedit-mkdemo DIR: writes DIR/SAVEGAME/ with generated saved games to try
+// the editor on, two of them broken so that the rejections can be seen.
+#include <sys/stat.h>
+
+#include <cerrno>
+#include <cstring>
+#include <iostream>
+#include <string>
+
+#include "testing/savegame_builder.h"
+
+namespace {
+
+using sgedit::testing::BuildStandardGame;
+using sgedit::testing::GameOptions;
+
+void MakeDirectory(const std::string& path) {
+  if (mkdir(path.c_str(), 0755) != 0 && errno != EEXIST) {
+    throw std::runtime_error("cannot create " + path + ": " + std::strerror(errno));
+  }
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc != 2) {
+    std::cerr << "usage: sgedit-mkdemo DIR\n";
+    return 2;
+  }
+  try {
+    const std::string dir = std::string(argv[1]) + "/SAVEGAME/";
+    MakeDirectory(argv[1]);
+    MakeDirectory(dir);
+
+    BuildStandardGame().image.WriteTo(dir + "GAME1.SAV");
+
+    GameOptions larger;
+    larger.size = 3 * 1024 * 1024;  // long enough to see the progress dots
+    larger.filler = sgedit::testing::Filler::kNonMatching;
+    larger.player = "Kael the Bold";
+    BuildStandardGame(larger).image.WriteTo(dir + "GAME2.SAV");
+
+    GameOptions quest;
+    quest.characters = {{"Elowen", 70, 33, 2500, {161 + 27}}, {"Brann", 43, 50, 900, {}}};
+    quest.player = "Elowen";
+    BuildStandardGame(quest).image.WriteTo(dir + "QUEST10.SAV");
+
+    // No "LS_USE" tag: rejected as having the wrong structure.
+    auto broken = BuildStandardGame();
+    broken.image.Zero(broken.layout.use_tag, 6);
+    broken.image.WriteTo(dir + "BROKEN.SAV");
+
+    // Cut off before the map ends: rejected as having no map.
+    auto truncated = BuildStandardGame();
+    truncated.image.Truncate(150000);
+    truncated.image.WriteTo(dir + "SHORT.SAV");
+
+    std::cout << "wrote the demo saved games to " << dir << "\n";
+  } catch (const std::exception& e) {
+    std::cerr << "sgedit-mkdemo: " << e.what() << "\n";
+    return 1;
+  }
+  return 0;
+}
