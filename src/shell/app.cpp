@@ -4,6 +4,7 @@
 #include <string_view>
 
 #include "console/prompts.h"
+#include "shell/map_reveal.h"
 
 namespace sgedit {
 namespace {
@@ -12,6 +13,7 @@ constexpr std::array<std::string_view, 7> kMenuEntries = {
     "Show Map",       "Edit Cities",   "Edit Resources", "Edit Unit",
     "Edit Artifacts", "Edit New File", "Exit",
 };
+constexpr int16_t kShowMap = 1;
 constexpr int16_t kEditNewFile = 6;
 constexpr int16_t kExit = 7;
 constexpr int kMenuColumn = 30;
@@ -119,6 +121,13 @@ void App::Dispatch() {
     console_.screen.PrintAt(22, 1, "No saved game is open.");
     PressAnyKey(console_, 23, 1);
     return;
+  }
+  switch (menu_selection_) {
+    case kShowMap:
+      RevealMap(console_, save_game_);
+      break;
+    default:
+      break;
   }
 }
 

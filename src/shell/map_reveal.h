@@ -1,0 +1,13 @@
+// "Show Map": makes the whole map of the saved game visible.
+#pragma once
+
+#include "console/console.h"
+#include "savegame/save_file.h"
+
+namespace sgedit {
+
+// Asks first; on "Y" writes 255 into the first byte of each of the 16384 map
+// cells, as one commit.
+void RevealMap(Console& console, SaveGame& save_game);
+
+}  // namespace sgedit
