@@ -64,6 +64,9 @@ int main(int argc, char** argv) {
     sgedit::Console console(session, &session);
     sgedit::App app(console);
     app.Run();
+    // Run leaves the model cleared; showing it matters on terminals without
+    // an alternate screen, where the last picture would otherwise stay.
+    session.Render(console.screen);
   } catch (const sgedit::QuitRequested&) {
     return 0;
   } catch (const std::exception& e) {

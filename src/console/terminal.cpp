@@ -613,7 +613,11 @@ bool TerminalSession::State::NextInput(int* kind, wint_t* input) {
     // No timeout: only input, a signal or the wake pipe end the wait. EINTR
     // (a resize) just goes round again.
     const int ready = ppoll(fds, count, nullptr, &previous);
+    const int poll_error = errno;
     pthread_sigmask(SIG_SETMASK, &previous, nullptr);
+    if (ready < 0 && poll_error != EINTR) {
+      throw std::runtime_error(std::string("cannot wait for keys: ") + std::strerror(poll_error));
+    }
     if (ready <= 0) continue;
     if (count == 2 && (fds[1].revents & POLLIN) != 0) DrainWakePipe();
     if ((fds[0].revents & (POLLHUP | POLLERR | POLLNVAL)) != 0) {
@@ -676,8 +680,7 @@ TerminalSession::TerminalSession() : state_(std::make_unique<State>()) {
     Restore();
     delscreen(state_->screen);
     state_->screen = nullptr;
-    throw std::runtime_error(std::string("terminal type \"") + term +
-                             "\" cannot place the cursor, which a full-screen editor needs");
+    throw std::runtime_error(std::string("terminal type \"") + term + "\" cannot move the cursor");
   }
   PrepareCrashRestore();
 
