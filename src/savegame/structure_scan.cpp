@@ -1,19 +1,17 @@
 #include "savegame/structure_scan.h"
 
 #include <algorithm>
-#include <cstdlib>
 #include <cstring>
-#include <memory>
 #include <string>
 #include <string_view>
 
 #include "console/prompts.h"
+#include "savegame/block_scan.h"
 #include "savegame/byte_search.h"
 
 namespace sgedit {
 namespace {
 
-constexpr int64_t kProgressInterval = 50000;
 constexpr int kProgressRow = 24;
 
 constexpr uint8_t kCityMarker = 252;
@@ -34,34 +32,8 @@ constexpr int kTrainingBeforeNextMarker = 31;
 constexpr int kLastTrainingOffset = 81;
 constexpr int kMaxBuildings = 32;
 
-// The file is read in aligned blocks. Each block is read with a margin on
-// both sides, so that the record tests at any position of the block can look
-// back 7 bytes and ahead 764 bytes without another read.
-constexpr int64_t kBlockSize = 1 << 20;
-constexpr int64_t kMargin = 4096;
-static_assert(kMargin > kCityCheckOffset && kMargin > kBuildingCheckBehind);
-
-class BlockWindow {
- public:
-  explicit BlockWindow(SaveGame& save_game)
-      : save_game_(save_game),
-        buffer_(static_cast<uint8_t*>(std::aligned_alloc(kMargin, kBlockSize + 2 * kMargin))) {}
-
-  void Load(int64_t block_start) {
-    start_ = block_start;
-    save_game_.ReadBlock(block_start - kMargin,
-                         std::span<uint8_t>(buffer_.get(), kBlockSize + 2 * kMargin));
-  }
-  const uint8_t* At(int64_t offset) const { return buffer_.get() + kMargin + (offset - start_); }
-
- private:
-  struct Free {
-    void operator()(uint8_t* p) const { std::free(p); }
-  };
-  SaveGame& save_game_;
-  std::unique_ptr<uint8_t, Free> buffer_;
-  int64_t start_ = 0;
-};
+static_assert(kScanMargin > kCityCheckOffset && kScanMargin > kBuildingCheckBehind,
+              "the record tests look around a candidate within the scan's margin");
 
 struct BuildingRow {
   int32_t next = 0;
@@ -126,55 +98,31 @@ struct RecordCollector {
   }
 };
 
-// The first offset p >= from at which a progress dot is due: p + 1 is a
-// multiple of the interval.
-int64_t FirstDotAt(int64_t from) {
-  return (from + kProgressInterval) / kProgressInterval * kProgressInterval - 1;
-}
-
-// Scans [from, end of file) for the six-byte tag, showing a dot every 50000
-// bytes. Gives the tag's offset, or 0 when it is not there. The block reads
-// see the same bytes, in the same order, as a scan byte by byte would.
+// Scans [from, end of file) for the six-byte tag, with a dot every 50000
+// bytes. Gives the tag's offset, or 0 when it is not there. Before "LS_USE"
+// the collector tests every candidate for a record on the way.
 int32_t FindTag(Console& console, SaveGame& save_game, int64_t from, std::string_view tag,
                 RecordCollector* collector) {
-  std::string progress = "Searching for " + std::string(tag);
   console.screen.PrintAt(kProgressRow, 1, std::string(79, ' '));
-  const int64_t end = save_game.SaveGameLength();
-  BlockWindow window(save_game);
-  int64_t next_dot = FirstDotAt(from);
-  for (int64_t p = from; p < end;) {
-    const int64_t block_start = p - p % kBlockSize;
-    const int64_t block_end = std::min(block_start + kBlockSize, end);
-    window.Load(block_start);
-    while (p < block_end) {
-      if (p == next_dot) {
-        progress += '.';
-        console.screen.PrintAt(kProgressRow, 1, progress);
-        console.ShowProgress();
-        next_dot += kProgressInterval;
+  const auto search = [&](const uint8_t* at, const uint8_t* end, int64_t at_offset) {
+    const uint8_t* const begin = at;
+    for (;; ++at) {
+      const bool records = collector != nullptr && collector->WantsRecords();
+      at = records ? FindAnyOf(at, end, 'L', kCityMarker, kBuildingMarker)
+                   : static_cast<const uint8_t*>(std::memchr(at, 'L', end - at));
+      if (at == nullptr || at == end) return end;
+      if (*at != 'L') {
+        collector->Test(at, at_offset + (at - begin));
+      } else if (std::memcmp(at + 1, tag.data() + 1, tag.size() - 1) == 0) {
+        return at;
       }
-      const uint8_t* at = window.At(p);
-      const uint8_t* stop = window.At(std::min(block_end, next_dot));
-      for (;;) {
-        const bool records = collector != nullptr && collector->WantsRecords();
-        at = records ? FindAnyOf(at, stop, 'L', kCityMarker, kBuildingMarker)
-                     : static_cast<const uint8_t*>(std::memchr(at, 'L', stop - at));
-        if (at == nullptr || at == stop) break;
-        const int64_t q = p + (at - window.At(p));
-        if (*at == 'L') {
-          if (std::memcmp(at + 1, tag.data() + 1, tag.size() - 1) == 0) {
-            console.screen.PrintAt(23, 1, std::string(tag) + " found.");
-            return static_cast<int32_t>(q);
-          }
-        } else {
-          collector->Test(at, q);
-        }
-        ++at;
-      }
-      p = std::min(block_end, next_dot);
     }
-  }
-  return 0;
+  };
+  const int64_t found = ScanWithProgress(console, save_game, from, save_game.SaveGameLength(),
+                                         "Searching for " + std::string(tag), search);
+  if (found < 0) return 0;
+  console.screen.PrintAt(23, 1, std::string(tag) + " found.");
+  return static_cast<int32_t>(found);
 }
 
 bool RejectStructure(Console& console) {

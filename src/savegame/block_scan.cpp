@@ -1,0 +1,74 @@
+#include "savegame/block_scan.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <memory>
+#include <span>
+
+namespace sgedit {
+namespace {
+
+constexpr int64_t kProgressInterval = 50000;
+constexpr int kProgressRow = 24;
+// Aligned 1 MiB blocks: a page-aligned buffer and block-aligned file offsets
+// keep pread at its fastest.
+constexpr int64_t kBlockSize = 1 << 20;
+
+class BlockWindow {
+ public:
+  explicit BlockWindow(SaveGame& save_game)
+      : save_game_(save_game),
+        buffer_(
+            static_cast<uint8_t*>(std::aligned_alloc(kScanMargin, kBlockSize + 2 * kScanMargin))) {}
+
+  void Load(int64_t block_start) {
+    start_ = block_start;
+    save_game_.ReadBlock(block_start - kScanMargin,
+                         std::span<uint8_t>(buffer_.get(), kBlockSize + 2 * kScanMargin));
+  }
+  const uint8_t* At(int64_t offset) const {
+    return buffer_.get() + kScanMargin + (offset - start_);
+  }
+
+ private:
+  struct Free {
+    void operator()(uint8_t* p) const { std::free(p); }
+  };
+  SaveGame& save_game_;
+  std::unique_ptr<uint8_t, Free> buffer_;
+  int64_t start_ = 0;
+};
+
+// The first offset p >= from at which a dot is due: p + 1 is a multiple of
+// the interval.
+int64_t FirstDotAt(int64_t from) {
+  return (from + kProgressInterval) / kProgressInterval * kProgressInterval - 1;
+}
+
+}  // namespace
+
+int64_t ScanWithProgress(Console& console, SaveGame& save_game, int64_t from, int64_t end,
+                         std::string progress_text, const StretchSearch& search) {
+  BlockWindow window(save_game);
+  int64_t next_dot = FirstDotAt(from);
+  for (int64_t p = from; p < end;) {
+    const int64_t block_start = p - p % kBlockSize;
+    const int64_t block_end = std::min(block_start + kBlockSize, end);
+    window.Load(block_start);
+    while (p < block_end) {
+      if (p == next_dot) {
+        progress_text += '.';
+        console.screen.PrintAt(kProgressRow, 1, progress_text);
+        console.ShowProgress();
+        next_dot += kProgressInterval;
+      }
+      const int64_t stop = std::min(block_end, next_dot);
+      const uint8_t* hit = search(window.At(p), window.At(stop), p);
+      if (hit != window.At(stop)) return p + (hit - window.At(p));
+      p = stop;
+    }
+  }
+  return -1;
+}
+
+}  // namespace sgedit
