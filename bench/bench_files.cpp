@@ -9,6 +9,7 @@
 #include <map>
 #include <memory>
 #include <stdexcept>
+#include <tuple>
 
 namespace sgedit::bench {
 namespace {
@@ -29,17 +30,23 @@ class BenchDir {
 
 }  // namespace
 
-const std::string& GameFile(size_t size, testing::Filler filler) {
+const std::string& GameFile(size_t size, testing::Filler filler, std::string_view last_character) {
   static BenchDir dir;
-  static std::map<std::pair<size_t, int>, std::string> files;
-  const auto key = std::make_pair(size, static_cast<int>(filler));
+  static std::map<std::tuple<size_t, int, std::string>, std::string> files;
+  const auto key = std::make_tuple(size, static_cast<int>(filler), std::string(last_character));
   if (auto found = files.find(key); found != files.end()) return found->second;
   testing::GameOptions options;
   options.size = size;
   options.filler = filler;
-  const std::string path =
-      dir.path() + "/game-" + std::to_string(size) + "-" + std::to_string(key.second);
-  testing::BuildStandardGame(options).image.WriteTo(path);
+  const std::string path = dir.path() + "/game-" + std::to_string(size) + "-" +
+                           std::to_string(std::get<1>(key)) + "-" + std::to_string(files.size());
+  testing::StandardGame game = testing::BuildStandardGame(options);
+  if (!last_character.empty()) {
+    testing::Character character;
+    character.name = last_character;
+    testing::PlaceCharacter(game.image, game.layout.use_tag - last_character.size() - 1, character);
+  }
+  game.image.WriteTo(path);
   return files[key] = path;
 }
 

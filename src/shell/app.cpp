@@ -4,6 +4,7 @@
 #include <string_view>
 
 #include "console/prompts.h"
+#include "editors/unit/unit_editor.h"
 #include "shell/map_reveal.h"
 
 namespace sgedit {
@@ -14,6 +15,7 @@ constexpr std::array<std::string_view, 7> kMenuEntries = {
     "Edit Artifacts", "Edit New File", "Exit",
 };
 constexpr int16_t kShowMap = 1;
+constexpr int16_t kEditUnit = 4;
 constexpr int16_t kEditNewFile = 6;
 constexpr int16_t kExit = 7;
 constexpr int kMenuColumn = 30;
@@ -51,6 +53,7 @@ void App::Run() {
 App::Step App::List() {
   Screen& screen = console_.screen;
   screen.DrawFrame();
+  BuildNameTables(names_);
   screen.PrintAt(22, 5, "Searching for files.");
   if (!ListSaveGames(listing_)) {
     // The saved game open before, if any, stays open for the menu.
@@ -126,9 +129,31 @@ void App::Dispatch() {
     case kShowMap:
       RevealMap(console_, save_game_);
       break;
+    case kEditUnit:
+      EditUnit();
+      break;
     default:
       break;
   }
+}
+
+bool App::LookUpCharacter() {
+  FindCharacter(console_, save_game_, records_, lookup_);
+  if (lookup_.CharacterPos != 0) return true;
+  console_.screen.ClearMessageRows();
+  console_.screen.PrintAt(22, 1, "Could not find character.");
+  PressAnyKey(console_, 23, 1);
+  return false;
+}
+
+void App::EditUnit() {
+  if (!LookUpCharacter()) return;
+  // Here EscapeFlag 1 means "a valid character".
+  ValidateCharacter(console_, save_game_, names_, lookup_);
+  if (console_.EscapeFlag == 0) return;
+  EditUnitScreen(console_, save_game_path_, names_, lookup_);
+  if (console_.EscapeFlag == 1) return;
+  CommitUnit(console_, save_game_, names_, lookup_);
 }
 
 }  // namespace sgedit

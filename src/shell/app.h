@@ -6,9 +6,11 @@
 #include <string>
 
 #include "console/console.h"
+#include "editors/unit/character_lookup.h"
 #include "savegame/save_file.h"
 #include "savegame/structure_scan.h"
 #include "shell/picker.h"
+#include "vocabulary/name_tables.h"
 
 namespace sgedit {
 
@@ -30,12 +32,17 @@ class App {
   Step Pick();
   Step Menu();
   void Dispatch();
+  // Asks for a character's name and finds it; says so when it cannot.
+  bool LookUpCharacter();
+  void EditUnit();
   void DrawMenuEntries();
 
   Console& console_;
   SaveGame save_game_;
   LocatedRecords records_;
   SaveGameListing listing_;
+  NameTables names_;
+  CharacterLookup lookup_;
   std::string save_game_path_;
   int16_t menu_selection_ = 1;
 };

@@ -69,11 +69,12 @@ expect_line() {
   [[ "$actual" == "$expected" ]] || fail "row $row is '$actual', expected '$expected'"
 }
 
-# The text must be shown in light cyan: the colour escapes right before it
-# name cyan (36, or 96 or 38;5;14 for the bright form).
+# The text must be shown in light cyan: the last colour escapes before it on
+# its line name cyan (36, or 96 or 38;5;14 for the bright form).
 expect_highlighted() {
   local text=$1 escapes
-  escapes=$(screen_with_colours | grep -oE $'(\e\\[[0-9;:]*m)+'"$text" | head -1)
+  escapes=$(screen_with_colours | grep -oE $'(\e\\[[0-9;:]*m)+[^\e]*'"$text" | head -1 || true)
+  escapes=${escapes%%[^$'\e'[0-9;:m]*}
   [[ "$escapes" =~ (^|[^0-9])(36|96|38\;5\;14)([^0-9]|$) ]] || fail "'$text' is not highlighted"
 }
 

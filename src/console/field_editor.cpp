@@ -1,0 +1,147 @@
+#include "console/field_editor.h"
+
+#include <algorithm>
+
+namespace sgedit {
+
+std::string FieldText(int32_t number, int width) {
+  const std::string text = std::to_string(number);
+  const size_t columns = static_cast<size_t>(width);
+  if (text.size() <= columns) return std::string(columns - text.size(), ' ') + text;
+  return text.substr(text.size() - columns);
+}
+
+namespace {
+
+int TextLength(int32_t number) { return static_cast<int>(std::to_string(number).size()); }
+
+bool IsDigit(const Key& key) { return key.size() == 1 && key[0] >= '0' && key[0] <= '9'; }
+
+// The number in an edited field: blanks skipped, an optional minus sign, then
+// the digits. A lone minus sign (left by Backspace) reads as 0.
+int64_t ReadFieldNumber(const std::string& field) {
+  size_t i = field.find_first_not_of(' ');
+  if (i == std::string::npos) return 0;
+  const bool negative = field[i] == '-';
+  if (negative) ++i;
+  // Far beyond any 32-bit limit, so a wide field cannot overflow the sum and
+  // still compares above every high limit.
+  constexpr int64_t kSaturation = int64_t{1} << 40;
+  int64_t number = 0;
+  for (; i < field.size() && field[i] >= '0' && field[i] <= '9'; ++i) {
+    number = std::min(number * 10 + (field[i] - '0'), kSaturation);
+  }
+  return negative ? -number : number;
+}
+
+// The exit code a key asks for, or "" for a key that does not end the edit.
+std::string ExitCodeOf(const Key& key) {
+  if (keys::IsExtended(key)) {
+    switch (keys::ScanCode(key)) {
+      case keys::kLeftCode:
+        return "L";
+      case keys::kRightCode:
+        return "R";
+      case keys::kUpCode:
+        return "U";
+      case keys::kDownCode:
+        return "D";
+      case keys::kPgUpCode:
+        return "A";
+      case keys::kPgDnCode:
+        return "Z";
+      default:
+        return "";
+    }
+  }
+  if (key == keys::kEsc) return "X";
+  if (key == keys::kEnter || key == "S" || key == "s") return "S";
+  return "";
+}
+
+// Reads until a key that edits the field or ends the edit. Every other key is
+// dropped here, before the field would be redrawn.
+Key ReadFieldKey(Console& console) {
+  for (;;) {
+    Key key = console.ReadKey();
+    if (key == keys::kBackspace || IsDigit(key) || !ExitCodeOf(key).empty()) return key;
+  }
+}
+
+template <typename Value>
+std::string EditField(Console& console, int row, int column, Value& value, int32_t low,
+                      int32_t high, int width) {
+  console.EscapeFlag = 0;
+  bool typed = false;
+  std::string field = FieldText(value, width);
+  int digit_count = TextLength(value);
+  // What the field stands for while the user has typed nothing in it: the
+  // variable's number, or the limit it was replaced by.
+  int32_t untyped_number = value;
+  const std::string lone_zero = std::string(width - 1, ' ') + "0";
+
+  for (;;) {
+    console.screen.PrintHighlighted(row, column, field);
+    const Key key = ReadFieldKey(console);
+
+    if (key == keys::kBackspace) {
+      typed = true;
+      --digit_count;
+      field = " " + field.substr(0, width - 1);
+      if (field.find_first_not_of(' ') == std::string::npos) {
+        field = lone_zero;
+        digit_count = 1;
+      }
+      continue;
+    }
+    if (IsDigit(key)) {
+      if (!typed) {
+        // The first digit starts a new number; the old one is gone.
+        field = std::string(width - 1, ' ') + key;
+        digit_count = 1;
+        typed = true;
+      } else if (field == lone_zero) {
+        // No number starts with a zero: the digit takes the zero's place.
+        field.back() = key[0];
+      } else if (digit_count < width) {
+        field = (field + key).substr(1);
+        ++digit_count;
+      }
+      continue;
+    }
+
+    const std::string exit_code = ExitCodeOf(key);
+    if (exit_code == "X") console.EscapeFlag = 1;
+    // A field shows only the last width characters of a longer number (-12345
+    // in five columns shows 12345), so reading an untouched field back would
+    // lose the minus sign and store a number the user never typed. Until the
+    // user types, the number the field stands for is tested as it is.
+    const int64_t number = typed ? ReadFieldNumber(field) : untyped_number;
+    if (number > high || number < low) {
+      // Silently the nearer limit, and the user goes on editing.
+      const int32_t limit = number > high ? high : low;
+      field = FieldText(limit, width);
+      digit_count = TextLength(limit);
+      untyped_number = limit;
+      continue;
+    }
+    // After Esc the edit is discarded, whichever key finally ends it.
+    if (console.EscapeFlag != 1) value = static_cast<Value>(number);
+    console.screen.PrintAt(row, column, FieldText(value, width));
+    return exit_code;
+  }
+}
+
+}  // namespace
+
+std::string EditLongField(Console& console, int row, int column, int32_t& value, int32_t low,
+                          int32_t high, int width) {
+  return EditField(console, row, column, value, low, high, width);
+}
+
+std::string EditIntegerField(Console& console, int row, int column, int16_t& value, int32_t low,
+                             int32_t high, int width) {
+  return EditField(console, row, column, value, low, high, width);
+}
+
+}  // namespace sgedit

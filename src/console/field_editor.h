@@ -1,0 +1,35 @@
+// The in-place number editors every editor screen uses. The number is shown
+// highlighted in a field of width columns at (row, column); the user overtypes
+// it with digits and ends the edit with a navigation, save or Esc key. The
+// width is at least 1 and is also the most characters the user can type.
+//
+// The first digit typed replaces the whole number; Backspace before any digit
+// edits the number shown. A number outside [low, high] is never accepted: the
+// field silently shows the nearer limit and editing goes on, also after Esc.
+// Keys that mean nothing here are ignored without redrawing the field.
+//
+// Both clear console.EscapeFlag on entry; Esc sets it to 1 for the rest of the
+// call, and then the variable is not changed, whichever key ends the edit.
+// On return the field shows the variable's number in normal video.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "console/console.h"
+
+namespace sgedit {
+
+// A number as a field shows it: right-aligned in width columns, cut to its
+// last width characters when it is longer.
+std::string FieldText(int32_t number, int width);
+
+// Returns the exit code of the key that ended the edit: "L", "R", "U", "D"
+// (the arrows), "A" (PgUp), "Z" (PgDn), "S" (Enter, "S" or "s") or "X" (Esc).
+std::string EditLongField(Console& console, int row, int column, int32_t& value, int32_t low,
+                          int32_t high, int width);
+// The same for a 16-bit variable; the caller keeps both limits within its range.
+std::string EditIntegerField(Console& console, int row, int column, int16_t& value, int32_t low,
+                             int32_t high, int width);
+
+}  // namespace sgedit

@@ -1,0 +1,114 @@
+#include "editors/unit/character_lookup.h"
+
+#include <algorithm>
+#include <cstring>
+#include <string_view>
+
+#include "console/prompts.h"
+#include "savegame/block_scan.h"
+#include "savegame/byte_search.h"
+
+namespace sgedit {
+namespace {
+
+constexpr int kNameWidth = 20;
+constexpr int kNameRow = 22;
+constexpr int kNameColumn = 25;
+constexpr std::string_view kProtectedName = "Balkoth";
+
+static_assert(kScanMargin > kNameWidth, "a name and its zero byte fit in the scan's margin");
+
+// The first offset p in [from, last] at which the name and a zero byte stand,
+// or 0. A match may extend past last.
+int32_t SearchUnitArea(Console& console, SaveGame& save_game, int64_t from, int64_t last,
+                       const std::string& name) {
+  const int64_t found =
+      ScanWithProgress(console, save_game, from, last + 1, "Searching for " + name,
+                       [&](const uint8_t* begin, const uint8_t* end, int64_t) {
+                         return FindTerminatedName(begin, end, name);
+                       });
+  return found < 0 ? 0 : static_cast<int32_t>(found);
+}
+
+std::string WithoutOuterBlanks(const std::string& text) {
+  const size_t first = text.find_first_not_of(' ');
+  if (first == std::string::npos) return "";
+  return text.substr(first, text.find_last_not_of(' ') - first + 1);
+}
+
+}  // namespace
+
+void EnterCharacterName(Console& console, CharacterLookup& lookup) {
+  Screen& screen = console.screen;
+  screen.DrawFrame();
+  screen.PrintAt(22, 1, "Enter character name");
+  screen.PrintAt(23, 1, "Search is case sensitive and requires the entire name.");
+  std::string field(kNameWidth, ' ');
+  for (;;) {
+    screen.PrintHighlighted(kNameRow, kNameColumn, field);
+    Key key;
+    while (key.empty()) key = console.ReadKey();
+    if (keys::IsExtended(key)) continue;
+    const char first = key[0];
+    if (first == '\b') {
+      field = ' ' + field.substr(0, kNameWidth - 1);
+    } else if (first == 'X' || first == 'x') {
+      lookup.CharacterName = "";
+      return;
+    } else if (first == '\r') {
+      lookup.CharacterName = WithoutOuterBlanks(field);
+      return;
+    } else {
+      field += key;
+      field.erase(0, field.size() - kNameWidth);
+    }
+  }
+}
+
+void FindCharacter(Console& console, SaveGame& save_game, const LocatedRecords& records,
+                   CharacterLookup& lookup) {
+  lookup.CharacterPos = 0;
+  console.EscapeFlag = 0;
+  EnterCharacterName(console, lookup);
+  if (lookup.CharacterName == kProtectedName) {
+    console.screen.ClearMessageRows();
+    console.screen.PrintAt(22, 1, "Editing Balkoth is not allowed.");
+    PressAnyKey(console, 23, 1);
+    console.EscapeFlag = 1;
+    return;
+  }
+  if (lookup.CharacterName.empty()) {
+    console.EscapeFlag = 1;
+    return;
+  }
+  lookup.CharacterPos = SearchUnitArea(console, save_game, records.SprTagPos, records.UseTagPos,
+                                       lookup.CharacterName);
+}
+
+void ValidateCharacter(Console& console, SaveGame& save_game, const NameTables& names,
+                       CharacterLookup& lookup) {
+  console.EscapeFlag = 0;
+  const int32_t pos = lookup.CharacterPos;
+  const auto experience =
+      static_cast<uint16_t>(save_game.ReadSaveByte(pos + kExperienceHighOffset) << 8 |
+                            save_game.ReadSaveByte(pos + kExperienceLowOffset));
+  lookup.UnitExperience = static_cast<int16_t>(experience);
+  lookup.UnitHitPoints = save_game.ReadSaveByte(pos + kHitPointsOffset);
+  const uint8_t class_code = save_game.ReadSaveByte(pos + kClassCodeOffset);
+  for (int f = 1; f <= kNamedFaiths; ++f) {
+    for (int c = 1; c <= kClassesPerFaith; ++c) {
+      if (names.ClassCodes[f][c] == class_code) {
+        lookup.UnitFaith = static_cast<int16_t>(f);
+        lookup.UnitClass = static_cast<int16_t>(c);
+        console.EscapeFlag = 1;
+        return;
+      }
+    }
+  }
+  // The rows are not blanked: the end of the hint and the search's progress
+  // stay visible beside the message.
+  console.screen.PrintAt(22, 1, "This does not appear to be a valid character.");
+  PressAnyKey(console, 23, 1);
+}
+
+}  // namespace sgedit

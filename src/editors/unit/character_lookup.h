@@ -1,0 +1,58 @@
+// Finding a character by its name in the unit area of the open saved game
+// (from "LS_SPR" up to the "LS_USE" tag), and checking that the bytes before
+// the name look like a character record.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "console/console.h"
+#include "savegame/save_file.h"
+#include "savegame/structure_scan.h"
+#include "vocabulary/name_tables.h"
+
+namespace sgedit {
+
+// The fields of a character record, relative to the first byte of its name.
+inline constexpr int32_t kClassCodeOffset = -52;
+inline constexpr int32_t kHitPointsOffset = -48;
+inline constexpr int32_t kExperienceLowOffset = -35;
+inline constexpr int32_t kExperienceHighOffset = -34;
+
+// The last lookup's character and the unit fields read from its record.
+// Owned by the shell; the unit and artifact editors read it.
+struct CharacterLookup {
+  // As entered, without leading and trailing blanks; "" when the entry was
+  // cancelled or left blank.
+  std::string CharacterName;
+  // Offset of the name's first byte; 0 when no character is located. The unit
+  // area starts far beyond offset 0, so 0 is never a real position.
+  int32_t CharacterPos = 0;
+  // The stored 16-bit value taken as signed.
+  int32_t UnitExperience = 0;
+  int16_t UnitHitPoints = 0;  // 0-255
+  int16_t UnitFaith = 1;      // 1-8
+  int16_t UnitClass = 1;      // 1-6 within the faith
+};
+
+// Clears the screen to the frame and reads a name into a 20-character field
+// at row 22 that fills from the right. X or x cancels, Enter accepts;
+// everything else but Backspace and the extended keys, Esc and blanks
+// included, is a character of the name.
+void EnterCharacterName(Console& console, CharacterLookup& lookup);
+
+// Asks for a name and finds its first occurrence in the unit area that is
+// followed by a zero byte, case-sensitively, showing a dot every 50000 bytes.
+// CharacterPos is 0 when nothing was found. EscapeFlag is 1 when no search was
+// made: the entry was cancelled or blank, or named the protected "Balkoth".
+void FindCharacter(Console& console, SaveGame& save_game, const LocatedRecords& records,
+                   CharacterLookup& lookup);
+
+// For a located character (CharacterPos not 0): reads experience and hit
+// points and turns the class code into UnitFaith and UnitClass. EscapeFlag is
+// 1 when the class code is one of the game's, else 0 after the user has been
+// told that this is no valid character.
+void ValidateCharacter(Console& console, SaveGame& save_game, const NameTables& names,
+                       CharacterLookup& lookup);
+
+}  // namespace sgedit

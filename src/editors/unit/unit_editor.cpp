@@ -1,0 +1,192 @@
+#include "editors/unit/unit_editor.h"
+
+#include "console/field_editor.h"
+#include "console/prompts.h"
+#include "savegame/commit.h"
+
+namespace sgedit {
+namespace {
+
+enum Field { kFaith = 1, kClass = 2, kExperience = 3, kHitPoints = 4 };
+
+constexpr int kFaithColumn = 10;
+constexpr int kClassColumn = 25;
+constexpr int kNumberRow = 11;
+constexpr int kExperienceColumn = 47;
+constexpr int kHitPointsColumn = 65;
+const std::string kTenBlanks(10, ' ');
+
+int ListRow(int index) { return 10 + index; }
+
+// Moving left and right runs round the four fields.
+int FieldLeftOf(int field) { return field == kFaith ? kHitPoints : field - 1; }
+int FieldRightOf(int field) { return field == kHitPoints ? kFaith : field + 1; }
+
+class UnitScreen {
+ public:
+  UnitScreen(Console& console, const std::string& path, const NameTables& names,
+             CharacterLookup& unit)
+      : console_(console), screen_(console.screen), names_(names), unit_(unit) {
+    faith_ = previous_faith_ = unit.UnitFaith;
+    class_ = previous_class_ = unit.UnitClass;
+    DrawFixedParts(path);
+  }
+
+  void Run() {
+    for (;;) {
+      Redraw();
+      const bool done = field_ == kFaith || field_ == kClass ? SelectionKeys() : NumberField();
+      if (done) return;
+    }
+  }
+
+ private:
+  void DrawFixedParts(const std::string& path) {
+    console_.EscapeFlag = 0;
+    screen_.DrawFrame();
+    screen_.PrintAt(2, 5, "File Name:");
+    screen_.PrintAt(2, 25, path);
+    screen_.PrintAt(3, 5, "Character Name:");
+    screen_.PrintAt(3, 25, unit_.CharacterName);
+    screen_.PrintAt(4, 5, "Faith:");
+    screen_.PrintAt(4, 25, names_.FaithNames[unit_.UnitFaith]);
+    screen_.PrintAt(5, 5, "Character Class:");
+    screen_.PrintAt(5, 25, names_.ClassNames[unit_.UnitFaith][unit_.UnitClass]);
+    screen_.PrintAt(9, 10, "Faiths");
+    screen_.PrintAt(9, 25, "Class");
+    screen_.PrintAt(9, 47, "Experience");
+    screen_.PrintAt(9, 65, "Current HPs");
+    for (int f = 1; f <= kNamedFaiths; ++f) {
+      screen_.PrintAt(ListRow(f), kFaithColumn, names_.FaithNames[f]);
+    }
+  }
+
+  void Redraw() {
+    for (int j = 1; j <= kClassesPerFaith; ++j) {
+      screen_.PrintAt(ListRow(j), kClassColumn - 1, " ");
+      screen_.PrintAt(ListRow(j), kClassColumn, names_.ClassNames[faith_][j] + kTenBlanks);
+    }
+    screen_.PrintAt(kNumberRow, kExperienceColumn, FieldText(unit_.UnitExperience, 5));
+    screen_.PrintAt(kNumberRow, kHitPointsColumn, FieldText(unit_.UnitHitPoints, 3));
+    screen_.PrintAt(ListRow(previous_faith_), kFaithColumn - 1, " ");
+    screen_.PrintAt(ListRow(previous_class_), kClassColumn - 1, " ");
+    screen_.PrintAt(kNumberRow, kExperienceColumn - 1, " ");
+    screen_.PrintAt(kNumberRow, kHitPointsColumn - 1, " ");
+    screen_.ClearMessageRows();
+    screen_.PrintAt(22, 1, "Use up, down, right, and left arrorws to select fields.");
+    screen_.PrintAt(23, 1, "Press <Enter> to save or <ESC> to exit.");
+    if (field_ == kFaith) {
+      screen_.PrintHighlighted(ListRow(faith_), kFaithColumn - 1, ">");
+      screen_.PrintAt(ListRow(previous_faith_), kFaithColumn, names_.FaithNames[previous_faith_]);
+    } else if (field_ == kClass) {
+      screen_.PrintHighlighted(ListRow(class_), kClassColumn - 1, ">");
+    }
+  }
+
+  // The faith and class lists. Returns true when the screen is left.
+  bool SelectionKeys() {
+    for (;;) {
+      screen_.PrintHighlighted(ListRow(faith_), kFaithColumn, names_.FaithNames[faith_]);
+      screen_.PrintHighlighted(ListRow(class_), kClassColumn,
+                               names_.ClassNames[faith_][class_] + kTenBlanks);
+      const Key key = console_.ReadKey();
+      if (keys::IsExtended(key)) {
+        previous_faith_ = faith_;
+        previous_class_ = class_;
+        switch (keys::ScanCode(key)) {
+          case keys::kUpCode:
+            if (field_ == kFaith) faith_ = faith_ == 1 ? kNamedFaiths : faith_ - 1;
+            if (field_ == kClass) class_ = class_ == 1 ? kClassesPerFaith : class_ - 1;
+            return false;
+          case keys::kDownCode:
+            if (field_ == kFaith) faith_ = faith_ == kNamedFaiths ? 1 : faith_ + 1;
+            if (field_ == kClass) class_ = class_ == kClassesPerFaith ? 1 : class_ + 1;
+            return false;
+          case keys::kLeftCode:
+            field_ = FieldLeftOf(field_);
+            return false;
+          case keys::kRightCode:
+            field_ = FieldRightOf(field_);
+            return false;
+          default:
+            continue;
+        }
+      }
+      if (key == keys::kEnter) return KeepSelection();
+      if (key == keys::kEsc) {
+        console_.EscapeFlag = 1;
+        return true;
+      }
+    }
+  }
+
+  // Experience or hit points, typed in place. Returns true when the screen is left.
+  bool NumberField() {
+    const int column = field_ == kExperience ? kExperienceColumn : kHitPointsColumn;
+    for (;;) {
+      screen_.PrintHighlighted(kNumberRow, column - 1, ">");
+      screen_.PrintHighlighted(ListRow(class_), kClassColumn, names_.ClassNames[faith_][class_]);
+      const std::string exit =
+          field_ == kExperience
+              ? EditLongField(console_, kNumberRow, column, unit_.UnitExperience, 0, 32000, 5)
+              : EditIntegerField(console_, kNumberRow, column, unit_.UnitHitPoints, 0, 255, 3);
+      if (exit == "R") {
+        field_ = FieldRightOf(field_);
+        return false;
+      }
+      if (exit == "L") {
+        field_ = FieldLeftOf(field_);
+        return false;
+      }
+      if (exit == "S") return KeepSelection();
+      if (console_.EscapeFlag == 1) return true;
+    }
+  }
+
+  bool KeepSelection() {
+    unit_.UnitFaith = static_cast<int16_t>(faith_);
+    unit_.UnitClass = static_cast<int16_t>(class_);
+    return true;
+  }
+
+  Console& console_;
+  Screen& screen_;
+  const NameTables& names_;
+  CharacterLookup& unit_;
+  int faith_;
+  int class_;
+  int previous_faith_;
+  int previous_class_;
+  int field_ = kFaith;
+};
+
+}  // namespace
+
+void EditUnitScreen(Console& console, const std::string& save_game_path, const NameTables& names,
+                    CharacterLookup& unit) {
+  UnitScreen(console, save_game_path, names, unit).Run();
+}
+
+void CommitUnit(Console& console, SaveGame& save_game, const NameTables& names,
+                const CharacterLookup& unit) {
+  Screen& screen = console.screen;
+  screen.ClearMessageRows();
+  screen.PrintAt(22, 1, "Are you sure you want to save? (Y/N)");
+  if (WaitForEitherKey(console, "Y", "N") == "N") return;
+  const int32_t pos = unit.CharacterPos;
+  // The two bytes of the 16-bit pattern, so that a negative value read from
+  // the file and never edited goes back as the bytes it was read from.
+  const auto experience = static_cast<uint16_t>(unit.UnitExperience);
+  const bool written = CommitChanges(console, save_game, [&] {
+    save_game.WriteSaveByte(pos + kExperienceLowOffset, experience & 0xFF);
+    save_game.WriteSaveByte(pos + kExperienceHighOffset, experience >> 8);
+    save_game.WriteSaveByte(pos + kClassCodeOffset,
+                            static_cast<uint8_t>(names.ClassCodes[unit.UnitFaith][unit.UnitClass]));
+    save_game.WriteSaveByte(pos + kHitPointsOffset, static_cast<uint8_t>(unit.UnitHitPoints));
+  });
+  if (!written) return;
+  screen.PrintAt(23, 1, "Not all changes will take place until after first battle.");
+  PressAnyKey(console, 24, 1);
+}
+
+}  // namespace sgedit

@@ -1,0 +1,25 @@
+// The unit edit screen: a located character's faith, class, experience and
+// current hit points, and the commit that writes them back.
+#pragma once
+
+#include <string>
+
+#include "console/console.h"
+#include "editors/unit/character_lookup.h"
+#include "savegame/save_file.h"
+#include "vocabulary/name_tables.h"
+
+namespace sgedit {
+
+// Shows the character of a successful ValidateCharacter. Leaves EscapeFlag 1
+// when the user left with Esc; otherwise UnitFaith and UnitClass hold the
+// selection. Experience and hit points are changed in place whenever an edit
+// of their field ends normally.
+void EditUnitScreen(Console& console, const std::string& save_game_path, const NameTables& names,
+                    CharacterLookup& unit);
+
+// Asks for confirmation, then writes the four fields into the record.
+void CommitUnit(Console& console, SaveGame& save_game, const NameTables& names,
+                const CharacterLookup& unit);
+
+}  // namespace sgedit

@@ -1,0 +1,179 @@
+#include "editors/unit/unit_editor.h"
+
+#include <gtest/gtest.h>
+
+#include "test_support.h"
+#include "testing/savegame_builder.h"
+
+namespace sgedit {
+namespace {
+
+using testing::ReadFileBytes;
+using testing::RowText;
+using testing::ScriptedConsole;
+using testing::TempDir;
+
+const Colour kHighlight{11, 0};
+constexpr int32_t kNamePos = 200100;
+
+class UnitEditorTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    BuildNameTables(names_);
+    testing::SaveGameImage image(256 * 1024);
+    // An Elf Warrior (faith 1, class 2).
+    testing::PlaceCharacter(image, kNamePos, {"Aldric", 15, 40, 1200, {}});
+    image.WriteTo(path_);
+    original_ = ReadFileBytes(path_);
+    ASSERT_EQ(save_.OpenSaveGame(path_), std::nullopt);
+    unit_.CharacterName = "Aldric";
+    unit_.CharacterPos = kNamePos;
+    unit_.UnitFaith = 1;
+    unit_.UnitClass = 2;
+    unit_.UnitExperience = 1200;
+    unit_.UnitHitPoints = 40;
+  }
+
+  // Runs the screen on the keys; all of them must be used.
+  void Edit(std::initializer_list<Key> keys) {
+    for (const Key& key : keys) t_.keys.Add(key);
+    EditUnitScreen(t_.console, path_, names_, unit_);
+    EXPECT_EQ(t_.keys.Remaining(), 0u);
+  }
+
+  void Commit(std::initializer_list<Key> keys) {
+    for (const Key& key : keys) t_.keys.Add(key);
+    CommitUnit(t_.console, save_, names_, unit_);
+    EXPECT_EQ(t_.keys.Remaining(), 0u);
+  }
+
+  // The marker cells that show ">".
+  std::vector<std::pair<int, int>> Markers() const {
+    std::vector<std::pair<int, int>> found;
+    const Screen& s = t_.console.screen;
+    for (int row = 11; row <= 18; ++row) {
+      for (int col : {9, 24, 46, 64}) {
+        if (s.At(row, col).glyph == '>') found.emplace_back(row, col);
+      }
+    }
+    return found;
+  }
+
+  TempDir dir_;
+  std::string path_ = dir_.Path("GAME");
+  std::string original_;
+  SaveGame save_;
+  NameTables names_;
+  CharacterLookup unit_;
+  ScriptedConsole t_;
+};
+
+TEST_F(UnitEditorTest, ShowsTheCharacterWithItsFaithAndClassLists) {
+  Edit({keys::kEsc});
+  const Screen& s = t_.screen();
+  EXPECT_EQ(s.Text(2, 5, 10), "File Name:");
+  EXPECT_EQ(s.Text(2, 25, static_cast<int>(path_.size())), path_);
+  EXPECT_EQ(s.Text(3, 5, 32), "Character Name:     Aldric      ");
+  EXPECT_EQ(s.Text(4, 25, 4), "Life");
+  EXPECT_EQ(s.Text(5, 5, 31), "Character Class:    Elf Warrior");
+  EXPECT_EQ(s.Text(9, 10, 6), "Faiths");
+  EXPECT_EQ(s.Text(9, 25, 5), "Class");
+  EXPECT_EQ(s.Text(9, 47, 10), "Experience");
+  EXPECT_EQ(s.Text(9, 65, 11), "Current HPs");
+  EXPECT_EQ(s.Text(11, 10, 4), "Life");
+  EXPECT_EQ(s.Text(18, 10, 3), "Air");
+  EXPECT_EQ(s.Text(16, 25, 10), "Thief Lord");
+  EXPECT_EQ(s.Text(11, 47, 5), " 1200");
+  EXPECT_EQ(s.Text(11, 65, 3), " 40");
+  EXPECT_EQ(RowText(s, 22), "Use up, down, right, and left arrorws to select fields.");
+  EXPECT_EQ(RowText(s, 23), "Press <Enter> to save or <ESC> to exit.");
+  EXPECT_EQ(Markers(), (std::vector<std::pair<int, int>>{{11, 9}}));
+  EXPECT_EQ(s.At(11, 9).colour, kHighlight);
+  EXPECT_EQ(s.At(11, 10).colour, kHighlight);  // Life, the current faith
+  EXPECT_EQ(s.At(12, 25).colour, kHighlight);  // Elf Warrior, the current class
+  EXPECT_EQ(t_.console.EscapeFlag, 1);
+}
+
+TEST_F(UnitEditorTest, SelectionKeysWrapAndMoveRoundTheFields) {
+  const struct {
+    std::vector<Key> keys;
+    int faith;
+    int klass;
+  } cases[] = {
+      {{keys::kUp}, 8, 2},    // Up on faith 1 selects faith 8
+      {{keys::kDown}, 2, 2},  // a new faith keeps the class index
+      {{keys::kRight, keys::kUp, keys::kUp}, 1, 6},
+      {{keys::kRight, keys::kDown, keys::kDown, keys::kDown, keys::kDown, keys::kDown}, 1, 1},
+      // Left from Faith is Current HPs; Right from there is Faith again.
+      {{keys::kLeft, keys::kRight, keys::kDown}, 2, 2},
+      {{keys::kPgDn, keys::Extended(71), "q", keys::kDown}, 2, 2},  // other keys change nothing
+  };
+  for (const auto& c : cases) {
+    SetUp();
+    for (const Key& key : c.keys) t_.keys.Add(key);
+    t_.keys.Add(keys::kEnter);
+    EditUnitScreen(t_.console, path_, names_, unit_);
+    EXPECT_EQ(t_.keys.Remaining(), 0u);
+    EXPECT_EQ(t_.console.EscapeFlag, 0);
+    EXPECT_EQ(unit_.UnitFaith, c.faith);
+    EXPECT_EQ(unit_.UnitClass, c.klass);
+  }
+}
+
+TEST_F(UnitEditorTest, ExactlyOneMarkerIsVisibleAndTheEntryLinesStay) {
+  Edit({keys::kDown, keys::kRight, keys::kRight, keys::kLeft, keys::kEsc});
+  // Faith 2, then Class, Experience and back to Class: only the class marker.
+  EXPECT_EQ(Markers(), (std::vector<std::pair<int, int>>{{12, 24}}));
+  EXPECT_EQ(t_.screen().Text(4, 25, 5), "Life ");
+  EXPECT_EQ(t_.screen().Text(5, 25, 11), "Elf Warrior");
+  EXPECT_EQ(t_.screen().Text(12, 25, 16), "Dark Elf Paladin");
+}
+
+TEST_F(UnitEditorTest, NumbersAreTypedInPlaceWithinTheirLimits) {
+  // Experience: 40000 is held at 32000; hit points: 300 at 255; "s" saves.
+  Edit({keys::kLeft, keys::kLeft, "4", "0", "0", "0", "0", keys::kEnter, keys::kRight, "3", "0",
+        "0", "s", "s"});
+  EXPECT_EQ(unit_.UnitExperience, 32000);
+  EXPECT_EQ(unit_.UnitHitPoints, 255);
+  EXPECT_EQ(t_.console.EscapeFlag, 0);
+}
+
+TEST_F(UnitEditorTest, EscInANumberFieldLeavesTheScreen) {
+  Edit({keys::kLeft, "7", keys::kEsc});
+  EXPECT_EQ(t_.console.EscapeFlag, 1);
+  EXPECT_EQ(unit_.UnitHitPoints, 40);
+}
+
+TEST_F(UnitEditorTest, CommitWritesExactlyTheFourFieldsAfterYes) {
+  unit_.UnitFaith = 2;  // Dark Elf Paladin: code 1
+  unit_.UnitExperience = 31000;
+  unit_.UnitHitPoints = 99;
+  Commit({keys::kEsc, "y", " "});
+  std::string expected = original_;
+  expected[kNamePos - 35] = static_cast<char>(31000 & 0xFF);
+  expected[kNamePos - 34] = static_cast<char>(31000 >> 8);
+  expected[kNamePos - 52] = 1;
+  expected[kNamePos - 48] = 99;
+  EXPECT_EQ(ReadFileBytes(path_), expected);
+  EXPECT_EQ(RowText(t_.screen(), 22), "Are you sure you want to save? (Y/N)");
+  EXPECT_EQ(RowText(t_.screen(), 23), "Not all changes will take place until after first battle.");
+  EXPECT_EQ(RowText(t_.screen(), 24), "Press any key to continue");
+}
+
+TEST_F(UnitEditorTest, CommitWithNoOrNothingChangedLeavesTheBytes) {
+  unit_.UnitHitPoints = 1;
+  Commit({"n"});
+  EXPECT_EQ(ReadFileBytes(path_), original_);
+  EXPECT_EQ(RowText(t_.screen(), 23), "");
+
+  unit_.UnitHitPoints = 40;
+  unit_.UnitExperience = -2;  // read from a stored 0xFFFE and never edited
+  Commit({"Y", " "});
+  std::string expected = original_;
+  expected[kNamePos - 35] = '\xFE';
+  expected[kNamePos - 34] = '\xFF';
+  EXPECT_EQ(ReadFileBytes(path_), expected);
+}
+
+}  // namespace
+}  // namespace sgedit
