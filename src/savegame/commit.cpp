@@ -22,6 +22,11 @@ bool CommitChanges(Console& console, SaveGame& save_game, const std::function<vo
                 "");
     return false;
   }
+  if (const auto& failure = save_game.ReadFailure()) {
+    ShowFailure(console,
+                "The saved game could not be read, so nothing was written:", *failure + ".");
+    return false;
+  }
   save_game.BeginWrites();
   writes();
   if (const auto failure = save_game.FinishWrites()) {

@@ -13,25 +13,25 @@ namespace {
 
 std::string SystemReason(int error) { return std::strerror(error); }
 
-// Reads as much of [offset, offset + size) as the file holds; the rest of the
-// buffer is zeroed. Returns false with errno set on a read error.
-bool ReadFully(int fd, int64_t offset, uint8_t* data, size_t size) {
+}  // namespace
+
+bool SaveGame::ReadFully(int64_t offset, uint8_t* data, size_t size) {
   size_t done = 0;
+  bool read = true;
   while (done < size) {
-    const ssize_t got = pread(fd, data + done, size - done, static_cast<off_t>(offset + done));
+    const ssize_t got = io_.Pread(fd_, data + done, size - done, static_cast<off_t>(offset + done));
     if (got < 0) {
       if (errno == EINTR) continue;
-      std::memset(data + done, 0, size - done);
-      return false;
+      if (!read_failure_) read_failure_ = SystemReason(errno);
+      read = false;
+      break;
     }
     if (got == 0) break;
     done += static_cast<size_t>(got);
   }
   std::memset(data + done, 0, size - done);
-  return true;
+  return read;
 }
-
-}  // namespace
 
 std::optional<std::string> SaveGame::OpenSaveGame(const std::string& path) {
   CloseSaveGame();
@@ -61,6 +61,8 @@ std::optional<std::string> SaveGame::OpenSaveGame(const std::string& path) {
   inode_ = info.st_ino;
   cache_.assign(kCacheSize, 0);
   cache_start_ = -1;
+  read_failure_.reset();
+  write_failure_.reset();
   return std::nullopt;
 }
 
@@ -76,20 +78,20 @@ uint8_t SaveGame::ReadSaveByte(int32_t offset) {
   if (fd_ < 0 || offset < 0 || offset >= length_) return 0;
   const int64_t start = offset - offset % kCacheSize;
   if (start != cache_start_) {
-    cache_start_ = -1;
-    if (!ReadFully(fd_, start, cache_.data(), cache_.size())) return 0;
-    cache_start_ = start;
+    // A block that failed to read is not kept, so the next read tries again.
+    cache_start_ = ReadFully(start, cache_.data(), cache_.size()) ? start : -1;
   }
   return cache_[offset - start];
 }
 
 void SaveGame::WriteSaveByte(int32_t offset, uint8_t value) {
+  if (write_failure_) return;
   if (fd_ < 0 || offset < 0 || offset >= length_) {
     RecordFailure("Offset " + std::to_string(offset) + " lies outside the file");
     return;
   }
   for (;;) {
-    const ssize_t written = pwrite(fd_, &value, 1, offset);
+    const ssize_t written = io_.Pwrite(fd_, &value, 1, offset);
     if (written == 1) break;
     if (written < 0 && errno == EINTR) continue;
     RecordFailure(written < 0 ? SystemReason(errno) : "Nothing was written");
@@ -113,7 +115,7 @@ void SaveGame::ReadBlock(int64_t offset, std::span<uint8_t> buffer) {
   const int64_t start = offset + static_cast<int64_t>(skip);
   const int64_t in_file =
       std::max<int64_t>(0, std::min<int64_t>(length_ - start, buffer.size() - skip));
-  ReadFully(fd_, start, buffer.data() + skip, static_cast<size_t>(in_file));
+  ReadFully(start, buffer.data() + skip, static_cast<size_t>(in_file));
   std::memset(buffer.data() + skip + in_file, 0, buffer.size() - skip - in_file);
 }
 
@@ -127,7 +129,7 @@ bool SaveGame::StillTheOpenedFile() const {
 }
 
 std::optional<std::string> SaveGame::FinishWrites() {
-  if (fd_ >= 0 && fsync(fd_) != 0 && !write_failure_) RecordFailure(SystemReason(errno));
+  if (fd_ >= 0 && io_.Fsync(fd_) != 0) RecordFailure(SystemReason(errno));
   return write_failure_;
 }
 

@@ -125,26 +125,14 @@ int32_t FindTag(Console& console, SaveGame& save_game, int64_t from, std::string
   return static_cast<int32_t>(found);
 }
 
-bool RejectStructure(Console& console) {
-  console.screen.ClearMessageRows();
-  console.screen.PrintAt(22, 1, "File does not have correct structure.");
-  PressAnyKey(console, 23, 1);
-  return false;
-}
+enum class Verdict { kAccepted, kNoMap, kWrongStructure };
 
-}  // namespace
-
-bool ScanSaveGame(Console& console, SaveGame& save_game, LocatedRecords& records) {
-  records = LocatedRecords{};
-  console.screen.ClearMessageRows();
-  console.screen.PrintAt(22, 1, "Checking File Structure.");
+Verdict CheckAndScan(Console& console, SaveGame& save_game, LocatedRecords& records) {
   constexpr std::string_view kSprTag = "LS_SPR";
   for (size_t i = 0; i < kSprTag.size(); ++i) {
     if (save_game.ReadSaveByte(kSprTagOffset + static_cast<int32_t>(i)) !=
         static_cast<uint8_t>(kSprTag[i])) {
-      console.screen.PrintAt(23, 1, "Map could not be found.");
-      PressAnyKey(console, 24, 1);
-      return false;
+      return Verdict::kNoMap;
     }
   }
   console.screen.PrintAt(23, 1, "LS_MAP found.");
@@ -152,16 +140,49 @@ bool ScanSaveGame(Console& console, SaveGame& save_game, LocatedRecords& records
 
   RecordCollector collector{records};
   records.UseTagPos = FindTag(console, save_game, kSprTagOffset, "LS_USE", &collector);
-  if (records.UseTagPos == 0) return RejectStructure(console);
+  if (records.UseTagPos == 0) return Verdict::kWrongStructure;
   collector.DeriveBuildingTables(save_game);
 
   records.PlrTagPos = FindTag(console, save_game, records.UseTagPos, "LS_PLR", nullptr);
-  if (records.PlrTagPos == 0) return RejectStructure(console);
+  if (records.PlrTagPos == 0) return Verdict::kWrongStructure;
 
   console.screen.ClearMessageRows();
   records.RegTagPos = FindTag(console, save_game, records.PlrTagPos, "LS_REG", nullptr);
-  if (records.RegTagPos == 0) return RejectStructure(console);
-  return true;
+  if (records.RegTagPos == 0) return Verdict::kWrongStructure;
+  return Verdict::kAccepted;
+}
+
+}  // namespace
+
+bool ScanSaveGame(Console& console, SaveGame& save_game, LocatedRecords& records) {
+  records = LocatedRecords{};
+  Screen& screen = console.screen;
+  screen.ClearMessageRows();
+  screen.PrintAt(22, 1, "Checking File Structure.");
+  const Verdict verdict = CheckAndScan(console, save_game, records);
+  // Bytes the system failed to read were taken as 0, so the verdict may be
+  // wrong either way: the file is turned away with the system's reason.
+  if (const auto& failure = save_game.ReadFailure()) {
+    screen.ClearMessageRows();
+    screen.PrintAt(22, 1, "The saved game could not be read:");
+    screen.PrintAt(23, 1, *failure + ".");
+    PressAnyKey(console, 24, 1);
+    return false;
+  }
+  switch (verdict) {
+    case Verdict::kAccepted:
+      return true;
+    case Verdict::kNoMap:
+      screen.PrintAt(23, 1, "Map could not be found.");
+      PressAnyKey(console, 24, 1);
+      return false;
+    case Verdict::kWrongStructure:
+      screen.ClearMessageRows();
+      screen.PrintAt(22, 1, "File does not have correct structure.");
+      PressAnyKey(console, 23, 1);
+      return false;
+  }
+  return false;
 }
 
 }  // namespace sgedit
