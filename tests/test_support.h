@@ -3,6 +3,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "console/console.h"
 #include "console/keyboard.h"
@@ -46,5 +47,16 @@ struct ScriptedConsole {
 
 // The text of a row with trailing blanks removed.
 std::string RowText(const Screen& screen, int row);
+
+// Keeps a copy of the screen each time the program waits for a key, so a test
+// can look at every screen the user saw, and the progress row each time long
+// work shows its progress.
+class ScreenRecorder : public Display {
+ public:
+  void Render(const Screen& screen) override { frames.push_back(screen); }
+  void ShowProgress(const Screen& screen) override { progress_rows.push_back(RowText(screen, 24)); }
+  std::vector<Screen> frames;
+  std::vector<std::string> progress_rows;
+};
 
 }  // namespace sgedit::testing

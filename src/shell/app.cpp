@@ -4,6 +4,9 @@
 #include <string_view>
 
 #include "console/prompts.h"
+#include "editors/artifacts/artifact_editor.h"
+#include "editors/city/city_editor.h"
+#include "editors/resources/resource_editor.h"
 #include "editors/unit/unit_editor.h"
 #include "shell/map_reveal.h"
 
@@ -15,7 +18,10 @@ constexpr std::array<std::string_view, 7> kMenuEntries = {
     "Edit Artifacts", "Edit New File", "Exit",
 };
 constexpr int16_t kShowMap = 1;
+constexpr int16_t kEditCities = 2;
+constexpr int16_t kEditResources = 3;
 constexpr int16_t kEditUnit = 4;
+constexpr int16_t kEditArtifacts = 5;
 constexpr int16_t kEditNewFile = 6;
 constexpr int16_t kExit = 7;
 constexpr int kMenuColumn = 30;
@@ -129,8 +135,17 @@ void App::Dispatch() {
     case kShowMap:
       RevealMap(console_, save_game_);
       break;
+    case kEditCities:
+      EditCities(console_, save_game_, records_, names_, save_game_path_);
+      break;
+    case kEditResources:
+      EditResources(console_, save_game_, records_, save_game_path_);
+      break;
     case kEditUnit:
       EditUnit();
+      break;
+    case kEditArtifacts:
+      EditArtifacts();
       break;
     default:
       break;
@@ -154,6 +169,28 @@ void App::EditUnit() {
   EditUnitScreen(console_, save_game_path_, names_, lookup_);
   if (console_.EscapeFlag == 1) return;
   CommitUnit(console_, save_game_, names_, lookup_);
+}
+
+void App::EditArtifacts() {
+  if (!LookUpCharacter()) return;
+  ChooseArtifact(console_, names_, lookup_, save_game_path_, artifacts_);
+  if (console_.EscapeFlag == 1) {
+    // Esc on the choice screen only ends this edit.
+    console_.EscapeFlag = 0;
+    return;
+  }
+  FindArtifact(save_game_, names_, lookup_, artifacts_);
+  if (artifacts_.ArtifactMatchCount == 1) {
+    artifacts_.ArtifactPos = artifacts_.ArtifactMatches[1];
+    ChangeArtifact(console_, save_game_, names_, lookup_, save_game_path_, artifacts_);
+    return;
+  }
+  // On the frame's bottom line, the key prompt just below it.
+  console_.screen.ClearMessageRows();
+  console_.screen.PrintAt(
+      21, 1,
+      artifacts_.ArtifactMatchCount > 1 ? "Cannot resolve location." : "Cannot find artifact.");
+  PressAnyKey(console_, 22, 1);
 }
 
 }  // namespace sgedit

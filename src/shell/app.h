@@ -6,6 +6,7 @@
 #include <string>
 
 #include "console/console.h"
+#include "editors/artifacts/artifact_editor.h"
 #include "editors/unit/character_lookup.h"
 #include "savegame/save_file.h"
 #include "savegame/structure_scan.h"
@@ -35,6 +36,7 @@ class App {
   // Asks for a character's name and finds it; says so when it cannot.
   bool LookUpCharacter();
   void EditUnit();
+  void EditArtifacts();
   void DrawMenuEntries();
 
   Console& console_;
@@ -43,6 +45,7 @@ class App {
   SaveGameListing listing_;
   NameTables names_;
   CharacterLookup lookup_;
+  ArtifactChoice artifacts_;
   std::string save_game_path_;
   int16_t menu_selection_ = 1;
 };

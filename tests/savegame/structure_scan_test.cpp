@@ -20,14 +20,6 @@ using testing::RowText;
 using testing::SaveGameImage;
 using testing::TempDir;
 
-// Records the progress row each time the scan asks for its progress to be seen.
-class ProgressRecorder : public Display {
- public:
-  void Render(const Screen&) override {}
-  void ShowProgress(const Screen& screen) override { rows.push_back(RowText(screen, 24)); }
-  std::vector<std::string> rows;
-};
-
 struct ScanOutcome {
   bool accepted = false;
   LocatedRecords records;
@@ -53,13 +45,13 @@ class StructureScanTest : public ::testing::Test {
     SaveGame save;
     EXPECT_EQ(save.OpenSaveGame(path), std::nullopt);
     ScriptedKeys keys{" "};
-    ProgressRecorder recorder;
+    testing::ScreenRecorder recorder;
     Console console(keys, &recorder);
     ScanOutcome outcome;
     outcome.accepted = ScanSaveGame(console, save, outcome.records);
     for (int row = 22; row <= 25; ++row)
       outcome.message_rows.push_back(RowText(console.screen, row));
-    outcome.progress = recorder.rows;
+    outcome.progress = recorder.progress_rows;
     // A rejection waits for its key; an acceptance reads none.
     EXPECT_EQ(keys.Remaining(), outcome.accepted ? 1u : 0u);
     return outcome;

@@ -17,18 +17,10 @@ namespace {
 using testing::BuildStandardGame;
 using testing::RowText;
 using testing::ScopedCurrentDir;
+using testing::ScreenRecorder;
 using testing::TempDir;
 
 const Colour kHighlight{11, 0};
-
-// Keeps a copy of the screen each time the program waits for a key, so a test
-// can look at every screen the user saw.
-class ScreenRecorder : public Display {
- public:
-  void Render(const Screen& screen) override { frames.push_back(screen); }
-  void ShowProgress(const Screen&) override {}
-  std::vector<Screen> frames;
-};
 
 // Hands out the scripted keys, running a test's action just before a given
 // key, to change the directory while the program runs. Asks the program to
@@ -126,8 +118,9 @@ TEST_F(AppTest, MenuSelectionWrapsAndIgnoresOtherExtendedKeys) {
 
 TEST_F(AppTest, EntriesOneToFiveReturnToTheMenuWithTheSameSelection) {
   AddGood("GAME");
-  Run({keys::kEnter, keys::kDown, keys::kDown, keys::kEnter, keys::kEsc, keys::kEsc});
-  EXPECT_TRUE(ShowsMenu(When(4), 3));
+  // Esc leaves "Edit Resources" on its first field.
+  Run({keys::kEnter, keys::kDown, keys::kDown, keys::kEnter, keys::kEsc, keys::kEsc, keys::kEsc});
+  EXPECT_TRUE(ShowsMenu(When(5), 3));
 }
 
 TEST_F(AppTest, EscAtTheMenuOffersTheOldListAgainFromItsFirstName) {

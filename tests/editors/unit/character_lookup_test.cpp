@@ -44,18 +44,10 @@ Character Named(std::string name) {
   return character;
 }
 
-// Copies the screen at every key wait and the progress row at every dot.
-class Recorder : public Display {
- public:
-  void Render(const Screen& screen) override { renders.push_back(screen); }
-  void ShowProgress(const Screen& screen) override { progress.push_back(RowText(screen, 24)); }
-  std::vector<Screen> renders;
-  std::vector<std::string> progress;
-};
-
+// A console on the scripted keys that records every screen and progress row.
 struct Session {
   ScriptedKeys keys;
-  Recorder recorder;
+  testing::ScreenRecorder recorder;
   Console console{keys, &recorder};
 
   explicit Session(const std::vector<Key>& typed) {
@@ -117,9 +109,9 @@ TEST(CharacterLookupTest, NameFieldIsHighlightedAtRow22Column25OverAFreshFrame) 
   EnterCharacterName(session.console, lookup);
   const std::vector<std::string> fields = {std::string(20, ' '), std::string(19, ' ') + "A",
                                            std::string(18, ' ') + "Ab", std::string(19, ' ') + "A"};
-  ASSERT_EQ(session.recorder.renders.size(), fields.size());
+  ASSERT_EQ(session.recorder.frames.size(), fields.size());
   for (size_t i = 0; i < fields.size(); ++i) {
-    const Screen& screen = session.recorder.renders[i];
+    const Screen& screen = session.recorder.frames[i];
     EXPECT_EQ(screen.Text(22, 1, 24), kNamePrompt + "    ") << i;
     EXPECT_EQ(screen.Text(22, 25, 20), fields[i]) << i;
     for (int col = 25; col < 45; ++col) EXPECT_EQ(screen.At(22, col).colour, screen.Highlight());
@@ -159,7 +151,7 @@ class CharacterLookupSearchTest : public ::testing::Test {
     lookup_.CharacterPos = 4711;  // from an earlier search
     FindCharacter(session.console, save_, records_, lookup_);
     return {lookup_.CharacterPos, session.console.EscapeFlag, session.MessageRows(),
-            session.recorder.progress, session.keys.Remaining()};
+            session.recorder.progress_rows, session.keys.Remaining()};
   }
 
   TempDir dir_;

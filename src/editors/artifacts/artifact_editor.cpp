@@ -1,0 +1,191 @@
+#include "editors/artifacts/artifact_editor.h"
+
+#include <algorithm>
+#include <vector>
+
+#include "console/prompts.h"
+#include "savegame/commit.h"
+
+namespace sgedit {
+namespace {
+
+// The list: 4 pages of 24 sorted positions, each page two columns of 12 lines
+// on rows 6-17. The last line of page 4 is the blank entry 96.
+constexpr int kEntriesPerPage = 24;
+constexpr int kLinesPerColumn = 12;
+constexpr int kFirstListRow = 6;
+constexpr std::array<int, 2> kListColumns = {5, 45};
+
+// An artifact slot, relative to its code byte.
+constexpr int kFirstZeroRun = 1;   // +1 to +7 are 0
+constexpr int kCheckByte = 8;      // neither 0 nor 255
+constexpr int kSecondZeroRun = 9;  // +9 to +14 are 0
+constexpr int kSlotZerosEnd = 15;
+constexpr int kSoleSlotByte = 18;  // 128 makes the slot the only match
+constexpr uint8_t kSoleSlotMark = 128;
+
+constexpr char kHiliteHint[] = "Use arrow keys to hilite choice.";
+
+struct ListPlace {
+  int page;
+  int row;
+  int col;
+};
+
+ListPlace PlaceOf(int position) {
+  const int page = (position - 1) / kEntriesPerPage + 1;
+  const int in_page = position - (page - 1) * kEntriesPerPage;
+  const int column = in_page <= kLinesPerColumn ? 0 : 1;
+  return {page, in_page - column * kLinesPerColumn + kFirstListRow - 1, kListColumns[column]};
+}
+
+// The position a key moves the highlight to, or 0 for a key that does not
+// move it. Every move runs round the 95 artifacts, so the blank entry 96 is
+// never reached.
+int MovedPosition(int position, unsigned char scan_code) {
+  switch (scan_code) {
+    case keys::kUpCode:
+      return position == 1 ? kArtifactCount : position - 1;
+    case keys::kDownCode:
+      return position == kArtifactCount ? 1 : position + 1;
+    case keys::kLeftCode:
+      return position > kLinesPerColumn ? position - kLinesPerColumn
+                                        : position - kLinesPerColumn + kArtifactCount;
+    case keys::kRightCode:
+      return position + kLinesPerColumn <= kArtifactCount
+                 ? position + kLinesPerColumn
+                 : position + kLinesPerColumn - kArtifactCount;
+    default:
+      return 0;
+  }
+}
+
+// Every line is as wide as the longest name, so that a redraw overwrites the
+// previous page and highlight completely.
+void DrawArtifactList(Screen& screen, const NameTables& names, int position) {
+  const ListPlace place = PlaceOf(position);
+  const int first = (place.page - 1) * kEntriesPerPage;
+  for (int line = 1; line <= kLinesPerColumn; ++line) {
+    for (int column = 0; column < 2; ++column) {
+      std::string text = names.ArtifactNames[first + column * kLinesPerColumn + line];
+      text.resize(kArtifactNameWidth, ' ');
+      screen.PrintAt(line + kFirstListRow - 1, kListColumns[column], text);
+    }
+  }
+  screen.PrintHighlighted(place.row, place.col, names.ArtifactNames[position]);
+}
+
+struct FixedText {
+  int row;
+  int col;
+  std::string text;
+};
+
+struct ListEnd {
+  int position;
+  bool escaped;
+};
+
+// The list screen both editors share, from the given position until Enter or
+// Esc. The keys are taken as the keyboard gives them; EscapeFlag is left alone.
+ListEnd RunArtifactList(Console& console, const NameTables& names, const std::string& path,
+                        const CharacterLookup& lookup, const std::vector<FixedText>& texts,
+                        int position) {
+  Screen& screen = console.screen;
+  for (;;) {
+    // Each redraw repeats the whole screen over itself: the frame is drawn
+    // once and never cleared.
+    screen.PrintAt(2, 3, "Active File " + path);
+    screen.PrintAt(3, 3, "Active Character " + lookup.CharacterName);
+    for (const FixedText& fixed : texts) screen.PrintAt(fixed.row, fixed.col, fixed.text);
+    DrawArtifactList(screen, names, position);
+    int moved = 0;
+    while (moved == 0) {
+      const Key key = console.ReadKey();
+      if (key == keys::kEnter) return {position, false};
+      if (key == keys::kEsc) return {position, true};
+      if (keys::IsExtended(key)) moved = MovedPosition(position, keys::ScanCode(key));
+    }
+    position = moved;
+  }
+}
+
+bool AllZero(const uint8_t* begin, const uint8_t* end) {
+  return std::all_of(begin, end, [](uint8_t b) { return b == 0; });
+}
+
+}  // namespace
+
+void ChooseArtifact(Console& console, const NameTables& names, const CharacterLookup& lookup,
+                    const std::string& save_game_path, ArtifactChoice& choice) {
+  console.screen.DrawFrame();
+  const ListEnd end = RunArtifactList(
+      console, names, save_game_path, lookup,
+      {{22, 1, kHiliteHint}, {23, 1, "Press <Enter> to select or <ESC> to exit."}}, 1);
+  choice.SelectedArtifact = static_cast<int16_t>(end.position);
+  if (end.escaped) console.EscapeFlag = 1;
+}
+
+void FindArtifact(SaveGame& save_game, const NameTables& names, const CharacterLookup& lookup,
+                  ArtifactChoice& choice) {
+  choice.ArtifactMatchCount = 0;
+  choice.ArtifactMatches.fill(0);
+  const auto wanted =
+      static_cast<uint8_t>(kArtifactCodeBase + names.ArtifactNumbers[choice.SelectedArtifact]);
+  // The candidates and the bytes up to the last one's byte 18, in one read.
+  // Bytes beyond the end of the file read as 0, as single-byte reads give
+  // them, so a slot cut off by the end is tested as if zeros followed it.
+  std::array<uint8_t, kArtifactSearchLength + kSoleSlotByte> window;
+  save_game.ReadBlock(lookup.CharacterPos, window);
+  for (int32_t d = 0; d < kArtifactSearchLength; ++d) {
+    const uint8_t* slot = &window[d];
+    if (slot[0] != wanted) continue;
+    const int32_t pos = lookup.CharacterPos + d;
+    if (slot[kSoleSlotByte] == kSoleSlotMark) {
+      choice.ArtifactMatches.fill(0);
+      choice.ArtifactMatches[1] = pos;
+      choice.ArtifactMatchCount = 1;
+      return;
+    }
+    if (slot[kCheckByte] == 0 || slot[kCheckByte] == 255) continue;
+    if (!AllZero(slot + kFirstZeroRun, slot + kCheckByte) ||
+        !AllZero(slot + kSecondZeroRun, slot + kSlotZerosEnd)) {
+      continue;
+    }
+    // Every accepted slot is counted, so that the caller can tell one match
+    // from many; the table keeps only the first offsets and is never written
+    // beyond its end.
+    ++choice.ArtifactMatchCount;
+    if (choice.ArtifactMatchCount <= kArtifactMatchCapacity) {
+      choice.ArtifactMatches[choice.ArtifactMatchCount] = pos;
+    }
+  }
+}
+
+void ChangeArtifact(Console& console, SaveGame& save_game, const NameTables& names,
+                    const CharacterLookup& lookup, const std::string& save_game_path,
+                    const ArtifactChoice& choice) {
+  console.EscapeFlag = 0;
+  Screen& screen = console.screen;
+  screen.DrawFrame();
+  const ListEnd end =
+      RunArtifactList(console, names, save_game_path, lookup,
+                      {{19, 3, "* Greater Artifacts"},
+                       {22, 1, names.ArtifactNames[choice.SelectedArtifact] + " found!"},
+                       {23, 1, kHiliteHint},
+                       {24, 1, "Press <Enter> to change or <ESC> to exit."}},
+                      choice.SelectedArtifact);
+  if (end.escaped) {
+    console.EscapeFlag = 1;
+    return;
+  }
+  screen.ClearMessageRows();
+  screen.PrintAt(22, 1, "Do you want to save the change? (Y/N)");
+  if (WaitForEitherKey(console, "Y", "N") == "N") return;
+  const auto code = static_cast<uint8_t>(kArtifactCodeBase + names.ArtifactNumbers[end.position]);
+  // ArtifactPos is a found slot's code byte, which is never 0 and so lies
+  // inside the file: this write never lands outside it.
+  CommitChanges(console, save_game, [&] { save_game.WriteSaveByte(choice.ArtifactPos, code); });
+}
+
+}  // namespace sgedit

@@ -1,0 +1,340 @@
+#include "editors/city/city_editor.h"
+
+#include <algorithm>
+#include <array>
+#include <string_view>
+
+#include "console/field_editor.h"
+#include "console/prompts.h"
+#include "savegame/commit.h"
+
+namespace sgedit {
+namespace {
+
+// The grid: field (column, row) stands on screen row row + 11.
+enum Column { kLevel = 1, kTraining = 2, kFollowers = 3 };
+constexpr int kColumnCount = 3;
+constexpr int kFirstGridRow = 12;
+constexpr int kLastGridRow = 16;
+int ScreenRow(int row) { return row + kFirstGridRow - 1; }
+int LastRow(int column) {
+  return column == kLevel ? kBuildingCount : column == kTraining ? kTrainedBuildingCount : 5;
+}
+
+// BuildingLevels(4, f) is the city level; BuildingLevelPos(4, f) is never
+// read and receives a copy of the thieves' guild level.
+constexpr int kCityLevelRow = 4;
+constexpr int kThievesGuild = 2;
+constexpr int kThievesGuildCopy = 4;
+constexpr int kUnassigned = 1;
+constexpr int kMarket = 2;
+constexpr int kMagistrate = 5;
+
+// Fields of a city record, relative to its marker.
+constexpr int32_t kNameOffset = 4;
+constexpr int kNameLength = 20;
+constexpr int32_t kCityLevelOffset = 144;
+constexpr int32_t kUnassignedOffset = 156;
+constexpr int32_t kMarketOffset = 224;
+constexpr int32_t kFollowerSpacing = 68;
+constexpr int32_t kLastCityFieldOffset = kMarketOffset + kFollowerSpacing * (kMagistrate - kMarket);
+int32_t FollowerOffset(int j) { return kMarketOffset + kFollowerSpacing * (j - kMarket); }
+
+constexpr int32_t kMaxLevel = 3;
+constexpr int32_t kMaxTraining = 32000;
+constexpr int32_t kMaxUnassigned = 999;
+
+// Where the value cells print (their last character one column to the left)
+// and where their field editors stand.
+constexpr int kLevelPrintColumn = 25;
+constexpr int kLevelEditColumn = 24;
+constexpr int kLevelWidth = 1;
+constexpr int kTrainingPrintColumn = 41;
+constexpr int kTrainingEditColumn = 36;
+constexpr int kTrainingWidth = 5;
+constexpr int kFollowersPrintColumn = 75;
+constexpr int kUnassignedEditColumn = 72;
+constexpr int kUnassignedWidth = 3;
+constexpr int kFollowerEditColumn = 73;
+constexpr int kFollowerWidth = 2;
+
+struct Label {
+  int row;
+  int column;
+  std::string_view text;
+};
+constexpr std::array<Label, 15> kLabels = {{
+    {10, 20, "Level"},
+    {10, 33, "Training"},
+    {10, 66, "Followers"},
+    {12, 5, "Barracks"},
+    {13, 5, "Thieves Gulid"},
+    {14, 5, "Mage Tower"},
+    {15, 5, "City"},
+    {12, 52, "Unassigned"},
+    {13, 52, "Market"},
+    {14, 52, "Temple"},
+    {15, 52, "Tavern"},
+    {16, 52, "Magistrate"},
+    {22, 1, "Use <PgUp> and <PgDn> to select faith."},
+    {23, 1, "Use arrow keys to select field."},
+    {24, 1, "Press <ESC> to exit or <S> to save."},
+}};
+
+const std::string kTenBlanks(10, ' ');
+
+// The most followers a city of this level may put into each of its Market,
+// Temple, Tavern and Magistrate: 4 x 2^level, and 8 for a stored level of 0.
+int32_t FollowerLimit(int16_t city_level) {
+  // A follower byte holds at most 255, which 4 x 2^6 already exceeds; testing
+  // the level before shifting also keeps high stored levels from overflowing.
+  constexpr int32_t kMostFollowers = 255;
+  constexpr int16_t kFirstLevelOverByte = 6;
+  if (city_level <= 0) return 8;
+  if (city_level >= kFirstLevelOverByte) return kMostFollowers;
+  return int32_t{4} << city_level;
+}
+
+// The values of every faith's city, indexed from 1 like the located records:
+// (building, faith), (follower kind, faith) and faith.
+struct Cities {
+  std::array<std::string, kFaithCount + 1> CityNames;
+  std::array<std::array<int16_t, kFaithCount + 1>, kBuildingCount + 1> BuildingLevels{};
+  std::array<std::array<int32_t, kFaithCount + 1>, kTrainedBuildingCount + 1> TrainingValues{};
+  std::array<std::array<int16_t, kFaithCount + 1>, kMagistrate + 1> Followers{};
+};
+
+class CityEditor {
+ public:
+  CityEditor(Console& console, SaveGame& save_game, const LocatedRecords& records,
+             const NameTables& names, const std::string& path)
+      : console_(console),
+        screen_(console.screen),
+        save_game_(save_game),
+        records_(records),
+        names_(names),
+        path_(path) {
+    for (int f = 1; f <= kFaithCount; ++f) complete_[f] = IsComplete(f);
+  }
+
+  void Run() {
+    // The editor starts on the first complete faith; a file without one has
+    // nothing to show.
+    faith_ = CompleteFaithAfter(kFaithCount, +1);
+    if (faith_ == 0) {
+      screen_.ClearMessageRows();
+      screen_.PrintAt(22, 1, "No cities were found in this saved game.");
+      PressAnyKey(console_, 23, 1);
+      return;
+    }
+    screen_.DrawFrame();
+    for (int f = 1; f <= kFaithCount; ++f) {
+      if (complete_[f]) Load(f);
+    }
+    for (const Label& label : kLabels) screen_.PrintAt(label.row, label.column, label.text);
+
+    for (;;) {
+      ShowFaith();
+      const std::string exit = EditCurrentField();
+      if (column_ == kLevel && row_ == kCityLevelRow) LowerFollowers();
+      if (console_.EscapeFlag == 1) return;
+      if (exit == "S") {
+        AskAndSave();
+        return;
+      }
+      Move(exit);
+    }
+  }
+
+ private:
+  // A position counts as located when the scan found it (not 0) and every
+  // byte the editor reads or writes there lies inside the file; a faith is
+  // shown and written only when all its positions are located, so no read or
+  // write ever goes through an unlocated position or lands outside the file.
+  bool Located(int32_t pos, int32_t width) const {
+    return pos > 0 && int64_t{pos} + width <= save_game_.SaveGameLength();
+  }
+
+  bool IsComplete(int f) const {
+    if (!Located(records_.CityPos[f], kLastCityFieldOffset + 1)) return false;
+    for (int t = 1; t <= kBuildingCount; ++t) {
+      if (!Located(records_.BuildingLevelPos[t][f], 1)) return false;
+    }
+    for (int t = 1; t <= kTrainedBuildingCount; ++t) {
+      if (!Located(records_.TrainingPos[t][f], 2)) return false;
+    }
+    return true;
+  }
+
+  // The next complete faith from f on in the direction step, round the eight
+  // faiths; paging thus skips the faiths that cannot be shown. 0 when none is
+  // complete.
+  int CompleteFaithAfter(int f, int step) const {
+    for (int i = 1; i <= kFaithCount; ++i) {
+      const int g = (f - 1 + step * i + 2 * kFaithCount) % kFaithCount + 1;
+      if (complete_[g]) return g;
+    }
+    return 0;
+  }
+
+  uint8_t Read(int32_t pos) { return save_game_.ReadSaveByte(pos); }
+  // A 16-bit field, low byte first, as a two's-complement number.
+  int16_t ReadWord(int32_t pos) {
+    return static_cast<int16_t>(Read(pos) | static_cast<uint16_t>(Read(pos + 1) << 8));
+  }
+  // The two bytes of the value's 16-bit pattern, so that a negative value read
+  // from the file and never edited goes back as the bytes it was read from.
+  void WriteWord(int32_t pos, int32_t value) {
+    const auto pattern = static_cast<uint16_t>(value);
+    save_game_.WriteSaveByte(pos, pattern & 0xFF);
+    save_game_.WriteSaveByte(pos + 1, pattern >> 8);
+  }
+
+  void Load(int f) {
+    const int32_t city = records_.CityPos[f];
+    std::string& name = cities_.CityNames[f];
+    for (int i = 0; i < kNameLength; ++i) {
+      const uint8_t b = Read(city + kNameOffset + i);
+      if (b == 0) break;
+      name.push_back(static_cast<char>(b));
+    }
+    cities_.BuildingLevels[kCityLevelRow][f] = Read(city + kCityLevelOffset);
+    for (int t = 1; t <= kTrainedBuildingCount; ++t) {
+      cities_.TrainingValues[t][f] = ReadWord(records_.TrainingPos[t][f]);
+      cities_.BuildingLevels[t][f] = Read(records_.BuildingLevelPos[t][f]);
+    }
+    cities_.Followers[kUnassigned][f] = ReadWord(city + kUnassignedOffset);
+    for (int j = kMarket; j <= kMagistrate; ++j) {
+      cities_.Followers[j][f] = Read(city + FollowerOffset(j));
+    }
+  }
+
+  void ShowFaith() {
+    const int f = faith_;
+    for (int row = kFirstGridRow; row <= kLastGridRow; ++row) {
+      screen_.PrintAt(row, kLevelEditColumn, std::string(kLevelWidth, ' '));
+      screen_.PrintAt(row, kTrainingEditColumn, std::string(kTrainingWidth, ' '));
+      screen_.PrintAt(row, kUnassignedEditColumn, std::string(kUnassignedWidth, ' '));
+    }
+    screen_.PrintAt(3, 2, "Editing file - " + path_);
+    screen_.PrintAt(4, 2, "Editing - " + names_.FaithNames[f] + kTenBlanks);
+    screen_.PrintAt(5, 2, "City Name - " + cities_.CityNames[f] + kTenBlanks);
+    for (int t = 1; t <= kBuildingCount; ++t) {
+      screen_.PrintIntegerRight(ScreenRow(t), kLevelPrintColumn, cities_.BuildingLevels[t][f], 0);
+    }
+    for (int t = 1; t <= kTrainedBuildingCount; ++t) {
+      screen_.PrintLongRight(ScreenRow(t), kTrainingPrintColumn, cities_.TrainingValues[t][f], 0);
+    }
+    for (int j = kUnassigned; j <= kMagistrate; ++j) {
+      screen_.PrintIntegerRight(ScreenRow(j), kFollowersPrintColumn, cities_.Followers[j][f], 0);
+    }
+  }
+
+  std::string EditCurrentField() {
+    const int f = faith_;
+    const int row = ScreenRow(row_);
+    switch (column_) {
+      case kLevel:
+        return EditIntegerField(console_, row, kLevelEditColumn, cities_.BuildingLevels[row_][f],
+                                row_ == kCityLevelRow ? 1 : 0, kMaxLevel, kLevelWidth);
+      case kTraining:
+        return EditLongField(console_, row, kTrainingEditColumn, cities_.TrainingValues[row_][f], 0,
+                             kMaxTraining, kTrainingWidth);
+      default:
+        if (row_ == kUnassigned) {
+          return EditIntegerField(console_, row, kUnassignedEditColumn,
+                                  cities_.Followers[kUnassigned][f], 0, kMaxUnassigned,
+                                  kUnassignedWidth);
+        }
+        return EditIntegerField(console_, row, kFollowerEditColumn, cities_.Followers[row_][f], 0,
+                                FollowerLimit(cities_.BuildingLevels[kCityLevelRow][f]),
+                                kFollowerWidth);
+    }
+  }
+
+  // After an edit of the city level, the counts its limit governs (Market,
+  // Temple, Tavern and Magistrate) come down to the new limit; the unassigned
+  // count keeps its own maximum, and other faiths are not touched.
+  void LowerFollowers() {
+    const int f = faith_;
+    const int32_t limit = FollowerLimit(cities_.BuildingLevels[kCityLevelRow][f]);
+    for (int j = kMarket; j <= kMagistrate; ++j) {
+      int16_t& count = cities_.Followers[j][f];
+      if (count > limit) count = static_cast<int16_t>(limit);
+    }
+  }
+
+  void Move(const std::string& exit) {
+    if (exit == "U") {
+      row_ = row_ == 1 ? LastRow(column_) : row_ - 1;
+    } else if (exit == "D") {
+      row_ = row_ == LastRow(column_) ? 1 : row_ + 1;
+    } else if (exit == "R" || exit == "L") {
+      if (exit == "R") {
+        column_ = column_ == kColumnCount ? 1 : column_ + 1;
+      } else {
+        column_ = column_ == 1 ? kColumnCount : column_ - 1;
+      }
+      row_ = std::min(row_, LastRow(column_));
+    } else if (exit == "A") {
+      faith_ = CompleteFaithAfter(faith_, -1);
+    } else if (exit == "Z") {
+      faith_ = CompleteFaithAfter(faith_, +1);
+    }
+  }
+
+  void AskAndSave() {
+    screen_.ClearMessageRows();
+    screen_.PrintAt(22, 1, "Are you sure you want to save changes? (Y/N)");
+    if (WaitForEitherKey(console_, "Y", "N") == "N") return;
+    // Nothing follows a save: a failed commit has shown its reason itself.
+    CommitChanges(console_, save_game_, [&] { SaveCities(); });
+  }
+
+  // Every field of every complete faith, each value as single bytes; an
+  // unchanged value goes back as the bytes it was read from.
+  void SaveCities() {
+    for (int f = 1; f <= kFaithCount; ++f) {
+      if (!complete_[f]) continue;
+      for (int t = 1; t <= kTrainedBuildingCount; ++t) {
+        WriteWord(records_.TrainingPos[t][f], cities_.TrainingValues[t][f]);
+        save_game_.WriteSaveByte(records_.BuildingLevelPos[t][f],
+                                 static_cast<uint8_t>(cities_.BuildingLevels[t][f]));
+      }
+      save_game_.WriteSaveByte(records_.BuildingLevelPos[kThievesGuildCopy][f],
+                               static_cast<uint8_t>(cities_.BuildingLevels[kThievesGuild][f]));
+    }
+    for (int f = 1; f <= kFaithCount; ++f) {
+      if (!complete_[f]) continue;
+      const int32_t city = records_.CityPos[f];
+      save_game_.WriteSaveByte(city + kCityLevelOffset,
+                               static_cast<uint8_t>(cities_.BuildingLevels[kCityLevelRow][f]));
+      WriteWord(city + kUnassignedOffset, cities_.Followers[kUnassigned][f]);
+      for (int j = kMarket; j <= kMagistrate; ++j) {
+        save_game_.WriteSaveByte(city + FollowerOffset(j),
+                                 static_cast<uint8_t>(cities_.Followers[j][f]));
+      }
+    }
+  }
+
+  Console& console_;
+  Screen& screen_;
+  SaveGame& save_game_;
+  const LocatedRecords& records_;
+  const NameTables& names_;
+  const std::string& path_;
+  std::array<bool, kFaithCount + 1> complete_{};
+  Cities cities_;
+  int faith_ = 0;
+  int column_ = kLevel;
+  int row_ = 1;
+};
+
+}  // namespace
+
+void EditCities(Console& console, SaveGame& save_game, const LocatedRecords& records,
+                const NameTables& names, const std::string& save_game_path) {
+  CityEditor(console, save_game, records, names, save_game_path).Run();
+}
+
+}  // namespace sgedit
