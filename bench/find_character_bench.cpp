@@ -4,21 +4,16 @@
 // same run.
 #include <benchmark/benchmark.h>
 
-#include <chrono>
 #include <stdexcept>
 #include <string>
 
-#include "bench_files.h"
+#include "bench_support.h"
 #include "console/console.h"
 #include "editors/unit/character_lookup.h"
 #include "savegame/structure_scan.h"
 
 namespace sgedit::bench {
 namespace {
-
-using Clock = std::chrono::steady_clock;
-
-double Seconds(Clock::duration d) { return std::chrono::duration<double>(d).count(); }
 
 constexpr std::string_view kName = "Elowen Brightwater";
 
@@ -41,28 +36,21 @@ void BM_FindCharacter(benchmark::State& state, Placement placement) {
                                ? records.UseTagPos - static_cast<int32_t>(needle.size())
                                : 0;
   CharacterLookup lookup;
-  double find_seconds = 0;
-  double baseline_seconds = 0;
+  AgainstBaseline timing;
   for (auto _ : state) {
     ScriptedKeys keys;
     keys.Type(kName);
     keys.Add(keys::kEnter);
     Console console(keys);
-    const auto t0 = Clock::now();
-    benchmark::DoNotOptimize(PreadMemmem(path, needle));
-    const auto t1 = Clock::now();
-    FindCharacter(console, save_game, records, lookup);
-    benchmark::DoNotOptimize(lookup.CharacterPos);
-    const auto t2 = Clock::now();
+    timing.Time(
+        state, [&] { benchmark::DoNotOptimize(PreadMemmem(path, needle)); },
+        [&] {
+          FindCharacter(console, save_game, records, lookup);
+          benchmark::DoNotOptimize(lookup.CharacterPos);
+        });
     if (lookup.CharacterPos != expected) throw std::runtime_error("wrong position");
-    baseline_seconds += Seconds(t1 - t0);
-    find_seconds += Seconds(t2 - t1);
-    state.SetIterationTime(Seconds(t2 - t1));
   }
-  const double bytes = static_cast<double>(size) * static_cast<double>(state.iterations());
-  state.counters["scan_GB/s"] = bytes / find_seconds / 1e9;
-  state.counters["baseline_GB/s"] = bytes / baseline_seconds / 1e9;
-  state.counters["scan/baseline"] = find_seconds / baseline_seconds;
+  timing.Report(state, size);
 }
 
 BENCHMARK_CAPTURE(BM_FindCharacter, absent, Placement::kAbsent)

@@ -7,7 +7,7 @@
 #include <stdexcept>
 #include <vector>
 
-#include "bench_files.h"
+#include "bench_support.h"
 #include "console/console.h"
 #include "shell/map_reveal.h"
 

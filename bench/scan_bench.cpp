@@ -3,19 +3,14 @@
 // the ratio compares them under the same conditions in the same run.
 #include <benchmark/benchmark.h>
 
-#include <chrono>
 #include <stdexcept>
 
-#include "bench_files.h"
+#include "bench_support.h"
 #include "console/console.h"
 #include "savegame/structure_scan.h"
 
 namespace sgedit::bench {
 namespace {
-
-using Clock = std::chrono::steady_clock;
-
-double Seconds(Clock::duration d) { return std::chrono::duration<double>(d).count(); }
 
 void BM_ScanSaveGame(benchmark::State& state, testing::Filler filler) {
   const size_t size = static_cast<size_t>(state.range(0)) << 20;
@@ -25,23 +20,16 @@ void BM_ScanSaveGame(benchmark::State& state, testing::Filler filler) {
   ScriptedKeys keys;
   Console console(keys);
   LocatedRecords records;
-  double scan_seconds = 0;
-  double baseline_seconds = 0;
+  AgainstBaseline timing;
   for (auto _ : state) {
-    const auto t0 = Clock::now();
-    benchmark::DoNotOptimize(PreadMemmem(path, "LS_REG"));
-    const auto t1 = Clock::now();
-    if (!ScanSaveGame(console, save_game, records)) throw std::runtime_error("scan rejected");
-    benchmark::DoNotOptimize(records.RegTagPos);
-    const auto t2 = Clock::now();
-    baseline_seconds += Seconds(t1 - t0);
-    scan_seconds += Seconds(t2 - t1);
-    state.SetIterationTime(Seconds(t2 - t1));
+    timing.Time(
+        state, [&] { benchmark::DoNotOptimize(PreadMemmem(path, "LS_REG")); },
+        [&] {
+          if (!ScanSaveGame(console, save_game, records)) throw std::runtime_error("scan rejected");
+          benchmark::DoNotOptimize(records.RegTagPos);
+        });
   }
-  const double bytes = static_cast<double>(size) * static_cast<double>(state.iterations());
-  state.counters["scan_GB/s"] = bytes / scan_seconds / 1e9;
-  state.counters["baseline_GB/s"] = bytes / baseline_seconds / 1e9;
-  state.counters["scan/baseline"] = scan_seconds / baseline_seconds;
+  timing.Report(state, size);
 }
 
 BENCHMARK_CAPTURE(BM_ScanSaveGame, random_filler, testing::Filler::kRandom)

@@ -1,4 +1,4 @@
-#include "bench_files.h"
+#include "bench_support.h"
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -80,6 +80,14 @@ long long PreadMemmem(const std::string& path, std::string_view needle) {
   }
   close(fd);
   return found;
+}
+
+void AgainstBaseline::Report(benchmark::State& state, size_t bytes_per_iteration) const {
+  const double bytes =
+      static_cast<double>(bytes_per_iteration) * static_cast<double>(state.iterations());
+  state.counters["scan_GB/s"] = bytes / work_seconds_ / 1e9;
+  state.counters["baseline_GB/s"] = bytes / baseline_seconds_ / 1e9;
+  state.counters["scan/baseline"] = work_seconds_ / baseline_seconds_;
 }
 
 }  // namespace sgedit::bench
