@@ -42,6 +42,29 @@ bool NameAt(const uint8_t* at, std::string_view name) {
   return std::memcmp(at, name.data(), name.size()) == 0 && at[name.size()] == 0;
 }
 
+// The first position in [begin, end) that accepts. Steps in which mark sets
+// no lane hold no such position and are skipped whole; the others, and the
+// tail shorter than a step, are tried byte by byte.
+template <typename Mark, typename Accept>
+const uint8_t* FindFirst(const uint8_t* begin, const uint8_t* end, Mark mark, Accept accept) {
+  const uint8_t* p = begin;
+  for (; end - p >= kStep; p += kStep) {
+    Lanes m0, m1, m2, m3;
+    mark(p, m0);
+    mark(p + kLanes, m1);
+    mark(p + 2 * kLanes, m2);
+    mark(p + 3 * kLanes, m3);
+    if (!Any(m0 | m1 | m2 | m3)) continue;
+    for (int k = 0; k < kStep; ++k) {
+      if (accept(p + k)) return p + k;
+    }
+  }
+  for (; p < end; ++p) {
+    if (accept(p)) return p;
+  }
+  return end;
+}
+
 }  // namespace
 
 const uint8_t* FindAnyOf(const uint8_t* begin, const uint8_t* end, uint8_t a, uint8_t b,
@@ -49,43 +72,22 @@ const uint8_t* FindAnyOf(const uint8_t* begin, const uint8_t* end, uint8_t a, ui
   const Lanes va = Lanes{} + a;
   const Lanes vb = Lanes{} + b;
   const Lanes vc = Lanes{} + c;
-  const uint8_t* p = begin;
-  for (; end - p >= kStep; p += kStep) {
-    Lanes m0, m1, m2, m3;
-    MarkAnyOf(p, va, vb, vc, m0);
-    MarkAnyOf(p + kLanes, va, vb, vc, m1);
-    MarkAnyOf(p + 2 * kLanes, va, vb, vc, m2);
-    MarkAnyOf(p + 3 * kLanes, va, vb, vc, m3);
-    if (Any(m0 | m1 | m2 | m3)) break;
-  }
-  for (; p < end; ++p) {
-    if (*p == a || *p == b || *p == c) return p;
-  }
-  return end;
+  return FindFirst(
+      begin, end, [&](const uint8_t* at, Lanes& marks) { MarkAnyOf(at, va, vb, vc, marks); },
+      [&](const uint8_t* at) { return *at == a || *at == b || *at == c; });
 }
 
 const uint8_t* FindTerminatedName(const uint8_t* begin, const uint8_t* end, std::string_view name) {
-  const size_t length = name.size();
   // Few positions of a real file, or of random bytes, pass the three-byte
   // test; only those are compared in full.
   const Lanes first = Lanes{} + static_cast<uint8_t>(name.front());
   const Lanes last = Lanes{} + static_cast<uint8_t>(name.back());
-  const uint8_t* p = begin;
-  for (; end - p >= kStep; p += kStep) {
-    Lanes m0, m1, m2, m3;
-    MarkNameCandidates(p, length, first, last, m0);
-    MarkNameCandidates(p + kLanes, length, first, last, m1);
-    MarkNameCandidates(p + 2 * kLanes, length, first, last, m2);
-    MarkNameCandidates(p + 3 * kLanes, length, first, last, m3);
-    if (!Any(m0 | m1 | m2 | m3)) continue;
-    for (int k = 0; k < kStep; ++k) {
-      if (NameAt(p + k, name)) return p + k;
-    }
-  }
-  for (; p < end; ++p) {
-    if (NameAt(p, name)) return p;
-  }
-  return end;
+  return FindFirst(
+      begin, end,
+      [&](const uint8_t* at, Lanes& marks) {
+        MarkNameCandidates(at, name.size(), first, last, marks);
+      },
+      [&](const uint8_t* at) { return NameAt(at, name); });
 }
 
 }  // namespace sgedit
