@@ -9,6 +9,8 @@ set -euo pipefail
 WORK=$(mktemp -d "${TMPDIR:-/tmp}/sgedit-e2e-XXXXXX")
 SOCKET="sgedit-e2e-$$-$RANDOM"
 TMUX_CMD=(tmux -L "$SOCKET" -f /dev/null)
+# The pane the helpers below type into and read ("%N"); empty: the current one.
+PANE=""
 
 cleanup() {
   "${TMUX_CMD[@]}" kill-server >/dev/null 2>&1 || true
@@ -17,19 +19,68 @@ cleanup() {
 trap cleanup EXIT
 
 fail() {
-  echo "FAIL: $*" >&2
+  echo "FAIL: $*${E2E_TERM:+ (TERM=$E2E_TERM)}${E2E_LANG:+ (LANG=$E2E_LANG)}" >&2
   echo "--- screen ---" >&2
   screen_text >&2 || true
   exit 1
 }
 
+# The shell every pane runs, with the terminal type E2E_TERM and the locale
+# E2E_LANG.
+shell_command() {
+  echo "env -i HOME=\"$WORK\" HISTFILE=/dev/null PATH=\"$PATH\" TERM=${E2E_TERM:-screen} LANG=${E2E_LANG:-C.UTF-8} PS1='e2e\$ ' bash --norc --noprofile"
+}
+
 # Starts a plain shell in DIR (default: $WORK) in an 80x25 pane.
 start_shell() {
   local dir=${1:-$WORK}
-  "${TMUX_CMD[@]}" new-session -d -x 80 -y 25 -c "$dir" \
-    "env -i HOME=\"$WORK\" HISTFILE=/dev/null PATH=\"$PATH\" TERM=${E2E_TERM:-screen} LANG=${E2E_LANG:-C.UTF-8} PS1='e2e\$ ' bash --norc --noprofile"
+  PANE=""
+  "${TMUX_CMD[@]}" new-session -d -x 80 -y 25 -c "$dir" "$(shell_command)"
   "${TMUX_CMD[@]}" set-option -g status off >/dev/null
   wait_for 'e2e\$'
+}
+
+# Opens another 80x25 window with a shell in DIR (default: $WORK) and makes
+# its pane the one the helpers use; the pane's id is in PANE.
+start_window() {
+  local dir=${1:-$WORK}
+  PANE=$("${TMUX_CMD[@]}" new-window -P -F '#{pane_id}' -c "$dir" "$(shell_command)")
+  "${TMUX_CMD[@]}" resize-window -t "$PANE" -x 80 -y 25
+  wait_for 'e2e\$'
+}
+
+# Ends the tmux server and switches to a fresh one (a new server on the old
+# socket could meet the old one still shutting down).
+new_server() {
+  "${TMUX_CMD[@]}" kill-server >/dev/null 2>&1 || true
+  SOCKET="sgedit-e2e-$$-$RANDOM"
+  TMUX_CMD=(tmux -L "$SOCKET" -f /dev/null)
+  PANE=""
+}
+
+# A tmux command aimed at PANE: pane_cmd COMMAND ARGS...
+pane_cmd() {
+  local command=$1
+  shift
+  if [[ -n "$PANE" ]]; then
+    "${TMUX_CMD[@]}" "$command" -t "$PANE" "$@"
+  else
+    "${TMUX_CMD[@]}" "$command" "$@"
+  fi
+}
+pane_format() { pane_cmd display-message -p "$1"; }
+
+resize_pane() { pane_cmd resize-window -x "$1" -y "$2"; }
+
+# Clears the shell's screen and waits until only the prompt is left, so that
+# nothing an earlier run printed is read again.
+clear_screen() {
+  type_line clear
+  for ((i = 0; i < 100; i++)); do
+    [[ $(screen_text | sed '/^$/d') != 'e2e$' ]] || return 0
+    sleep 0.05
+  done
+  fail "the shell did not clear the screen"
 }
 
 # Runs the editor from the shell; its exit code is printed when it ends.
@@ -37,15 +88,37 @@ start_editor() {
   type_line "$SGEDIT; echo \"editor-exit=\$?\""
 }
 
-# The editor started from the pane's shell.
-editor_pid() { pgrep -P "$("${TMUX_CMD[@]}" display-message -p '#{pane_pid}')" -x "$(basename "$SGEDIT")"; }
+# The editor started from the pane's shell, also from a shell inside it: the
+# pane's shell leads the session they are all in.
+editor_pid() { pgrep -s "$(pane_format '#{pane_pid}')" -x "$(basename "$SGEDIT")"; }
 
-type_line() { "${TMUX_CMD[@]}" send-keys -l "$1"; "${TMUX_CMD[@]}" send-keys Enter; }
-keys() { "${TMUX_CMD[@]}" send-keys "$@"; }
+type_line() { pane_cmd send-keys -l "$1"; pane_cmd send-keys Enter; }
+keys() { pane_cmd send-keys "$@"; }
 
-screen_text() { "${TMUX_CMD[@]}" capture-pane -p; }
-screen_with_colours() { "${TMUX_CMD[@]}" capture-pane -p -e; }
+screen_text() { pane_cmd capture-pane -p; }
+screen_with_colours() { pane_cmd capture-pane -p -e; }
 screen_line() { screen_text | sed -n "${1}p"; }
+
+# The screen with the terminal's line-drawing set (what is drawn between SO
+# and SI when the locale is not UTF-8) turned into the Unicode lines it shows.
+screen_with_line_drawing() {
+  screen_with_colours | LC_ALL=C awk '
+    BEGIN {
+      split("l ┌ k ┐ m └ j ┘ q ─ x │ t ├ u ┤ w ┬ v ┴ n ┼", pairs, " ")
+      for (i = 1; i < 22; i += 2) line[pairs[i]] = pairs[i + 1]
+    }
+    {
+      out = ""
+      gsub(/\033\[[0-9;:]*m/, "")
+      for (i = 1; i <= length($0); i++) {
+        c = substr($0, i, 1)
+        if (c == "\016") { acs = 1; continue }
+        if (c == "\017") { acs = 0; continue }
+        out = out ((acs && c in line) ? line[c] : c)
+      }
+      print out
+    }'
+}
 
 # Waits until the screen matches the extended regular expression.
 wait_for() {
@@ -57,10 +130,17 @@ wait_for() {
   fail "timed out waiting for: $pattern"
 }
 
+# TEXT padded with blanks to WIDTH characters (printf would count bytes).
+pad() {
+  local LC_ALL=C.UTF-8
+  local blanks=$(($2 - ${#1}))
+  printf '%s%*s' "$1" $((blanks > 0 ? blanks : 0)) ''
+}
+
 # A row inside the frame: the text between the two sides, blank-padded.
 expect_framed() {
   local row=$1 text=$2
-  expect_line "$row" "║$(printf '%-78s' "$text")║"
+  expect_line "$row" "║$(pad "$text" 78)║"
 }
 
 expect_line() {
@@ -69,25 +149,69 @@ expect_line() {
   [[ "$actual" == "$expected" ]] || fail "row $row is '$actual', expected '$expected'"
 }
 
-# The text must be shown in light cyan: the last colour escapes before it on
-# its line name cyan (36, or 96 or 38;5;14 for the bright form).
-expect_highlighted() {
-  local text=$1 escapes
-  escapes=$(screen_with_colours | grep -oE $'(\e\\[[0-9;:]*m)+[^\e]*'"$text" | head -1 || true)
-  escapes=${escapes%%[^$'\e'[0-9;:m]*}
-  [[ "$escapes" =~ (^|[^0-9])(36|96|38\;5\;14)([^0-9]|$) ]] || fail "'$text' is not highlighted"
+# Row ROW, its line drawing decoded, is TEXT.
+expect_drawn() {
+  local row=$1 text=$2 actual
+  actual=$(screen_with_line_drawing | sed -n "${row}p" | sed 's/ *$//')
+  [[ "$actual" == "$text" ]] || fail "row $row is '$actual', expected '$text'"
 }
 
-# After the editor ended: the shell is back with a sane terminal.
+# The text must be shown in light cyan: the last colour escapes before it on
+# its line name cyan (36, or 96 or 38;5;14 for the bright form). On a terminal
+# type without colours, bold (1) or reverse (7) stands in for it.
+is_highlighted() {
+  local text=$1 escapes highlight='36|96|38;5;14'
+  if (($(tput -T "${E2E_TERM:-screen}" colors 2>/dev/null || echo 0) < 8)); then highlight='1|7'; fi
+  escapes=$(screen_with_colours | grep -oE $'(\e\\[[0-9;:]*m)+[^\e]*'"$text" | head -1 || true)
+  escapes=${escapes%%[^$'\e'[0-9;:m]*}
+  [[ "$escapes" =~ (^|[^0-9])($highlight)([^0-9]|$) ]]
+}
+expect_highlighted() { is_highlighted "$1" || fail "'$1' is not highlighted"; }
+
+# Waits until the text is highlighted.
+wait_highlighted() {
+  local text=$1
+  for ((i = 0; i < 100; i++)); do
+    if is_highlighted "$text"; then return 0; fi
+    sleep 0.05
+  done
+  fail "timed out waiting for '$text' to be highlighted"
+}
+
+# After the editor ended: the shell is back with a sane terminal: the
+# alternate screen left, the cursor shown, the cursor keys and the keypad in
+# their normal mode, and echo, line editing, signal keys, flow control and
+# newline translation on.
 expect_terminal_restored() {
   wait_for 'editor-exit='
-  [[ $("${TMUX_CMD[@]}" display-message -p '#{alternate_on}') == 0 ]] || fail "alternate screen still on"
-  type_line 'stty -a | tr " " "\n" | grep -Ex -- "-?(echo|icanon|ixon)" | tr "\n" " "; echo "<stty"'
-  wait_for '<stty'
-  local modes
-  modes=$(screen_text | grep -E '<stty$' | tail -1)
-  for mode in echo icanon ixon; do
-    [[ " $modes " == *" $mode "* ]] || fail "terminal mode $mode not restored: $modes"
+  expect_sane_terminal
+}
+
+# The checks of expect_terminal_restored; on their own for a shell that has
+# the terminal back while the editor is stopped.
+expect_sane_terminal() {
+  local flag
+  for flag in alternate_on keypad_cursor_flag keypad_flag; do
+    [[ $(pane_format "#{$flag}") == 0 ]] || fail "$flag is still on after the editor ended"
+  done
+  [[ $(pane_format '#{cursor_flag}') == 1 ]] || fail "the cursor is still hidden"
+  # A fresh mark, so that no earlier answer is taken for this one.
+  local mark="stty-done-$RANDOM"
+  type_line "stty -a >'$WORK/stty'; echo $mark"
+  wait_for "^$mark"
+  expect_sane_modes "$WORK/stty"
+}
+
+# The "stty -a" output in FILE has echo, line editing, signal keys, flow
+# control and newline translation on.
+expect_sane_modes() {
+  local modes mode wanted=(echo icanon isig ixon icrnl opost onlcr)
+  modes=" $(tr ' ;\n' '   ' <"$1") "
+  for mode in "${wanted[@]}"; do
+    [[ "$modes" == *" $mode "* ]] ||
+      fail "terminal mode $mode not restored: $(for m in "${wanted[@]}"; do
+        [[ "$modes" == *" -$m "* ]] && echo -n " -$m" || echo -n " $m"
+      done)"
   done
 }
 

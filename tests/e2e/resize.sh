@@ -1,0 +1,106 @@
+#!/usr/bin/env bash
+# Resizing: a terminal smaller than 80x25 shows only the request to enlarge it
+# and drops the keys typed meanwhile; back at 80x25 the screen is exactly as
+# it was, colours included. A larger terminal shows the screen unchanged in
+# its top-left corner. A terminal that is too small from the start shows the
+# request first and the picker once it is large enough.
+source "$(dirname "$0")/lib.sh"
+
+make_demo
+start_shell
+
+# Waits for the request, its lines joined, for a terminal of COLUMNSxROWS.
+expect_size_request() {
+  local size=$1 shown
+  for ((i = 0; i < 100; i++)); do
+    shown=$(screen_text | sed 's/^ *//; s/ *$//; /^$/d' | paste -sd' ')
+    [[ "$shown" != "sgedit needs a terminal of at least 80x25; this one is $size. Please enlarge it." ]] ||
+      return 0
+    sleep 0.05
+  done
+  fail "at $size the screen is '$shown'"
+}
+
+# Waits until the screen, with colours, is the one saved in FILE.
+wait_for_screen() {
+  local file=$1
+  for ((i = 0; i < 100; i++)); do
+    if screen_with_colours | cmp -s - "$file"; then return 0; fi
+    sleep 0.05
+  done
+  screen_with_colours | diff "$file" - | cat -v >&2 || true
+  fail "the screen differs from the one before the resize"
+}
+
+# Shrinks the terminal to each of SIZES (COLUMNSxROWS, blank-separated), types
+# KEYS that would change the screen, and checks the screen once it is back at
+# 80x25.
+check_shrinking() {
+  local sizes=$1
+  shift
+  screen_with_colours >"$WORK/before"
+  for size in $sizes; do
+    resize_pane "${size%x*}" "${size#*x}"
+    expect_size_request "$size"
+    keys "$@"
+    resize_pane 80 25
+    wait_for_screen "$WORK/before"
+  done
+}
+
+# Grows the terminal to 100x30: the same 80x25 text in the top-left corner (so
+# nothing beside it), nothing below it; back at 80x25 the same screen.
+check_growing() {
+  screen_with_colours >"$WORK/before"
+  screen_text | sed 's/ *$//' >"$WORK/before-text"
+  resize_pane 100 30
+  for ((i = 0; i < 100; i++)); do
+    if screen_text | head -25 | sed 's/ *$//' | cmp -s - "$WORK/before-text"; then break; fi
+    sleep 0.05
+  done
+  screen_text | head -25 | sed 's/ *$//' | cmp -s - "$WORK/before-text" ||
+    fail "at 100x30 the top-left 80x25 is not the screen before"
+  [[ -z $(screen_text | sed -n '26,30p' | tr -d ' \n') ]] || fail "at 100x30 rows 26-30 are not blank"
+  resize_pane 80 25
+  wait_for_screen "$WORK/before"
+}
+
+# Too small from the start.
+resize_pane 60 20
+start_editor
+expect_size_request 60x20
+keys Down Enter
+resize_pane 80 25
+wait_for 'hilite file'
+expect_highlighted 'BROKEN.SAV'
+expect_line 1 "╔$(printf '═%.0s' {1..78})╗"
+expect_framed 3 "   GAME1.SAV"
+
+# The picker, with the selection moved off the first name.
+keys Down
+wait_highlighted 'GAME1.SAV'
+check_shrinking "60x20 80x24 79x25 24x8" Down Escape
+check_growing
+
+# The menu.
+keys Enter
+wait_for 'make selection'
+keys Down
+wait_highlighted 'Edit Cities'
+check_shrinking 60x20 Up Enter
+
+# The unit screen, a field highlighted.
+keys Down Down Enter
+wait_for 'Enter character name'
+keys -l Aldric
+keys Enter
+wait_for 'Character Class:'
+keys Down
+wait_highlighted 'Chaos'
+check_shrinking 60x20 Down BSpace 9 Escape
+
+keys Escape
+wait_for 'make selection'
+keys Escape Escape
+expect_terminal_restored
+echo "PASS resize"
