@@ -4,14 +4,7 @@
 # exactly that byte of the saved game changes.
 source "$(dirname "$0")/lib.sh"
 
-make_demo
-game="$WORK/SAVEGAME/GAME1.SAV"
-cp "$game" "$WORK/pristine"
-start_shell
-start_editor
-wait_for 'hilite file'
-keys Down Enter
-wait_for 'make selection'
+open_demo_game
 keys Down Down Down Down
 sleep 0.1
 expect_highlighted "Edit Artifacts"
@@ -55,11 +48,9 @@ wait_for 'make selection'
 keys Escape Escape
 expect_terminal_restored
 
-[[ $(stat -c %s "$game") == $(stat -c %s "$WORK/pristine") ]] || fail "the length changed"
+list_changes
 # Aldric's name is at 200000 and his first slot's code byte 60 bytes after it:
 # Sword of Flames* (artifact 10, code 170) becomes Thunderblade* (1, 161).
-cmp -l "$WORK/pristine" "$game" >"$WORK/changes" || true
 expected="$((200000 + 60 + 1)) 252 241"
-[[ $(awk '{print $1, $2, $3}' "$WORK/changes") == "$expected" ]] ||
-  fail "unexpected changes: $(cat "$WORK/changes")"
+expect_changes "$expected"
 echo "PASS edit_artifacts"

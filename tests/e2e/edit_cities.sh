@@ -4,14 +4,7 @@
 # of every faith's thieves' guild level changed.
 source "$(dirname "$0")/lib.sh"
 
-make_demo
-game="$WORK/SAVEGAME/GAME1.SAV"
-cp "$game" "$WORK/pristine"
-start_shell
-start_editor
-wait_for 'hilite file'
-keys Down Enter
-wait_for 'make selection'
+open_demo_game
 keys Down
 sleep 0.1
 expect_highlighted "Edit Cities"
@@ -48,7 +41,7 @@ wait_for 'make selection'
 keys Escape Escape
 expect_terminal_restored
 
-[[ $(stat -c %s "$game") == $(stat -c %s "$WORK/pristine") ]] || fail "the length changed"
+list_changes
 # The demo game's building records start at 217600, one every 112 bytes, in
 # groups of four: a group's third record is its building 4, whose level (2)
 # becomes the thieves' guild level (1) of the second record. Death's mage
@@ -63,7 +56,5 @@ first_building=217600
   printf '%d %o %o\n' $((training + 1)) $((1555 & 255)) $((12345 & 255))
   printf '%d %o %o\n' $((training + 2)) $((1555 >> 8)) $((12345 >> 8))
 } | sort -n >"$WORK/expected"
-cmp -l "$WORK/pristine" "$game" >"$WORK/changes" || true
-[[ $(awk '{print $1, $2, $3}' "$WORK/changes") == $(cat "$WORK/expected") ]] ||
-  fail "unexpected changes: $(cat "$WORK/changes")"
+expect_changes "$(cat "$WORK/expected")"
 echo "PASS edit_cities"

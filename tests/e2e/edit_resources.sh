@@ -3,14 +3,7 @@
 # check that exactly its two bytes changed; a second visit shows the new value.
 source "$(dirname "$0")/lib.sh"
 
-make_demo
-game="$WORK/SAVEGAME/GAME1.SAV"
-cp "$game" "$WORK/pristine"
-start_shell
-start_editor
-wait_for 'hilite file'
-keys Down Enter
-wait_for 'make selection'
+open_demo_game
 keys Down Down
 sleep 0.1
 expect_highlighted "Edit Resources"
@@ -44,13 +37,11 @@ wait_for 'make selection'
 keys Escape Escape
 expect_terminal_restored
 
-[[ $(stat -c %s "$game") == $(stat -c %s "$WORK/pristine") ]] || fail "the length changed"
+list_changes
 # The player's name lies at 256352 in GAME1.SAV; Gold is the word at -79:
 # 12000 (0x2EE0) becomes 20500 (0x5014). cmp counts from 1 and prints octal.
 gold=$((256352 - 79))
-cmp -l "$WORK/pristine" "$game" >"$WORK/changes" || true
 expected=$(printf '%s\n' "$((gold + 1)) $(printf %o 0xE0) $(printf %o 0x14)" \
   "$((gold + 2)) $(printf %o 0x2E) $(printf %o 0x50)")
-[[ $(awk '{print $1, $2, $3}' "$WORK/changes") == "$expected" ]] ||
-  fail "unexpected changes: $(cat "$WORK/changes")"
+expect_changes "$expected"
 echo "PASS edit_resources"

@@ -3,14 +3,7 @@
 # type new hit points, save, and check that exactly those bytes changed.
 source "$(dirname "$0")/lib.sh"
 
-make_demo
-game="$WORK/SAVEGAME/GAME1.SAV"
-cp "$game" "$WORK/pristine"
-start_shell
-start_editor
-wait_for 'hilite file'
-keys Down Enter
-wait_for 'make selection'
+open_demo_game
 keys Down Down Down
 sleep 0.1
 expect_highlighted "Edit Unit"
@@ -51,11 +44,9 @@ wait_for 'make selection'
 keys Escape Escape
 expect_terminal_restored
 
-[[ $(stat -c %s "$game") == $(stat -c %s "$WORK/pristine") ]] || fail "the length changed"
+list_changes
 # Aldric's name is at 200000: class code at -52 (Human Warrior 29 -> Barbarian
 # Warrior 43) and hit points at -48 (40 -> 77); experience stays 1200.
-cmp -l "$WORK/pristine" "$game" >"$WORK/changes" || true
 expected=$(printf '%s\n' "$((200000 - 52 + 1)) 35 53" "$((200000 - 48 + 1)) 50 115")
-[[ $(awk '{print $1, $2, $3}' "$WORK/changes") == "$expected" ]] ||
-  fail "unexpected changes: $(cat "$WORK/changes")"
+expect_changes "$expected"
 echo "PASS edit_unit"

@@ -215,4 +215,31 @@ expect_sane_modes() {
   done
 }
 
+# Writes the demo saved games, keeps a copy of GAME1.SAV as $WORK/pristine,
+# starts the editor and opens GAME1.SAV (its path is in game) at the menu.
+open_demo_game() {
+  make_demo
+  game="$WORK/SAVEGAME/GAME1.SAV"
+  cp "$game" "$WORK/pristine"
+  start_shell
+  start_editor
+  wait_for 'hilite file'
+  keys Down Enter
+  wait_for 'make selection'
+}
+
+# After the editor ended: the saved game must keep its length; the bytes that
+# differ from the pristine copy go to $WORK/changes as cmp -l lists them
+# (1-based offset, old and new byte in octal).
+list_changes() {
+  [[ $(stat -c %s "$game") == $(stat -c %s "$WORK/pristine") ]] || fail "the length changed"
+  cmp -l "$WORK/pristine" "$game" >"$WORK/changes" || true
+}
+
+# The changes listed must be exactly these lines of "offset old new".
+expect_changes() {
+  [[ $(awk '{print $1, $2, $3}' "$WORK/changes") == "$1" ]] ||
+    fail "unexpected changes: $(cat "$WORK/changes")"
+}
+
 make_demo() { "$MKDEMO" "$WORK" >/dev/null; }

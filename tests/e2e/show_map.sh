@@ -3,19 +3,13 @@
 # every map cell to 255 and changes nothing else.
 source "$(dirname "$0")/lib.sh"
 
-make_demo
-cp "$WORK/SAVEGAME/GAME1.SAV" "$WORK/pristine"
-start_shell
-start_editor
-wait_for 'hilite file'
-keys Down Enter
-wait_for 'make selection'
+open_demo_game
 
 keys Enter
 wait_for 'Do you want to make the map visible\? \(Y/N\)'
 keys Escape n
 wait_for 'make selection'
-cmp -s "$WORK/pristine" "$WORK/SAVEGAME/GAME1.SAV" || fail "\"N\" changed the file"
+cmp -s "$WORK/pristine" "$game" || fail "\"N\" changed the file"
 
 keys Enter
 wait_for 'Do you want to make the map visible\? \(Y/N\)'
@@ -28,10 +22,7 @@ expect_highlighted "Show Map"
 keys Escape Escape
 expect_terminal_restored
 
-[[ $(stat -c %s "$WORK/SAVEGAME/GAME1.SAV") == $(stat -c %s "$WORK/pristine") ]] ||
-  fail "the length changed"
-# cmp -l: 1-based offset, old and new byte in octal.
-cmp -l "$WORK/pristine" "$WORK/SAVEGAME/GAME1.SAV" >"$WORK/changes" || true
+list_changes
 awk '{ offset = $1 - 1
        if ($3 != 377 || offset < 131108 || offset > 196640 || (offset - 131108) % 4 != 0) bad++ }
      END { if (NR != 16384 || bad) { print NR " changes, " bad+0 " unexpected"; exit 1 } }' \
