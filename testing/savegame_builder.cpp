@@ -1,5 +1,6 @@
 #include "testing/savegame_builder.h"
 
+#include <algorithm>
 #include <fstream>
 #include <stdexcept>
 
@@ -122,6 +123,15 @@ void PlaceResourceBlock(SaveGameImage& image, size_t name_pos, const ResourceBlo
   image.PutText(name_pos, block.name);
   image.PutByte(name_pos + 35, 1);
   image.PutByte(name_pos + 39, 1);
+}
+
+SaveGameImage TagsOnlyGame(size_t use_tag) {
+  SaveGameImage image(std::max<size_t>(256 * 1024, use_tag + 1000));
+  PlaceTag(image, kSprTag, "LS_SPR");
+  PlaceTag(image, use_tag, "LS_USE");
+  PlaceTag(image, use_tag + 10, "LS_PLR");
+  PlaceTag(image, use_tag + 20, "LS_REG");
+  return image;
 }
 
 StandardGame BuildStandardGame(const GameOptions& options) {

@@ -86,6 +86,10 @@ void PlaceArtifactSlot(SaveGameImage& image, size_t offset, uint8_t code);
 void PlaceCharacter(SaveGameImage& image, size_t name_pos, const Character& character);
 void PlaceResourceBlock(SaveGameImage& image, size_t name_pos, const ResourceBlock& block);
 
+// A file of zeros holding only its four tags: "LS_SPR" at its place,
+// "LS_USE" at use_tag, "LS_PLR" and "LS_REG" 10 and 20 bytes after it.
+SaveGameImage TagsOnlyGame(size_t use_tag);
+
 // Where a standard game put its parts.
 struct GameLayout {
   std::vector<size_t> character_names;

@@ -305,16 +305,6 @@ TEST_F(StructureScanTest, RecordsNamingNoFaithOrMissingLeaveTheirSlotsUnlocated)
   ExpectSameRecords(r, ReferenceScan(game.image.bytes()).records);
 }
 
-// A file whose "LS_USE" tag stands at use_tag, the other tags after it.
-SaveGameImage TagsFrom(size_t use_tag) {
-  SaveGameImage image(use_tag + 1000);
-  PlaceTag(image, 196644, "LS_SPR");
-  PlaceTag(image, use_tag, "LS_USE");
-  PlaceTag(image, use_tag + 10, "LS_PLR");
-  PlaceTag(image, use_tag + 20, "LS_REG");
-  return image;
-}
-
 TEST_F(StructureScanTest, ShowsADotWhereverAByteCountReachesAMultipleOf50000) {
   const struct {
     size_t use_tag;
@@ -329,14 +319,14 @@ TEST_F(StructureScanTest, ShowsADotWhereverAByteCountReachesAMultipleOf50000) {
       {249999, {"Searching for LS_USE.", "Searching for LS_USE..", "Searching for LS_PLR."}},
   };
   for (const auto& c : cases) {
-    const ScanOutcome outcome = Scan(TagsFrom(c.use_tag));
+    const ScanOutcome outcome = Scan(testing::TagsOnlyGame(c.use_tag));
     EXPECT_TRUE(outcome.accepted);
     EXPECT_EQ(outcome.progress, c.progress) << c.use_tag;
   }
 }
 
 TEST_F(StructureScanTest, ALongProgressTextIsClippedAtTheEndOfItsRow) {
-  const ScanOutcome outcome = Scan(TagsFrom(6'000'000));
+  const ScanOutcome outcome = Scan(testing::TagsOnlyGame(6'000'000));
   ASSERT_TRUE(outcome.accepted);
   ASSERT_FALSE(outcome.progress.empty());
   EXPECT_EQ(outcome.progress.back(), "Searching for LS_USE" + std::string(60, '.'));

@@ -329,16 +329,6 @@ TEST_F(CharacterLookupSearchTest, BlockSearchMatchesTheByteByByteSearchOnRandomF
   }
 }
 
-// A file whose "LS_USE" tag stands at use_tag, the other tags after it.
-SaveGameImage TagsFrom(size_t use_tag) {
-  SaveGameImage image(256 * 1024);
-  PlaceTag(image, testing::kSprTag, "LS_SPR");
-  PlaceTag(image, use_tag, "LS_USE");
-  PlaceTag(image, use_tag + 10, "LS_PLR");
-  PlaceTag(image, use_tag + 20, "LS_REG");
-  return image;
-}
-
 TEST_F(CharacterLookupSearchTest, ShowsADotWhereverAByteCountReachesAMultipleOf50000) {
   const struct {
     size_t use_tag;
@@ -353,7 +343,7 @@ TEST_F(CharacterLookupSearchTest, ShowsADotWhereverAByteCountReachesAMultipleOf5
       {249'999, "Nobody", 0, {"Searching for Nobody.", "Searching for Nobody.."}},
   };
   for (const auto& c : cases) {
-    const SaveGameImage image = TagsFrom(c.use_tag);
+    const SaveGameImage image = testing::TagsOnlyGame(c.use_tag);
     Open(image);
     const Outcome outcome = Find(Keys({c.name, keys::kEnter}));
     EXPECT_EQ(outcome.pos, c.pos) << c.use_tag << " " << c.name;
