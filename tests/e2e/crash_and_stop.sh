@@ -7,13 +7,6 @@ source "$(dirname "$0")/lib.sh"
 make_demo
 start_shell
 
-reach_menu() {
-  start_editor
-  wait_for 'hilite file'
-  keys Down Enter
-  wait_for 'make selection'
-}
-
 # Crash signals: the editor dies of the signal, the terminal is given back.
 # bash would mend the terminal modes of a job killed by a signal, so a plain
 # sh that does not runs the editor and records the modes it left.
@@ -31,7 +24,7 @@ done
 
 # Stopped and continued.
 clear_screen
-reach_menu
+open_menu
 keys Down
 wait_highlighted 'Edit Cities'
 screen_with_colours >"$WORK/before"

@@ -17,13 +17,6 @@ cpu_ticks() {
   awk '{ print $12 + $13 }' <<<"$fields"
 }
 
-open_menu() {
-  start_editor
-  wait_for 'hilite file'
-  keys Down Enter
-  wait_for 'make selection'
-}
-
 # Each waiting editor in a window of its own: PLACE:PID.
 waiting=()
 for place in menu picker name_field city_screen too_small; do
@@ -36,10 +29,7 @@ for place in menu picker name_field city_screen too_small; do
       ;;
     name_field)
       open_menu
-      keys Down Down Down
-      wait_highlighted 'Edit Unit'
-      keys Enter
-      wait_for 'Enter character name'
+      open_name_field
       ;;
     city_screen)
       open_menu

@@ -215,6 +215,32 @@ expect_sane_modes() {
   done
 }
 
+# Starts the editor from the pane's shell and opens GAME1.SAV at the menu.
+open_menu() {
+  start_editor
+  wait_for 'hilite file'
+  keys Down Enter
+  wait_for 'make selection'
+}
+
+# From the menu with its first entry highlighted: "Edit Unit", up to the
+# name field.
+open_name_field() {
+  keys Down Down Down
+  wait_highlighted 'Edit Unit'
+  keys Enter
+  wait_for 'Enter character name'
+}
+
+# The editor started and at Aldric's unit screen.
+open_unit_screen() {
+  open_menu
+  open_name_field
+  keys -l Aldric
+  keys Enter
+  wait_for 'Character Class:'
+}
+
 # Writes the demo saved games, keeps a copy of GAME1.SAV as $WORK/pristine,
 # starts the editor and opens GAME1.SAV (its path is in game) at the menu.
 open_demo_game() {
@@ -222,10 +248,7 @@ open_demo_game() {
   game="$WORK/SAVEGAME/GAME1.SAV"
   cp "$game" "$WORK/pristine"
   start_shell
-  start_editor
-  wait_for 'hilite file'
-  keys Down Enter
-  wait_for 'make selection'
+  open_menu
 }
 
 # After the editor ended: the saved game must keep its length; the bytes that

@@ -45,10 +45,7 @@ for term in screen linux vt100; do
     "                            Edit New File" "                            Exit"
   expect_line 22 "Use up or down arrow to make selection and press <enter>."
 
-  keys Down Down Down
-  wait_highlighted 'Edit Unit'
-  keys Enter
-  wait_for 'Enter character name'
+  open_name_field
   keys -l Aldric
   keys Enter
   wait_for 'Character Class:'

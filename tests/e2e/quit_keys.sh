@@ -6,19 +6,13 @@ source "$(dirname "$0")/lib.sh"
 make_demo
 start_shell
 
-start_editor
-wait_for 'hilite file'
-keys Down Enter
-wait_for 'make selection'
+open_menu
 keys C-c
 expect_terminal_restored
 
 keys C-l
 type_line clear
-start_editor
-wait_for 'hilite file'
-keys Down Enter
-wait_for 'make selection'
+open_menu
 keys q
 expect_terminal_restored
 screen_text | grep -q 'editor-exit=0' || fail "a plain key at the menu must end the editor normally"

@@ -9,34 +9,13 @@ make_demo
 game="$WORK/SAVEGAME/GAME1.SAV"
 cp "$game" "$WORK/pristine"
 
-open_menu() {
-  start_editor
-  wait_for 'hilite file'
-  keys Down Enter
-  wait_for 'make selection'
-}
-
-open_unit_screen() {
-  open_menu
-  keys Down Down Down
-  wait_highlighted 'Edit Unit'
-  keys Enter
-  wait_for 'Enter character name'
-  keys -l Aldric
-  keys Enter
-  wait_for 'Character Class:'
-}
-
 # Starts the editor and brings it to PLACE, where it waits for a key.
 reach() {
   case $1 in
     menu) open_menu ;;
     name_field)
       open_menu
-      keys Down Down Down
-      wait_highlighted 'Edit Unit'
-      keys Enter
-      wait_for 'Enter character name'
+      open_name_field
       keys -l Ald
       wait_for 'Ald'
       ;;
