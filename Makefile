@@ -4,13 +4,22 @@
 
 BUILD      ?= build
 ASAN_BUILD ?= build-asan
+FUZZ_BUILD ?= build-fuzz
 JOBS       ?= $(shell nproc 2>/dev/null || echo 2)
 PREFIX     ?= /usr/local
 CMAKE_ARGS ?=
+# How long `make fuzz` runs the fuzz target, and how long `make test` does.
+FUZZ_SECONDS      ?= 300
+FUZZ_TEST_SECONDS ?= 60
 
-PACKAGES := cmake g++ make pkg-config libncurses-dev libgtest-dev libbenchmark-dev tmux
+PACKAGES := cmake g++ make pkg-config libncurses-dev libgtest-dev libbenchmark-dev tmux \
+            clang libclang-rt-14-dev
 
-.PHONY: all deps build asan test unit-test demo bench install clean
+# Inputs of at most 4 KiB (a few thousand keys), a hang after 30 s, and room
+# for the few-MiB saved games a 2-core 24 GiB machine can spare.
+FUZZ_FLAGS = -max_len=4096 -timeout=30 -rss_limit_mb=4096 -print_final_stats=1
+
+.PHONY: all deps build asan fuzz-build fuzz test unit-test demo bench install clean
 
 all: build
 
@@ -29,11 +38,31 @@ $(ASAN_BUILD)/CMakeCache.txt:
 asan: deps $(ASAN_BUILD)/CMakeCache.txt
 	cmake --build $(ASAN_BUILD) -j $(JOBS) --target sgedit_unit_tests
 
+$(FUZZ_BUILD)/CMakeCache.txt:
+	cmake -S . -B $(FUZZ_BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_COMPILER=clang++ \
+	  -DSGEDIT_FUZZ=ON -DSGEDIT_BENCH=OFF $(CMAKE_ARGS)
+
+fuzz-build: deps $(FUZZ_BUILD)/CMakeCache.txt
+	cmake --build $(FUZZ_BUILD) -j $(JOBS) --target sgedit_fuzz
+
+# The whole program under libFuzzer for FUZZ_SECONDS, from the seeds in
+# fuzz/corpus and what earlier runs found ($(FUZZ_BUILD)/corpus). A finding
+# stops it with the input saved in $(FUZZ_BUILD)/findings/.
+fuzz: fuzz-build
+	@mkdir -p $(FUZZ_BUILD)/corpus $(FUZZ_BUILD)/findings
+	./$(FUZZ_BUILD)/sgedit_fuzz -max_total_time=$(FUZZ_SECONDS) $(FUZZ_FLAGS) \
+	  -artifact_prefix=$(FUZZ_BUILD)/findings/ $(FUZZ_BUILD)/corpus fuzz/corpus
+
 # Every test of the normal build (unit and end-to-end), then the unit tests
-# again under AddressSanitizer and UndefinedBehaviorSanitizer.
-test: build asan
+# again under AddressSanitizer and UndefinedBehaviorSanitizer, then the fuzz
+# target for FUZZ_TEST_SECONDS from the seeds alone, so that it takes as long
+# every time.
+test: build asan fuzz-build
 	ctest --test-dir $(BUILD) --output-on-failure -j $(JOBS)
 	ctest --test-dir $(ASAN_BUILD) --output-on-failure -j $(JOBS)
+	rm -rf $(FUZZ_BUILD)/test-corpus && mkdir -p $(FUZZ_BUILD)/test-corpus $(FUZZ_BUILD)/findings
+	./$(FUZZ_BUILD)/sgedit_fuzz -max_total_time=$(FUZZ_TEST_SECONDS) $(FUZZ_FLAGS) \
+	  -artifact_prefix=$(FUZZ_BUILD)/findings/ $(FUZZ_BUILD)/test-corpus fuzz/corpus
 
 demo: build
 	rm -rf demo
@@ -47,4 +76,4 @@ install: build
 	cmake --install $(BUILD) --prefix $(PREFIX)
 
 clean:
-	rm -rf $(BUILD) $(ASAN_BUILD) demo
+	rm -rf $(BUILD) $(ASAN_BUILD) $(FUZZ_BUILD) demo

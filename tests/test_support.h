@@ -10,11 +10,11 @@
 
 namespace sgedit::testing {
 
-// A fresh directory under the system's temporary directory, removed with all
-// its contents at the end of the scope.
+// A fresh directory under parent (the system's temporary directory when
+// empty), removed with all its contents at the end of the scope.
 class TempDir {
  public:
-  TempDir();
+  explicit TempDir(const std::string& parent = "");
   ~TempDir();
   TempDir(const TempDir&) = delete;
   TempDir& operator=(const TempDir&) = delete;

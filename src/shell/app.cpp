@@ -29,7 +29,9 @@ constexpr int kFirstMenuRow = 5;
 
 }  // namespace
 
-App::App(Console& console) : console_(console) { console_.screen.SetColours(kEditorColours); }
+App::App(Console& console, FileIo& io) : console_(console), save_game_(io) {
+  console_.screen.SetColours(kEditorColours);
+}
 
 void App::Run() {
   Step step = Step::kListing;

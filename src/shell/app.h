@@ -8,6 +8,7 @@
 #include "console/console.h"
 #include "editors/artifacts/artifact_editor.h"
 #include "editors/unit/character_lookup.h"
+#include "savegame/file_io.h"
 #include "savegame/save_file.h"
 #include "savegame/structure_scan.h"
 #include "shell/picker.h"
@@ -17,7 +18,9 @@ namespace sgedit {
 
 class App {
  public:
-  explicit App(Console& console);
+  // The saved games are read and written through io; tests put one in
+  // between to watch every write.
+  explicit App(Console& console, FileIo& io = SystemFileIo());
 
   // Runs until the user ends the program (or a quit is requested); the screen
   // is then cleared and the saved game closed.

@@ -139,6 +139,9 @@ class CityEditor {
       if (column_ == kLevel && row_ == kCityLevelRow) LowerFollowers();
       if (console_.EscapeFlag == 1) return;
       if (exit == "S") {
+        // A new city level may have lowered counts on screen: the question
+        // is asked over the values the save will write.
+        ShowFaith();
         AskAndSave();
         return;
       }

@@ -327,6 +327,23 @@ TEST_F(CityEditorTest, ANewCityLevelLowersTheGovernedCountsOfItsFaithOnly) {
   }
 }
 
+TEST_F(CityEditorTest, ANewCityLevelSavedAtOnceShowsTheLoweredCountsAtTheQuestion) {
+  testing::StandardGame game = testing::BuildStandardGame();
+  testing::PlaceCityRecord(game.image, game.layout.city_markers[kLife - 1],
+                           {kLife - 1, "Town", 3, 500, {30, 20, 9, 12}});
+  Open(game.image);
+  // Level 1 limits Market, Temple, Tavern and Magistrate to 8; "S" saves
+  // straight from the level field.
+  Edit(Join({GoTo({1, 4}), Typed("1"), {"S", "Y"}}));
+  const Screen& question = frames().back();
+  ASSERT_EQ(RowText(question, 22), "Are you sure you want to save changes? (Y/N)");
+  for (int row = 13; row <= 16; ++row) EXPECT_EQ(question.Text(row, 73, 2), " 8") << row;
+  const std::string bytes = ReadFileBytes(path_);
+  for (int j = 2; j <= 5; ++j) {
+    EXPECT_EQ(bytes[records_.CityPos[kLife] + FollowerByte(j)], 8) << j;
+  }
+}
+
 TEST_F(CityEditorTest, EscOrNoWritesNothing) {
   const std::vector<Key> changes = {keys::kRight, "5", keys::kPgDn, "7", keys::kDown};
   const struct {

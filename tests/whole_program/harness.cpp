@@ -1,0 +1,784 @@
+#include "whole_program/harness.h"
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <array>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <set>
+#include <stdexcept>
+
+#include "console/console.h"
+#include "console/field_editor.h"
+#include "savegame/save_file.h"
+#include "savegame/structure_scan.h"
+#include "shell/app.h"
+#include "test_support.h"
+#include "vocabulary/name_tables.h"
+
+namespace sgedit::testing {
+namespace {
+
+// The harness keeps its own copy of what each editor owns, so that a wrong
+// offset in an editor shows up as a write outside what it owns.
+constexpr int64_t kFirstMapCell = 131108;
+constexpr int64_t kMapCellCount = 16384;
+constexpr int kMapCellSize = 4;
+constexpr uint8_t kVisibleCell = 255;
+
+// A character record's fields, relative to the first byte of its name.
+constexpr int64_t kClassCode = -52;
+constexpr int64_t kHitPoints = -48;
+constexpr int64_t kExperienceLow = -35;
+constexpr int64_t kExperienceHigh = -34;
+constexpr std::array<int64_t, 4> kUnitFields = {kClassCode, kHitPoints, kExperienceLow,
+                                                kExperienceHigh};
+constexpr size_t kLongestName = 20;
+
+// A city record's fields, relative to its marker.
+constexpr int64_t kCityLevel = 144;
+constexpr int64_t kUnassignedLow = 156;
+constexpr std::array<int64_t, 7> kCityFields = {kCityLevel, kUnassignedLow, 157, 224, 292, 360,
+                                                428};
+
+// The player's counters, relative to the first byte of the player's name.
+constexpr int64_t kFirstCounter = -103;
+constexpr int64_t kCounterSpacing = 12;
+constexpr int kCounterCount = 4;
+constexpr int64_t kResourceNameStart = 7;  // past "LS_PLR"
+
+constexpr int kFirstArtifactCode = 161;
+constexpr int kLastArtifactCode = 255;
+constexpr int64_t kArtifactReach = 2000;  // slots begin this close after the name
+
+constexpr int kMessageRow = 22;
+constexpr std::string_view kPickerPrompt = "Use up, down, right, or left arrows to hilite file.";
+constexpr size_t kMostViolations = 20;
+
+constexpr std::array<std::pair<std::string_view, SaveQuestion>, kSaveQuestionCount> kQuestions = {{
+    {"Do you want to make the map visible? (Y/N)", SaveQuestion::kMap},
+    {"Are you sure you want to save? (Y/N)", SaveQuestion::kUnit},
+    {"Are you sure you want to save changes? (Y/N)", SaveQuestion::kCities},
+    {"Do you want to save changes? (Y/N)", SaveQuestion::kResources},
+    {"Do you want to save the change? (Y/N)", SaveQuestion::kArtifact},
+}};
+
+std::string Printable(std::string_view text) {
+  std::string out;
+  for (const char c : text) {
+    const auto b = static_cast<unsigned char>(c);
+    if (b >= 32 && b < 127) {
+      out.push_back(c);
+    } else {
+      constexpr char kHex[] = "0123456789abcdef";
+      out += "\\x";
+      out.push_back(kHex[b >> 4]);
+      out.push_back(kHex[b & 15]);
+    }
+  }
+  return out;
+}
+
+std::string TrimmedRight(std::string text) {
+  text.erase(text.find_last_not_of(' ') + 1);
+  return text;
+}
+
+bool IsYes(const Key& key) { return key == "Y" || key == "y"; }
+
+struct KeyRead {
+  Key key;
+  std::string message_row;
+};
+
+// Hands out the feed's keys and remembers, for each, the message row it was
+// read on, and the whole screen when it answered a save question with "Y".
+class WatchingKeys : public KeySource {
+ public:
+  explicit WatchingKeys(KeyFeed& feed) : feed_(feed) {}
+  void Watch(const Screen& screen) { screen_ = &screen; }
+
+  Key ReadKey() override {
+    std::optional<Key> key = feed_.NextKey(*screen_);
+    if (!key) throw QuitRequested{};
+    KeyRead read{*key, RowText(*screen_, kMessageRow)};
+    if (IsYes(*key) && SaveQuestionOn(read.message_row)) confirmed_[reads_.size()] = *screen_;
+    reads_.push_back(std::move(read));
+    return *key;
+  }
+
+  const std::vector<KeyRead>& Reads() const { return reads_; }
+  // The screen the (index + 1)-th key was read on, when it confirmed a save.
+  const Screen* ConfirmedScreen(size_t index) const {
+    const auto it = confirmed_.find(index);
+    return it == confirmed_.end() ? nullptr : &it->second;
+  }
+
+ private:
+  KeyFeed& feed_;
+  const Screen* screen_ = nullptr;
+  std::vector<KeyRead> reads_;
+  std::map<size_t, Screen> confirmed_;
+};
+
+struct FileId {
+  dev_t device = 0;
+  ino_t inode = 0;
+};
+
+struct Write {
+  int file;  // index into the run's files; -1 for none of them
+  int64_t offset;
+  uint8_t value;
+  size_t keys_read;  // how many keys had been handed out before it
+};
+
+// Notes every byte written, the file it went to and the keys read before it,
+// then passes the write on to the disk.
+class JournalingIo : public FileIo {
+ public:
+  JournalingIo(FileIo& disk, const std::vector<FileId>& files, const WatchingKeys& keys)
+      : disk_(disk), files_(files), keys_(keys) {}
+
+  ssize_t Pread(int fd, void* buffer, size_t size, off_t offset) override {
+    return disk_.Pread(fd, buffer, size, offset);
+  }
+  ssize_t Pwrite(int fd, const void* buffer, size_t size, off_t offset) override {
+    const int file = FileOf(fd);
+    const ssize_t written = disk_.Pwrite(fd, buffer, size, offset);
+    const auto* bytes = static_cast<const uint8_t*>(buffer);
+    for (ssize_t i = 0; i < written; ++i) {
+      journal_.push_back({file, offset + i, bytes[i], keys_.Reads().size()});
+    }
+    return written;
+  }
+  // A commit ends with a flush; the next may go to another file that reuses
+  // the descriptor, so the descriptor's file is looked up again.
+  int Fsync(int fd) override {
+    known_fd_ = -1;
+    return disk_.Fsync(fd);
+  }
+
+  const std::vector<Write>& Journal() const { return journal_; }
+
+ private:
+  int FileOf(int fd) {
+    if (fd == known_fd_) return known_file_;
+    struct stat info {};
+    known_file_ = -1;
+    if (fstat(fd, &info) == 0) {
+      for (size_t i = 0; i < files_.size(); ++i) {
+        if (files_[i].device == info.st_dev && files_[i].inode == info.st_ino) {
+          known_file_ = static_cast<int>(i);
+        }
+      }
+    }
+    known_fd_ = fd;
+    return known_file_;
+  }
+
+  FileIo& disk_;
+  const std::vector<FileId>& files_;
+  const WatchingKeys& keys_;
+  std::vector<Write> journal_;
+  int known_fd_ = -1;
+  int known_file_ = -1;
+};
+
+class AnyKey : public KeySource {
+ public:
+  Key ReadKey() override { return " "; }
+};
+
+std::vector<uint8_t> ReadBytes(const std::string& path) {
+  std::ifstream in(path, std::ios::binary | std::ios::ate);
+  if (!in) throw std::runtime_error("cannot read " + path);
+  std::vector<uint8_t> bytes(static_cast<size_t>(in.tellg()));
+  in.seekg(0);
+  in.read(reinterpret_cast<char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+  return bytes;
+}
+
+void WriteBytes(const std::string& path, const std::vector<uint8_t>& bytes) {
+  std::ofstream out(path, std::ios::binary | std::ios::trunc);
+  out.write(reinterpret_cast<const char*>(bytes.data()),
+            static_cast<std::streamsize>(bytes.size()));
+  if (!out) throw std::runtime_error("cannot write " + path);
+}
+
+bool IsNameCharacter(uint8_t b) {
+  return (b >= 'A' && b <= 'Z') || (b >= 'a' && b <= 'z') || b == ' ' || b == '_' || b == '-' ||
+         b == '\'';
+}
+
+// One confirmed commit: its writes and what was known when the "Y" was read.
+class Commit {
+ public:
+  Commit(const std::vector<uint8_t>& before, const LocatedRecords& records, const NameTables& names,
+         const Screen& screen)
+      : before_(before), records_(records), names_(names), screen_(screen) {}
+
+  void Add(int64_t offset, uint8_t value) { writes_.push_back({offset, value}); }
+
+  // Empty when the commit kept to what the editor owns; else why not.
+  std::string Check(SaveQuestion question) const {
+    if (writes_.empty()) return "";
+    switch (question) {
+      case SaveQuestion::kMap:
+        return CheckMap();
+      case SaveQuestion::kUnit:
+        return CheckUnit();
+      case SaveQuestion::kCities:
+        return CheckCities();
+      case SaveQuestion::kResources:
+        return CheckResources();
+      case SaveQuestion::kArtifact:
+        return CheckArtifact();
+    }
+    return "an unknown question";
+  }
+
+ private:
+  struct Written {
+    int64_t offset;
+    uint8_t value;
+  };
+
+  static std::string At(int64_t offset) { return "offset " + std::to_string(offset); }
+
+  // Every byte the commit wrote at offset, in order (a commit writes a few
+  // hundred bytes at most where this is asked).
+  std::vector<uint8_t> ValuesAt(int64_t offset) const {
+    std::vector<uint8_t> values;
+    for (const Written& w : writes_) {
+      if (w.offset == offset) values.push_back(w.value);
+    }
+    return values;
+  }
+
+  // Whether the field of width columns at (row, column) shows the number.
+  // Cells in highlight colour are skipped: there a highlighted line drawn
+  // after the number (the first class name and its trailing blanks on the
+  // unit screen's experience) covers it and says nothing about it.
+  bool Shows(int row, int column, int width, int32_t number) const {
+    const std::string text = FieldText(number, width);
+    for (int i = 0; i < width; ++i) {
+      const Cell& cell = screen_.At(row, column + i);
+      if (cell.colour != screen_.Highlight() && cell.glyph != static_cast<uint8_t>(text[i])) {
+        return false;
+      }
+    }
+    return true;
+  }
+  // Whether one of the bytes written at offset is the number the field shows.
+  bool WroteShown(int64_t offset, int row, int column, int width) const {
+    const std::vector<uint8_t> values = ValuesAt(offset);
+    return std::any_of(values.begin(), values.end(),
+                       [&](uint8_t v) { return Shows(row, column, width, v); });
+  }
+  // The same for a 16-bit two's-complement word, low byte first.
+  bool WroteShownWord(int64_t offset, int row, int column, int width) const {
+    for (const uint8_t l : ValuesAt(offset)) {
+      for (const uint8_t h : ValuesAt(offset + 1)) {
+        if (Shows(row, column, width, static_cast<int16_t>(l | h << 8))) return true;
+      }
+    }
+    return false;
+  }
+
+  uint8_t Before(int64_t offset) const {
+    return offset >= 0 && offset < static_cast<int64_t>(before_.size()) ? before_[offset] : 0;
+  }
+
+  // The name and a zero byte (or the end of the file) stand at p.
+  bool NameStandsAt(int64_t p, const std::string& name) const {
+    const auto size = static_cast<int64_t>(before_.size());
+    const auto length = static_cast<int64_t>(name.size());
+    if (name.empty() || p < 0 || p + length > size) return false;
+    for (int64_t i = 0; i < length; ++i) {
+      if (before_[p + i] != static_cast<uint8_t>(name[i])) return false;
+    }
+    return p + length == size || before_[p + length] == 0;
+  }
+
+  bool IsClassCode(uint8_t code) const {
+    for (int f = 1; f <= kNamedFaiths; ++f) {
+      for (int c = 1; c <= kClassesPerFaith; ++c) {
+        if (names_.ClassCodes[f][c] == code) return true;
+      }
+    }
+    return false;
+  }
+
+  // The highlighted text that starts at (row, column), blanks cut off.
+  std::string HighlightedFrom(int row, int column) const {
+    std::string text;
+    for (int c = column; c <= Screen::kColumns && screen_.At(row, c).colour == screen_.Highlight();
+         ++c) {
+      text.push_back(static_cast<char>(screen_.At(row, c).glyph));
+    }
+    return TrimmedRight(text);
+  }
+
+  std::string CheckMap() const {
+    for (const Written& w : writes_) {
+      const int64_t cell = w.offset - kFirstMapCell;
+      if (cell < 0 || cell >= kMapCellCount * kMapCellSize || cell % kMapCellSize != 0) {
+        return At(w.offset) + " is not the first byte of a map cell";
+      }
+      if (w.value != kVisibleCell) return At(w.offset) + " got " + std::to_string(w.value);
+    }
+    return "";
+  }
+
+  std::string CheckUnit() const {
+    // The unit screen shows the character's name on row 3 from column 25.
+    const std::string name = TrimmedRight(screen_.Text(3, 25, static_cast<int>(kLongestName)));
+    const int64_t first = writes_.front().offset;
+    std::optional<int64_t> name_pos;
+    for (const int64_t field : kUnitFields) {
+      const int64_t p = first - field;
+      const bool fits = std::all_of(writes_.begin(), writes_.end(), [&](const Written& w) {
+        return std::find(kUnitFields.begin(), kUnitFields.end(), w.offset - p) != kUnitFields.end();
+      });
+      if (fits && p >= records_.SprTagPos && p <= records_.UseTagPos && NameStandsAt(p, name)) {
+        name_pos = p;
+      }
+    }
+    if (!name_pos) {
+      return "the writes from " + At(first) + " are not the record of \"" + Printable(name) +
+             "\" in the unit area";
+    }
+    const int64_t p = *name_pos;
+    if (!IsClassCode(Before(p + kClassCode))) {
+      return "the record at " + At(p) + " has no valid class code, yet it was saved";
+    }
+    if (!WroteShownWord(p + kExperienceLow, 11, 47, 5)) {
+      return "the experience written at " + At(p + kExperienceLow) + " is not the " +
+             Printable(screen_.Text(11, 47, 5)) + " shown";
+    }
+    if (!WroteShown(p + kHitPoints, 11, 65, 3)) {
+      return "the hit points written at " + At(p + kHitPoints) + " are not the " +
+             Printable(screen_.Text(11, 65, 3)) + " shown";
+    }
+    std::vector<std::string> highlighted;
+    for (int row = 11; row <= 10 + kClassesPerFaith; ++row) {
+      if (screen_.At(row, 25).colour == screen_.Highlight()) {
+        highlighted.push_back(HighlightedFrom(row, 25));
+      }
+    }
+    const std::vector<uint8_t> codes = ValuesAt(p + kClassCode);
+    if (highlighted.size() != 1 || codes.empty()) {
+      return "no single class was highlighted, or none was written";
+    }
+    for (const uint8_t code : codes) {
+      bool shown = false;
+      for (int f = 1; f <= kNamedFaiths; ++f) {
+        for (int c = 1; c <= kClassesPerFaith; ++c) {
+          shown |= names_.ClassCodes[f][c] == code && names_.ClassNames[f][c] == highlighted[0];
+        }
+      }
+      if (!shown) {
+        return "class code " + std::to_string(code) + " is not the " + highlighted[0] + " shown";
+      }
+    }
+    return "";
+  }
+
+  std::set<int64_t> CityFieldsOwned() const {
+    std::set<int64_t> owned;
+    for (int f = 1; f <= kFaithCount; ++f) {
+      if (records_.CityPos[f] != 0) {
+        for (const int64_t field : kCityFields) owned.insert(records_.CityPos[f] + field);
+      }
+      for (int t = 1; t <= kBuildingCount; ++t) {
+        if (records_.BuildingLevelPos[t][f] != 0) owned.insert(records_.BuildingLevelPos[t][f]);
+      }
+      for (int t = 1; t <= kTrainedBuildingCount; ++t) {
+        if (records_.TrainingPos[t][f] != 0) {
+          owned.insert(records_.TrainingPos[t][f]);
+          owned.insert(int64_t{records_.TrainingPos[t][f]} + 1);
+        }
+      }
+    }
+    return owned;
+  }
+
+  std::string CheckCities() const {
+    const std::set<int64_t> owned = CityFieldsOwned();
+    for (const Written& w : writes_) {
+      if (owned.count(w.offset) == 0) return At(w.offset) + " is no located city field";
+    }
+    // The faith on screen ("Editing - <faith>" on row 4) went back as shown.
+    int f = 0;
+    for (int g = 1; g <= kFaithCount; ++g) {
+      const std::string& faith = names_.FaithNames[g];
+      if (screen_.Text(4, 12, static_cast<int>(faith.size()) + 1) == faith + " " &&
+          (f == 0 || faith.size() > names_.FaithNames[f].size())) {
+        f = g;
+      }
+    }
+    if (f == 0) return "the city screen names no faith";
+    const std::string faith = " of " + names_.FaithNames[f] + " is not as shown";
+    for (int t = 1; t <= kTrainedBuildingCount; ++t) {
+      if (!WroteShown(records_.BuildingLevelPos[t][f], 11 + t, 24, 1)) {
+        return "building level " + std::to_string(t) + faith;
+      }
+      if (!WroteShownWord(records_.TrainingPos[t][f], 11 + t, 36, 5)) {
+        return "training " + std::to_string(t) + faith;
+      }
+    }
+    // The fourth building level carries a copy of the thieves' guild's.
+    if (!WroteShown(records_.BuildingLevelPos[4][f], 13, 24, 1)) {
+      return "the thieves' guild copy" + faith;
+    }
+    if (!WroteShown(records_.CityPos[f] + kCityLevel, 15, 24, 1)) return "the city level" + faith;
+    if (!WroteShownWord(records_.CityPos[f] + kUnassignedLow, 12, 72, 3)) {
+      return "the unassigned followers" + faith;
+    }
+    // Market, Temple, Tavern and Magistrate, one byte each on rows 13-16.
+    for (int j = 0; j < 4; ++j) {
+      if (!WroteShown(records_.CityPos[f] + kCityFields[3 + j], 13 + j, 73, 2)) {
+        return "follower count " + std::to_string(j + 2) + faith;
+      }
+    }
+    return "";
+  }
+
+  std::string CheckResources() const {
+    const int64_t first = writes_.front().offset;
+    std::optional<int64_t> name_pos;
+    const auto owned_by = [](int64_t n, int64_t offset) {
+      const int64_t from_first = offset - (n + kFirstCounter);
+      return from_first >= 0 && from_first % kCounterSpacing <= 1 &&
+             from_first / kCounterSpacing < kCounterCount;
+    };
+    for (int j = 0; j < kCounterCount; ++j) {
+      for (int64_t byte = 0; byte <= 1; ++byte) {
+        const int64_t n = first - kFirstCounter - kCounterSpacing * j - byte;
+        const bool fits = std::all_of(writes_.begin(), writes_.end(),
+                                      [&](const Written& w) { return owned_by(n, w.offset); });
+        if (fits && n >= records_.PlrTagPos + kResourceNameStart && n + 1 <= records_.RegTagPos &&
+            IsNameCharacter(Before(n)) && IsNameCharacter(Before(n + 1))) {
+          name_pos = n;
+        }
+      }
+    }
+    if (!name_pos) return "the writes from " + At(first) + " are not the counters of a name";
+    for (int j = 0; j < kCounterCount; ++j) {
+      const int64_t counter = *name_pos + kFirstCounter + kCounterSpacing * j;
+      if (!WroteShownWord(counter, 5 + j, 45, 5)) {
+        return "counter " + std::to_string(j + 1) + " at " + At(counter) + " is not the " +
+               Printable(screen_.Text(5 + j, 45, 5)) + " shown";
+      }
+    }
+    return "";
+  }
+
+  std::string CheckArtifact() const {
+    if (writes_.size() != 1) return std::to_string(writes_.size()) + " bytes for one artifact";
+    const Written& w = writes_.front();
+    const uint8_t old = Before(w.offset);
+    if (old < kFirstArtifactCode || old > kLastArtifactCode) {
+      return At(w.offset) + " held " + std::to_string(old) + ", no artifact";
+    }
+    // The list shows one highlighted name, the artifact chosen.
+    std::vector<std::string> highlighted;
+    for (int row = 6; row <= 17; ++row) {
+      for (const int column : {5, 45}) {
+        if (screen_.At(row, column).colour == screen_.Highlight()) {
+          highlighted.push_back(HighlightedFrom(row, column));
+        }
+      }
+    }
+    if (highlighted.size() != 1) return "no single artifact was highlighted";
+    const auto name = std::find(names_.ArtifactNames.begin() + 1,
+                                names_.ArtifactNames.begin() + 1 + kArtifactCount, highlighted[0]);
+    if (name == names_.ArtifactNames.begin() + 1 + kArtifactCount) {
+      return "the highlighted " + Printable(highlighted[0]) + " is no artifact";
+    }
+    const int code =
+        kArtifactCodeBase + names_.ArtifactNumbers[name - names_.ArtifactNames.begin()];
+    if (w.value != code) {
+      return At(w.offset) + " got " + std::to_string(w.value) + " for " + highlighted[0];
+    }
+    // "Active Character <name>" on row 3: the slot lies just after that name.
+    const std::string character = TrimmedRight(screen_.Text(3, 20, static_cast<int>(kLongestName)));
+    const int64_t lowest = std::max<int64_t>(records_.SprTagPos, w.offset - kArtifactReach + 1);
+    const int64_t highest = std::min<int64_t>(records_.UseTagPos, w.offset);
+    for (int64_t p = lowest; p <= highest; ++p) {
+      if (NameStandsAt(p, character)) return "";
+    }
+    return At(w.offset) + " lies in no slot of \"" + Printable(character) + "\"";
+  }
+
+  const std::vector<uint8_t>& before_;
+  const LocatedRecords& records_;
+  const NameTables& names_;
+  const Screen& screen_;
+  std::vector<Written> writes_;
+};
+
+std::string MemoryFileSystem() {
+  constexpr char kShm[] = "/dev/shm";
+  std::error_code error;
+  if (std::filesystem::is_directory(kShm, error) && access(kShm, W_OK | X_OK) == 0) return kShm;
+  return "";
+}
+
+}  // namespace
+
+std::string CheckCommit(SaveQuestion question, const std::vector<uint8_t>& before,
+                        const LocatedRecords& records, const NameTables& names,
+                        const Screen& screen,
+                        const std::vector<std::pair<int64_t, uint8_t>>& writes) {
+  Commit commit(before, records, names, screen);
+  for (const auto& [offset, value] : writes) commit.Add(offset, value);
+  return commit.Check(question);
+}
+
+int RunReport::CommitsAfter(SaveQuestion question) const {
+  return static_cast<int>(
+      std::count_if(commits.begin(), commits.end(),
+                    [&](const ConfirmedCommit& c) { return c.question == question; }));
+}
+
+std::optional<SaveQuestion> SaveQuestionOn(std::string_view message_row) {
+  for (const auto& [text, question] : kQuestions) {
+    if (message_row == text) return question;
+  }
+  return std::nullopt;
+}
+
+class WholeProgramHarness::Impl {
+ public:
+  explicit Impl(FileIo& disk_io)
+      : disk_io_(disk_io), dir_(MemoryFileSystem()), saves_(dir_.Path("SAVEGAME/")) {
+    if (mkdir(saves_.c_str(), 0755) != 0) throw std::runtime_error("cannot make " + saves_);
+    BuildNameTables(names_);
+  }
+
+  RunReport Run(const std::vector<SavedGameFile>& files, KeyFeed& feed) {
+    const std::vector<FileId> ids = PutFiles(files);
+    WatchingKeys keys(feed);
+    JournalingIo io(disk_io_, ids, keys);
+    RunReport report;
+    {
+      const ScopedCurrentDir in_dir(dir_.path());
+      Console console(keys);
+      keys.Watch(console.screen);
+      App app(console, io);
+      try {
+        app.Run();
+      } catch (const std::exception& e) {
+        Violation(report, std::string("the program ended on an exception: ") + e.what());
+      } catch (...) {
+        Violation(report, "the program ended on an exception");
+      }
+    }
+    report.keys_read = keys.Reads().size();
+    CheckCommits(files, keys, io.Journal(), report);
+    CheckFiles(files, io.Journal(), report);
+    return report;
+  }
+
+ private:
+  static void Violation(RunReport& report, std::string text) {
+    if (report.violations.size() < kMostViolations) {
+      report.violations.push_back(std::move(text));
+    } else if (report.violations.size() == kMostViolations) {
+      report.violations.push_back("(and more)");
+    }
+  }
+
+  std::vector<FileId> PutFiles(const std::vector<SavedGameFile>& files) {
+    for (auto it = on_disk_.begin(); it != on_disk_.end();) {
+      const bool wanted = std::any_of(files.begin(), files.end(),
+                                      [&](const SavedGameFile& f) { return f.name == it->first; });
+      if (wanted) {
+        ++it;
+      } else {
+        std::filesystem::remove(saves_ + it->first);
+        it = on_disk_.erase(it);
+      }
+    }
+    std::vector<FileId> ids;
+    for (const SavedGameFile& file : files) {
+      const std::string path = saves_ + file.name;
+      const auto known = on_disk_.find(file.name);
+      if (known == on_disk_.end() || known->second != file.bytes) {
+        WriteBytes(path, file.bytes);
+        on_disk_[file.name] = file.bytes;
+      }
+      struct stat info {};
+      if (stat(path.c_str(), &info) != 0) throw std::runtime_error("cannot stat " + path);
+      ids.push_back({info.st_dev, info.st_ino});
+    }
+    located_.clear();
+    return ids;
+  }
+
+  void CheckCommits(const std::vector<SavedGameFile>& files, const WatchingKeys& keys,
+                    const std::vector<Write>& journal, RunReport& report) {
+    // Each file written to as the writes checked so far have left it.
+    std::map<int, std::vector<uint8_t>> now;
+    for (size_t begin = 0; begin < journal.size();) {
+      const Write& first = journal[begin];
+      size_t end = begin;
+      while (end < journal.size() && journal[end].file == first.file &&
+             journal[end].keys_read == first.keys_read) {
+        ++end;
+      }
+      if (first.file < 0) {
+        Violation(report, std::to_string(end - begin) + " bytes written from offset " +
+                              std::to_string(first.offset) + " to none of the saved games");
+      } else {
+        if (now.count(first.file) == 0) now[first.file] = files[first.file].bytes;
+        std::vector<uint8_t>& bytes = now[first.file];
+        CheckGroup(files, keys, journal, begin, end, bytes, report);
+        for (size_t i = begin; i < end; ++i) {
+          if (journal[i].offset < static_cast<int64_t>(bytes.size())) {
+            bytes[journal[i].offset] = journal[i].value;
+          }
+        }
+      }
+      begin = end;
+    }
+  }
+
+  // The writes [begin, end) of one file after one key, before is the file as
+  // it was just before them.
+  void CheckGroup(const std::vector<SavedGameFile>& files, const WatchingKeys& keys,
+                  const std::vector<Write>& journal, size_t begin, size_t end,
+                  const std::vector<uint8_t>& before, RunReport& report) {
+    const Write& first = journal[begin];
+    const std::string where = std::to_string(end - begin) + " bytes written from offset " +
+                              std::to_string(first.offset) + " of " + files[first.file].name;
+    if (first.keys_read == 0) {
+      Violation(report, where + " before any key");
+      return;
+    }
+    const size_t answer = first.keys_read - 1;
+    const KeyRead& read = keys.Reads()[answer];
+    const std::optional<SaveQuestion> question = SaveQuestionOn(read.message_row);
+    const Screen* screen = keys.ConfirmedScreen(answer);
+    if (!question || screen == nullptr) {
+      Violation(report, where + " after key " + std::to_string(answer + 1) + " \"" +
+                            Printable(read.key) + "\" on the message row \"" +
+                            Printable(read.message_row) + "\", which confirms no save");
+      return;
+    }
+    const std::optional<LocatedRecords> records =
+        LocatedAtOpen(files, keys, journal, begin, first.file, answer);
+    if (!records) {
+      Violation(report, where + ", a file the scan rejected when it was opened");
+      return;
+    }
+    std::vector<std::pair<int64_t, uint8_t>> writes;
+    for (size_t i = begin; i < end; ++i) writes.emplace_back(journal[i].offset, journal[i].value);
+    const std::string failure = CheckCommit(*question, before, *records, names_, *screen, writes);
+    if (!failure.empty()) {
+      Violation(report, where + " after \"" + read.message_row + "\": " + failure);
+      return;
+    }
+    report.commits.push_back(
+        {*question, static_cast<size_t>(first.file), *records, *screen, std::move(writes)});
+  }
+
+  // What the scan located when the program opened the file that a commit
+  // went to: the file as it was when the last key before the answer was read
+  // on the file list (the key that picked it; nothing is written between
+  // that key and the scan). nullopt when the scan rejects it.
+  std::optional<LocatedRecords> LocatedAtOpen(const std::vector<SavedGameFile>& files,
+                                              const WatchingKeys& keys,
+                                              const std::vector<Write>& journal, size_t begin,
+                                              int file, size_t answer) {
+    size_t pick = answer;
+    while (pick > 0 && keys.Reads()[pick - 1].message_row != kPickerPrompt) --pick;
+    if (pick == 0) return std::nullopt;
+    const size_t picked = pick - 1;
+    size_t opened = 0;  // the writes to the file before it was opened
+    while (opened < begin && journal[opened].keys_read <= picked) ++opened;
+    const auto key = std::make_pair(file, opened);
+    auto it = located_.find(key);
+    if (it == located_.end()) {
+      std::vector<uint8_t> bytes = files[file].bytes;
+      for (size_t i = 0; i < opened; ++i) {
+        if (journal[i].file == file && journal[i].offset < static_cast<int64_t>(bytes.size())) {
+          bytes[journal[i].offset] = journal[i].value;
+        }
+      }
+      it = located_.emplace(key, Scan(bytes)).first;
+    }
+    return it->second;
+  }
+
+  std::optional<LocatedRecords> Scan(const std::vector<uint8_t>& bytes) {
+    const std::string copy = dir_.Path("scanned-copy");
+    WriteBytes(copy, bytes);
+    SaveGame save_game;
+    if (save_game.OpenSaveGame(copy)) return std::nullopt;
+    AnyKey any_key;
+    Console console(any_key);
+    LocatedRecords found;
+    if (!ScanSaveGame(console, save_game, found)) return std::nullopt;
+    return found;
+  }
+
+  // Each file kept its length, and every byte that changed is the last one
+  // written there.
+  void CheckFiles(const std::vector<SavedGameFile>& files, const std::vector<Write>& journal,
+                  RunReport& report) {
+    for (size_t i = 0; i < files.size(); ++i) {
+      const std::vector<uint8_t>& before = files[i].bytes;
+      std::vector<uint8_t> now = ReadBytes(saves_ + files[i].name);
+      if (now.size() != before.size()) {
+        Violation(report, files[i].name + " changed its length from " +
+                              std::to_string(before.size()) + " to " + std::to_string(now.size()));
+      }
+      if (now != before) {
+        // The file as the journal says it must be now.
+        std::vector<uint8_t> written = before;
+        for (const Write& w : journal) {
+          if (w.file == static_cast<int>(i) && w.offset >= 0 &&
+              w.offset < static_cast<int64_t>(written.size())) {
+            written[w.offset] = w.value;
+          }
+        }
+        if (now != written) {
+          for (size_t offset = 0; offset < std::min(now.size(), written.size()); ++offset) {
+            if (now[offset] != written[offset]) {
+              Violation(report, files[i].name + " offset " + std::to_string(offset) + " became " +
+                                    std::to_string(now[offset]) + ", which no write put there");
+            }
+          }
+        }
+      }
+      on_disk_[files[i].name] = std::move(now);
+    }
+  }
+
+  FileIo& disk_io_;
+  TempDir dir_;
+  std::string saves_;
+  NameTables names_;
+  // What each file in SAVEGAME/ holds now.
+  std::map<std::string, std::vector<uint8_t>> on_disk_;
+  // Scans of the files as they were opened, by file and the journal's
+  // length then.
+  std::map<std::pair<int, size_t>, std::optional<LocatedRecords>> located_;
+};
+
+WholeProgramHarness::WholeProgramHarness(FileIo& disk_io)
+    : impl_(std::make_unique<Impl>(disk_io)) {}
+
+WholeProgramHarness::~WholeProgramHarness() = default;
+
+RunReport WholeProgramHarness::Run(const std::vector<SavedGameFile>& files, KeyFeed& keys) {
+  return impl_->Run(files, keys);
+}
+
+}  // namespace sgedit::testing

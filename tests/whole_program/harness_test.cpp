@@ -1,0 +1,258 @@
+// The whole-program harness: the seed inputs reach every save and keep the
+// promise, the committed corpus is current, and the checks catch a program
+// that writes elsewhere, other bytes or beyond the end of the file.
+#include "whole_program/harness.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <filesystem>
+#include <map>
+
+#include "test_support.h"
+#include "whole_program/fuzz_input.h"
+
+namespace sgedit::testing {
+namespace {
+
+std::string Describe(const RunReport& report) {
+  std::string text;
+  for (const std::string& violation : report.violations) text += "\n  " + violation;
+  return text;
+}
+
+const std::vector<uint8_t>& Seed(const std::string& name) {
+  static const auto seeds = SeedInputs();
+  for (const auto& [seed_name, bytes] : seeds) {
+    if (seed_name == name) return bytes;
+  }
+  throw std::invalid_argument("no seed " + name);
+}
+
+RunReport RunInput(WholeProgramHarness& harness, const std::vector<uint8_t>& bytes,
+                   FuzzCase* decoded = nullptr) {
+  FuzzInputDecoder decoder;
+  FuzzCase input = decoder.Decode(bytes.data(), bytes.size());
+  KeyList keys(input.keys);
+  RunReport report = harness.Run(input.files, keys);
+  if (decoded != nullptr) *decoded = std::move(input);
+  return report;
+}
+
+TEST(WholeProgramHarnessTest, EverySeedKeepsThePromiseAndMakesTheSavesItIsFor) {
+  using Q = SaveQuestion;
+  const std::map<std::string, std::vector<Q>> saves = {
+      {"reveal-map", {Q::kMap}},
+      {"edit-unit", {Q::kUnit}},
+      {"edit-cities", {Q::kCities}},
+      {"edit-resources", {Q::kResources}},
+      {"edit-artifacts", {Q::kArtifact}},
+      {"second-game", {Q::kMap}},
+      {"random-filler-cities", {Q::kCities}},
+      {"character-near-the-end", {Q::kUnit, Q::kArtifact}},
+      {"earlier-save-makes-a-name", {Q::kUnit, Q::kUnit}},
+      {"upper-half-name", {Q::kUnit}},
+      {"city-level-lowers-followers", {Q::kCities}},
+      {"broken-structure", {}},
+      {"large-game", {Q::kResources}},
+  };
+  WholeProgramHarness harness;
+  for (const auto& [name, bytes] : SeedInputs()) {
+    SCOPED_TRACE(name);
+    FuzzCase input;
+    const RunReport report = RunInput(harness, bytes, &input);
+    EXPECT_TRUE(report.violations.empty()) << Describe(report);
+    EXPECT_EQ(report.keys_read, input.keys.size());
+    std::vector<Q> made;
+    for (const ConfirmedCommit& commit : report.commits) made.push_back(commit.question);
+    ASSERT_EQ(saves.count(name), 1u);
+    EXPECT_EQ(made, saves.at(name));
+  }
+}
+
+TEST(WholeProgramHarnessTest, TheCommittedCorpusHoldsEverySeedAsItIsMade) {
+  for (const auto& [name, bytes] : SeedInputs()) {
+    const std::string committed = ReadFileBytes(std::string(SGEDIT_FUZZ_CORPUS) + "/" + name);
+    EXPECT_EQ(committed, std::string(bytes.begin(), bytes.end()))
+        << name << " is stale: run sgedit-fuzz-seeds fuzz/corpus";
+  }
+}
+
+TEST(WholeProgramHarnessTest, EveryInputInTheCorpusKeepsThePromise) {
+  WholeProgramHarness harness;
+  int inputs = 0;
+  for (const auto& entry : std::filesystem::directory_iterator(SGEDIT_FUZZ_CORPUS)) {
+    const std::string bytes = ReadFileBytes(entry.path());
+    const RunReport report = RunInput(harness, {bytes.begin(), bytes.end()});
+    EXPECT_TRUE(report.violations.empty()) << entry.path() << Describe(report);
+    ++inputs;
+  }
+  EXPECT_GE(inputs, static_cast<int>(SeedInputs().size()));
+}
+
+TEST(WholeProgramHarnessTest, AnAnswerOtherThanYesLeavesTheFileAsItWas) {
+  WholeProgramHarness harness;
+  FuzzInputDecoder decoder;
+  const std::vector<uint8_t> bytes =
+      FuzzInputWriter(GameKind::kZeros).Press({keys::kEnter, keys::kEnter, Key("n")}).Bytes();
+  FuzzCase input = decoder.Decode(bytes.data(), bytes.size());
+  KeyList keys(input.keys);
+  const RunReport report = harness.Run(input.files, keys);
+  EXPECT_TRUE(report.violations.empty()) << Describe(report);
+  EXPECT_TRUE(report.commits.empty());
+  EXPECT_EQ(report.keys_read, 3u);
+}
+
+// Puts every byte one place further on than the program asked.
+class ShiftingIo : public FileIo {
+ public:
+  ssize_t Pwrite(int fd, const void* buffer, size_t size, off_t offset) override {
+    return FileIo::Pwrite(fd, buffer, size, offset + 1);
+  }
+};
+
+// Writes what the program asked, and one more byte at the end of the file.
+class GrowingIo : public FileIo {
+ public:
+  ssize_t Pwrite(int fd, const void* buffer, size_t size, off_t offset) override {
+    struct stat info {};
+    if (fstat(fd, &info) == 0) FileIo::Pwrite(fd, "!", 1, info.st_size);
+    return FileIo::Pwrite(fd, buffer, size, offset);
+  }
+};
+
+TEST(WholeProgramHarnessTest, ABytePutElsewhereThanTheProgramAskedIsCaught) {
+  ShiftingIo shifting;
+  WholeProgramHarness harness(shifting);
+  const RunReport report = RunInput(harness, Seed("edit-resources"));
+  ASSERT_FALSE(report.violations.empty());
+  EXPECT_NE(report.violations[0].find("which no write put there"), std::string::npos)
+      << Describe(report);
+}
+
+TEST(WholeProgramHarnessTest, AFileThatGrowsIsCaught) {
+  GrowingIo growing;
+  WholeProgramHarness harness(growing);
+  const RunReport report = RunInput(harness, Seed("reveal-map"));
+  ASSERT_FALSE(report.violations.empty());
+  EXPECT_NE(Describe(report).find("changed its length from 262144 to"), std::string::npos)
+      << Describe(report);
+}
+
+// Each save of the seeds, as the program made it, passes the ownership check;
+// changed in one way a faulty editor could go wrong, it fails.
+class CommitCheckTest : public ::testing::Test {
+ protected:
+  using Writes = std::vector<std::pair<int64_t, uint8_t>>;
+
+  void SetUp() override { BuildNameTables(names_); }
+
+  // The first commit the seed makes after question, with the file it was made on.
+  const ConfirmedCommit& MadeBy(const std::string& seed, SaveQuestion question) {
+    report_ = RunInput(harness_, Seed(seed), &input_);
+    EXPECT_TRUE(report_.violations.empty()) << Describe(report_);
+    for (const ConfirmedCommit& commit : report_.commits) {
+      if (commit.question == question) return commit;
+    }
+    throw std::logic_error(seed + " makes no such commit");
+  }
+
+  std::string Check(const ConfirmedCommit& commit, const Writes& writes) {
+    return CheckCommit(commit.question, input_.files[commit.file].bytes, commit.records, names_,
+                       commit.screen, writes);
+  }
+
+  // The commit's writes with the one at offset changed by change.
+  template <typename Change>
+  static Writes Changed(const ConfirmedCommit& commit, int64_t offset, Change change) {
+    Writes writes = commit.writes;
+    bool found = false;
+    for (auto& write : writes) {
+      if (write.first == offset) {
+        change(write);
+        found = true;
+      }
+    }
+    EXPECT_TRUE(found) << "no write at " << offset;
+    return writes;
+  }
+
+  WholeProgramHarness harness_;
+  NameTables names_;
+  RunReport report_;
+  FuzzCase input_;
+};
+
+TEST_F(CommitCheckTest, MapCellsOnlyAndEachMadeVisible) {
+  const ConfirmedCommit& map = MadeBy("reveal-map", SaveQuestion::kMap);
+  ASSERT_EQ(map.writes.size(), 16384u);
+  EXPECT_EQ(Check(map, map.writes), "");
+  EXPECT_NE(Check(map, Changed(map, 131108 + 400, [](auto& w) { ++w.first; })), "");
+  EXPECT_NE(Check(map, Changed(map, 131108 + 400, [](auto& w) { w.second = 254; })), "");
+  Writes beyond = map.writes;
+  beyond.emplace_back(131108 + 4 * 16384, 255);
+  EXPECT_NE(Check(map, beyond), "");
+}
+
+TEST_F(CommitCheckTest, TheUnitsFourBytesAsTheScreenShowedThem) {
+  const ConfirmedCommit& unit = MadeBy("edit-unit", SaveQuestion::kUnit);
+  ASSERT_EQ(unit.writes.size(), 4u);
+  EXPECT_EQ(Check(unit, unit.writes), "");
+  const int64_t p = 200000;  // Aldric's name in the standard game
+  EXPECT_NE(Check(unit, Changed(unit, p - 48, [](auto& w) { w.first = p - 47; })), "");
+  EXPECT_NE(Check(unit, Changed(unit, p - 48, [](auto& w) { ++w.second; })), "");
+  EXPECT_NE(Check(unit, Changed(unit, p - 34, [](auto& w) { ++w.second; })), "");
+  // Another valid class than the one highlighted.
+  EXPECT_NE(Check(unit, Changed(unit, p - 52, [](auto& w) { w.second = 29; })), "");
+  // The same four fields of another character.
+  Writes other = unit.writes;
+  for (auto& write : other) write.first += 2500;
+  EXPECT_NE(Check(unit, other), "");
+}
+
+TEST_F(CommitCheckTest, LocatedCityFieldsOnlyAndTheShownFaithAsShown) {
+  const ConfirmedCommit& cities = MadeBy("edit-cities", SaveQuestion::kCities);
+  EXPECT_EQ(Check(cities, cities.writes), "");
+  const int64_t city = cities.records.CityPos[1];
+  Writes stray = cities.writes;
+  stray.emplace_back(city + 145, 0);
+  EXPECT_NE(Check(cities, stray), "");
+  // Death, the faith on screen at the "Y": its barracks level and training.
+  EXPECT_NE(Check(cities, Changed(cities, cities.records.BuildingLevelPos[1][2],
+                                  [](auto& w) { w.second ^= 1; })),
+            "");
+  EXPECT_NE(Check(cities, Changed(cities, cities.records.TrainingPos[1][2] + 1,
+                                  [](auto& w) { ++w.second; })),
+            "");
+  // Its temple count, typed as 9.
+  EXPECT_NE(Check(cities,
+                  Changed(cities, cities.records.CityPos[2] + 292, [](auto& w) { w.second = 10; })),
+            "");
+}
+
+TEST_F(CommitCheckTest, ThePlayersEightCounterBytesAsShown) {
+  const ConfirmedCommit& resources = MadeBy("edit-resources", SaveQuestion::kResources);
+  ASSERT_EQ(resources.writes.size(), 8u);
+  EXPECT_EQ(Check(resources, resources.writes), "");
+  const int64_t ale = resources.writes[0].first;
+  EXPECT_NE(Check(resources, Changed(resources, ale, [](auto& w) { w.second = 43; })), "");
+  Writes stray = resources.writes;
+  stray.emplace_back(ale + 2, 0);
+  EXPECT_NE(Check(resources, stray), "");
+}
+
+TEST_F(CommitCheckTest, OneArtifactByteNowTheHighlightedArtifact) {
+  const ConfirmedCommit& artifact = MadeBy("edit-artifacts", SaveQuestion::kArtifact);
+  ASSERT_EQ(artifact.writes.size(), 1u);
+  EXPECT_EQ(Check(artifact, artifact.writes), "");
+  const int64_t slot = artifact.writes[0].first;
+  EXPECT_NE(Check(artifact, Changed(artifact, slot, [](auto& w) { ++w.second; })), "");
+  EXPECT_NE(Check(artifact, Changed(artifact, slot, [](auto& w) { w.second = 160; })), "");
+  EXPECT_NE(Check(artifact, Changed(artifact, slot, [](auto& w) { ++w.first; })), "");
+  Writes two = artifact.writes;
+  two.push_back(two[0]);
+  EXPECT_NE(Check(artifact, two), "");
+}
+
+}  // namespace
+}  // namespace sgedit::testing
