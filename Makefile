@@ -53,16 +53,16 @@ fuzz: fuzz-build
 	./$(FUZZ_BUILD)/sgedit_fuzz -max_total_time=$(FUZZ_SECONDS) $(FUZZ_FLAGS) \
 	  -artifact_prefix=$(FUZZ_BUILD)/findings/ $(FUZZ_BUILD)/corpus fuzz/corpus
 
-# Every test of the normal build (unit and end-to-end), then the unit tests
-# again under AddressSanitizer and UndefinedBehaviorSanitizer, then the fuzz
-# target for FUZZ_TEST_SECONDS from the seeds alone, so that it takes as long
-# every time.
+# The fuzz target for FUZZ_TEST_SECONDS from the seeds alone (so that it
+# takes as long every time), then every test of the normal build (unit and
+# end-to-end), then the unit tests again under AddressSanitizer and
+# UndefinedBehaviorSanitizer; ctest's summary is the last thing printed.
 test: build asan fuzz-build
-	ctest --test-dir $(BUILD) --output-on-failure -j $(JOBS)
-	ctest --test-dir $(ASAN_BUILD) --output-on-failure -j $(JOBS)
 	rm -rf $(FUZZ_BUILD)/test-corpus && mkdir -p $(FUZZ_BUILD)/test-corpus $(FUZZ_BUILD)/findings
 	./$(FUZZ_BUILD)/sgedit_fuzz -max_total_time=$(FUZZ_TEST_SECONDS) $(FUZZ_FLAGS) \
 	  -artifact_prefix=$(FUZZ_BUILD)/findings/ $(FUZZ_BUILD)/test-corpus fuzz/corpus
+	ctest --test-dir $(BUILD) --output-on-failure -j $(JOBS)
+	ctest --test-dir $(ASAN_BUILD) --output-on-failure -j $(JOBS)
 
 demo: build
 	rm -rf demo
