@@ -12,6 +12,7 @@
 #include <deque>
 #include <functional>
 #include <map>
+#include <ostream>
 #include <random>
 
 #include "test_support.h"
@@ -195,6 +196,9 @@ struct BrokenGame {
   // Whether the runs must have made a save of every kind.
   bool every_save = false;
 };
+
+// So that test listings name the game rather than dump its bytes.
+void PrintTo(const BrokenGame& game, std::ostream* out) { *out << game.name; }
 
 void Cut(SaveGameImage& image, size_t size) { image.Truncate(size); }
 
