@@ -1,0 +1,120 @@
+// What the editor needs of the system's files and directories. Each platform
+// has one implementation (platform/posix/, platform/windows/), chosen by the
+// build; everything above this header is the same on every platform.
+// Paths are UTF-8 text with '/' or the platform's own separator between names.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace sgedit::platform {
+
+// The separator the platform shows between the names of a path.
+extern const char kPathSeparator;
+
+// A reason the system gave, as readable text ("No such file or directory").
+using Failure = std::optional<std::string>;
+
+// An open file, closed when it is destroyed. Moves, never copies.
+class File {
+ public:
+  File() = default;
+  explicit File(intptr_t handle) : handle_(handle) {}
+  File(File&& other) noexcept : handle_(other.Release()) {}
+  File& operator=(File&& other) noexcept;
+  File(const File&) = delete;
+  File& operator=(const File&) = delete;
+  ~File() { Close(); }
+
+  bool IsOpen() const { return handle_ != kNone; }
+  // The system's handle (a descriptor on POSIX, a HANDLE on Windows).
+  intptr_t Handle() const { return handle_; }
+  void Close();
+
+ private:
+  static constexpr intptr_t kNone = -1;
+  intptr_t Release() {
+    const intptr_t handle = handle_;
+    handle_ = kNone;
+    return handle;
+  }
+  intptr_t handle_ = kNone;
+};
+
+// What the system says of a file: who it is and when it last changed. Two
+// statuses name the same file when device and file_id agree; a file is
+// unchanged when, in addition, its length and both times are the same.
+struct FileStatus {
+  uint64_t device = 0;   // st_dev; the volume serial number on Windows
+  uint64_t file_id = 0;  // st_ino; the file index on Windows
+  int64_t length = 0;
+  int64_t modified_ns = 0;  // last write of the contents
+  int64_t changed_ns = 0;   // last change of contents or attributes (ctime)
+  bool regular = false;
+  bool linked = true;  // false once the last name of the file is gone
+
+  bool SameFile(const FileStatus& other) const {
+    return device == other.device && file_id == other.file_id;
+  }
+  bool Unchanged(const FileStatus& other) const {
+    return SameFile(other) && length == other.length && modified_ns == other.modified_ns &&
+           changed_ns == other.changed_ns;
+  }
+};
+
+// One read or write: how many bytes it moved, or why it failed. A short
+// count is not a failure (reads give 0 at the end of the file).
+struct IoResult {
+  size_t done = 0;
+  Failure failure;
+};
+
+enum class Access { kReadOnly, kReadWrite };
+
+// Opens an existing regular file without locking other programs out: they
+// may go on reading, writing, renaming and deleting it. A directory, a FIFO
+// or a device is refused ("Not a regular file") without blocking.
+Failure OpenExisting(const std::string& path, Access access, File& file);
+// Creates a file that must not exist yet, for writing, readable only by the
+// user. Used for the journal and the backups in the state directory.
+Failure CreateNew(const std::string& path, File& file);
+
+// One call of the system: may move fewer bytes than asked. Interrupted calls
+// are retried inside.
+IoResult ReadAt(const File& file, void* buffer, size_t size, int64_t offset);
+IoResult WriteAt(const File& file, const void* buffer, size_t size, int64_t offset);
+// Everything written so far reaches the disk before this returns.
+Failure Flush(const File& file);
+
+std::optional<FileStatus> StatusOf(const File& file);
+// Follows symbolic links; nothing when the path names no file.
+std::optional<FileStatus> StatusOfPath(const std::string& path);
+
+Failure RemoveFile(const std::string& path);
+// Replaces `to` if it exists.
+Failure RenameFile(const std::string& from, const std::string& to);
+// Makes the names created or removed in dir durable (a no-op where the
+// system does that itself).
+Failure FlushDirectory(const std::string& dir);
+// Creates dir and its missing parents, readable only by the user.
+Failure MakeDirectories(const std::string& dir);
+
+struct DirectoryEntry {
+  std::string name;
+  bool hidden = false;  // a leading "."; on Windows also the hidden and system attributes
+};
+// The entries of dir other than "." and "..", in the order the system gives
+// them; empty when dir cannot be read.
+std::vector<DirectoryEntry> ListDirectory(const std::string& dir);
+
+std::string CurrentDirectory();
+
+// Where sgedit keeps its own files (the journal, the backups):
+// $XDG_STATE_HOME/sgedit, else $HOME/.local/state/sgedit; %LOCALAPPDATA%\sgedit
+// on Windows. Nothing when the environment names no such place.
+std::optional<std::string> StateDirectory();
+
+}  // namespace sgedit::platform
