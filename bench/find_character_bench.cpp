@@ -26,10 +26,9 @@ void BM_FindCharacter(benchmark::State& state, Placement placement) {
   SaveGame save_game;
   if (save_game.OpenSaveGame(path)) throw std::runtime_error("cannot open " + path);
   LocatedRecords records;
-  {
-    ScriptedKeys keys;
-    Console console(keys);
-    if (!ScanSaveGame(console, save_game, records)) throw std::runtime_error("scan rejected");
+  ScanProgress unseen;
+  if (ScanSaveGame(save_game, records, unseen).result != ScanResult::kAccepted) {
+    throw std::runtime_error("scan rejected");
   }
   const std::string needle = std::string(kName) + '\0';
   const int32_t expected = placement == Placement::kBeforeLsUse

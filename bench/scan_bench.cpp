@@ -17,15 +17,16 @@ void BM_ScanSaveGame(benchmark::State& state, testing::Filler filler) {
   const std::string& path = GameFile(size, filler);
   SaveGame save_game;
   if (save_game.OpenSaveGame(path)) throw std::runtime_error("cannot open " + path);
-  ScriptedKeys keys;
-  Console console(keys);
+  ScanProgress unseen;
   LocatedRecords records;
   AgainstBaseline timing;
   for (auto _ : state) {
     timing.Time(
         state, [&] { benchmark::DoNotOptimize(PreadMemmem(path, "LS_REG")); },
         [&] {
-          if (!ScanSaveGame(console, save_game, records)) throw std::runtime_error("scan rejected");
+          if (ScanSaveGame(save_game, records, unseen).result != ScanResult::kAccepted) {
+            throw std::runtime_error("scan rejected");
+          }
           benchmark::DoNotOptimize(records.RegTagPos);
         });
   }

@@ -10,6 +10,8 @@
 #include "console/console.h"
 #include "console/keyboard.h"
 #include "console/terminal.h"
+#include "platform/file_system.h"
+#include "savegame/state_store.h"
 #include "shell/app.h"
 
 namespace {
@@ -62,7 +64,8 @@ int main(int argc, char** argv) {
     // back before any message is printed.
     sgedit::TerminalSession session;
     sgedit::Console console(session, &session);
-    sgedit::App app(console);
+    sgedit::StateStore state(sgedit::platform::StateDirectory());
+    sgedit::App app(console, state);
     app.Run();
     // Run leaves the model cleared; showing it matters on terminals without
     // an alternate screen, where the last picture would otherwise stay.

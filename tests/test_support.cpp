@@ -50,4 +50,9 @@ std::string RowText(const Screen& screen, int row) {
   return text;
 }
 
+bool ScanAccepted(SaveGame& save_game, LocatedRecords& records) {
+  ScanProgress unseen;
+  return ScanSaveGame(save_game, records, unseen).result == ScanResult::kAccepted;
+}
+
 }  // namespace sgedit::testing

@@ -7,6 +7,9 @@
 
 #include "console/console.h"
 #include "console/keyboard.h"
+#include "savegame/save_file.h"
+#include "savegame/state_store.h"
+#include "savegame/structure_scan.h"
 
 namespace sgedit::testing {
 
@@ -24,6 +27,13 @@ class TempDir {
 
  private:
   std::string path_;
+};
+
+// The journal and backups of a test go to a state directory of its own,
+// never the user's.
+struct ScratchState {
+  TempDir dir;
+  StateStore store{dir.path()};
 };
 
 // Makes dir the current directory until the end of the scope.
@@ -44,6 +54,9 @@ struct ScriptedConsole {
   Console console{keys};
   Screen& screen() { return console.screen; }
 };
+
+// Runs the structure scan unseen; true when the file was accepted.
+bool ScanAccepted(SaveGame& save_game, LocatedRecords& records);
 
 // The text of a row with trailing blanks removed.
 std::string RowText(const Screen& screen, int row);

@@ -54,6 +54,7 @@ struct FileStatus {
   int64_t modified_ns = 0;  // last write of the contents
   int64_t changed_ns = 0;   // last change of contents or attributes (ctime)
   bool regular = false;
+  bool directory = false;
   bool linked = true;  // false once the last name of the file is gone
 
   bool SameFile(const FileStatus& other) const {

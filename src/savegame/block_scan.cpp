@@ -8,10 +8,9 @@
 namespace sgedit {
 namespace {
 
-constexpr int64_t kProgressInterval = 50000;
-constexpr int kProgressRow = 24;
-// Aligned 1 MiB blocks: a page-aligned buffer and block-aligned file offsets
-// keep pread at its fastest.
+// 1 MiB blocks, each read with a margin of one page on either side into a
+// page-aligned buffer, so that every read starts at a page-aligned offset
+// of the file: pread is at its fastest so.
 constexpr int64_t kBlockSize = 1 << 20;
 
 class BlockWindow {
@@ -47,8 +46,8 @@ int64_t FirstDotAt(int64_t from) {
 
 }  // namespace
 
-int64_t ScanWithProgress(Console& console, SaveGame& save_game, int64_t from, int64_t end,
-                         std::string progress_text, const StretchSearch& search) {
+int64_t ScanWithProgress(SaveGame& save_game, int64_t from, int64_t end, const ProgressDot& dot,
+                         const StretchSearch& search) {
   BlockWindow window(save_game);
   int64_t next_dot = FirstDotAt(from);
   for (int64_t p = from; p < end;) {
@@ -57,9 +56,7 @@ int64_t ScanWithProgress(Console& console, SaveGame& save_game, int64_t from, in
     window.Load(block_start);
     while (p < block_end) {
       if (p == next_dot) {
-        progress_text += '.';
-        console.screen.PrintAt(kProgressRow, 1, progress_text);
-        console.ShowProgress();
+        dot();
         next_dot += kProgressInterval;
       }
       const int64_t stop = std::min(block_end, next_dot);

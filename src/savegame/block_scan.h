@@ -1,14 +1,12 @@
 // Scans of a stretch of the saved game that read it in large blocks yet
 // behave exactly as a loop over single bytes would: the same bytes are seen
 // in the same order, and a progress dot is shown before the byte at every
-// offset p where p + 1 is a multiple of 50000.
+// offset p where p + 1 is a multiple of 50000 (kProgressInterval).
 #pragma once
 
 #include <cstdint>
 #include <functional>
-#include <string>
 
-#include "console/console.h"
 #include "savegame/save_file.h"
 
 namespace sgedit {
@@ -20,11 +18,14 @@ using StretchSearch =
     std::function<const uint8_t*(const uint8_t* begin, const uint8_t* end, int64_t begin_offset)>;
 
 inline constexpr int64_t kScanMargin = 4096;
+inline constexpr int64_t kProgressInterval = 50000;
 
-// Runs the search over the file offsets [from, end), showing progress_text
-// and one more dot at each progress point on row 24. Gives the offset of the
-// first match, or -1.
-int64_t ScanWithProgress(Console& console, SaveGame& save_game, int64_t from, int64_t end,
-                         std::string progress_text, const StretchSearch& search);
+// Called at each progress point, before the byte there is searched.
+using ProgressDot = std::function<void()>;
+
+// Runs the search over the file offsets [from, end), calling dot at each
+// progress point. Gives the offset of the first match, or -1.
+int64_t ScanWithProgress(SaveGame& save_game, int64_t from, int64_t end, const ProgressDot& dot,
+                         const StretchSearch& search);
 
 }  // namespace sgedit

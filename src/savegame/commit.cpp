@@ -1,39 +1,256 @@
 #include "savegame/commit.h"
 
-#include "console/prompts.h"
+#include <algorithm>
+
+#include "savegame/backup.h"
+#include "savegame/journal.h"
 
 namespace sgedit {
 namespace {
 
-void ShowFailure(Console& console, const std::string& first, const std::string& second) {
-  console.screen.ClearMessageRows();
-  console.screen.PrintAt(22, 1, first);
-  int row = 23;
-  if (!second.empty()) console.screen.PrintAt(row++, 1, second);
-  PressAnyKey(console, row, 1);
+// Staged bytes this close together are written as one stretch, the bytes
+// between them written back as they were read a moment before: Show Map's
+// cells, every fourth byte of 65533, become one write instead of 16384.
+constexpr int64_t kLargestGap = 16;
+
+// One write's worth of the file: the bytes as read just before the commit,
+// and as the commit leaves them.
+struct Span {
+  int64_t first = 0;
+  std::vector<uint8_t> old_bytes;
+  std::vector<uint8_t> new_bytes;
+
+  uint8_t& OldAt(int64_t offset) { return old_bytes[static_cast<size_t>(offset - first)]; }
+  uint8_t& NewAt(int64_t offset) { return new_bytes[static_cast<size_t>(offset - first)]; }
+};
+
+// The spans over ascending offsets.
+std::vector<Span> SpansOver(const std::vector<int64_t>& offsets) {
+  std::vector<Span> spans;
+  for (size_t i = 0; i < offsets.size();) {
+    size_t j = i;
+    while (j + 1 < offsets.size() && offsets[j + 1] - offsets[j] <= kLargestGap) ++j;
+    const auto size = static_cast<size_t>(offsets[j] - offsets[i] + 1);
+    spans.push_back({offsets[i], std::vector<uint8_t>(size), {}});
+    i = j + 1;
+  }
+  return spans;
+}
+
+// Reads every span's bytes as the file holds them now; new_bytes starts as a copy.
+platform::Failure ReadSpans(SaveGame& save_game, std::vector<Span>& spans) {
+  for (Span& span : spans) {
+    if (auto failure = save_game.Io().ReadFully(save_game.File(), span.old_bytes.data(),
+                                                span.old_bytes.size(), span.first)) {
+      return failure;
+    }
+    span.new_bytes = span.old_bytes;
+  }
+  return std::nullopt;
+}
+
+enum class Side { kOld, kNew };
+
+// Writes one side of every span and flushes the file.
+platform::Failure WriteSpans(SaveGame& save_game, const std::vector<Span>& spans, Side side) {
+  FileIo& io = save_game.Io();
+  for (const Span& span : spans) {
+    const auto& bytes = side == Side::kNew ? span.new_bytes : span.old_bytes;
+    if (auto failure = io.WriteFully(save_game.File(), bytes.data(), bytes.size(), span.first)) {
+      return failure;
+    }
+  }
+  return io.Flush(save_game.File());
+}
+
+// Where a span holding offset lies in the ascending list.
+Span& SpanHolding(std::vector<Span>& spans, int64_t offset) {
+  auto it = std::upper_bound(spans.begin(), spans.end(), offset,
+                             [](int64_t o, const Span& s) { return o < s.first; });
+  return *std::prev(it);
+}
+
+bool StillUnchanged(const SaveGame& save_game) {
+  const auto by_path = platform::StatusOfPath(save_game.Path());
+  const auto by_file = platform::StatusOf(save_game.File());
+  return by_path && by_file && by_path->SameFile(save_game.KnownStatus()) &&
+         by_file->Unchanged(save_game.KnownStatus()) && by_file->linked;
+}
+
+// After the writes: the path must still name the file written, and its length
+// must be what it was (another program may have truncated or replaced it).
+bool StillTheSameFile(const SaveGame& save_game) {
+  const auto by_path = platform::StatusOfPath(save_game.Path());
+  const auto by_file = platform::StatusOf(save_game.File());
+  return by_path && by_file && by_path->SameFile(save_game.KnownStatus()) &&
+         by_file->length == save_game.KnownStatus().length && by_file->linked;
+}
+
+std::string JournalPath(const SaveGame& save_game, const StateStore& state) {
+  return state.JournalDir() + platform::kPathSeparator +
+         JournalFileName(save_game.Path(), save_game.KnownStatus());
+}
+
+// Writes the journal under a passing name and renames it into place, so that
+// the journal's name never stands for a journal cut short.
+platform::Failure WriteJournal(FileIo& io, const std::string& dir, const std::string& path,
+                               const Journal& journal) {
+  if (auto failure = platform::MakeDirectories(dir)) return failure;
+  const std::string passing = path + ".new";
+  platform::RemoveFile(passing);
+  platform::File file;
+  if (auto failure = io.CreateNew(passing, file)) return failure;
+  const std::vector<uint8_t> bytes = EncodeJournal(journal);
+  platform::Failure failure = io.WriteFully(file, bytes.data(), bytes.size(), 0);
+  if (!failure) failure = io.Flush(file);
+  file.Close();
+  if (!failure) failure = platform::RenameFile(passing, path);
+  if (!failure) failure = platform::FlushDirectory(dir);
+  if (failure) io.RemoveFile(passing);
+  return failure;
+}
+
+platform::Failure RemoveJournal(FileIo& io, const std::string& dir, const std::string& path) {
+  if (auto failure = io.RemoveFile(path)) return failure;
+  // The removal is what makes the change final; a failed flush of the
+  // directory leaves only a crash in the next moments able to bring the
+  // journal back, so it is not held against the commit.
+  platform::FlushDirectory(dir);
+  return std::nullopt;
+}
+
+class Transaction {
+ public:
+  Transaction(SaveGame& save_game, StateStore& state)
+      : save_game_(save_game), io_(save_game.Io()), state_(state) {}
+
+  CommitOutcome Run(const ChangeSet& changes) {
+    save_game_.DropReadCache();
+    if (!save_game_.IsOpen() || !StillUnchanged(save_game_)) return {CommitResult::kFileChanged};
+    if (const auto& failure = save_game_.ReadFailure()) {
+      return {CommitResult::kUnreadable, *failure};
+    }
+    const std::vector<StagedByte> staged = changes.Bytes();
+    std::vector<int64_t> offsets;
+    for (const StagedByte& b : staged) {
+      if (b.offset < 0 || b.offset >= save_game_.SaveGameLength()) {
+        return {CommitResult::kOutsideFile,
+                "Offset " + std::to_string(b.offset) + " lies outside the file"};
+      }
+      offsets.push_back(b.offset);
+    }
+    if (staged.empty()) return {CommitResult::kWritten};
+
+    spans_ = SpansOver(offsets);
+    if (auto failure = ReadSpans(save_game_, spans_)) return {CommitResult::kUnreadable, *failure};
+    Journal journal{save_game_.Path(),
+                    save_game_.KnownStatus().device,
+                    save_game_.KnownStatus().file_id,
+                    save_game_.KnownStatus().length,
+                    {}};
+    for (const StagedByte& b : staged) {
+      Span& span = SpanHolding(spans_, b.offset);
+      const uint8_t old_value = span.OldAt(b.offset);
+      if (b.read_as && *b.read_as != old_value) return {CommitResult::kFileChanged};
+      span.NewAt(b.offset) = b.value;
+      journal.entries.push_back({b.offset, old_value, b.value});
+    }
+
+    if (!state_.Dir()) {
+      return {CommitResult::kNoJournal, "The environment names no state directory", ""};
+    }
+    if (!state_.BackedUp(save_game_.KnownStatus())) {
+      if (auto failure = BackUpSaveGame(save_game_, state_.BackupDir(), BackupStamp())) {
+        return {CommitResult::kNoBackup, *failure, state_.BackupDir()};
+      }
+      state_.MarkBackedUp(save_game_.KnownStatus());
+    }
+    journal_path_ = JournalPath(save_game_, state_);
+    if (auto failure = WriteJournal(io_, state_.JournalDir(), journal_path_, journal)) {
+      return {CommitResult::kNoJournal, *failure, state_.JournalDir()};
+    }
+
+    if (auto failure = WriteSpans(save_game_, spans_, Side::kNew)) return RollBack(*failure);
+    if (!StillTheSameFile(save_game_)) {
+      return RollBack("The saved game was replaced or changed while it was written");
+    }
+    if (auto failure = RemoveJournal(io_, state_.JournalDir(), journal_path_)) {
+      return RollBack(*failure);
+    }
+    save_game_.RememberStatus();
+    return {CommitResult::kWritten};
+  }
+
+ private:
+  CommitOutcome RollBack(const std::string& reason) {
+    if (WriteSpans(save_game_, spans_, Side::kOld)) return {CommitResult::kLeftForRepair, reason};
+    // With the old bytes back, a journal that stays would only undo nothing.
+    RemoveJournal(io_, state_.JournalDir(), journal_path_);
+    save_game_.RememberStatus();
+    return {CommitResult::kRolledBack, reason};
+  }
+
+  SaveGame& save_game_;
+  FileIo& io_;
+  StateStore& state_;
+  std::vector<Span> spans_;
+  std::string journal_path_;
+};
+
+std::optional<Journal> ReadJournal(FileIo& io, const std::string& path) {
+  platform::File file;
+  if (io.OpenExisting(path, platform::Access::kReadOnly, file)) return std::nullopt;
+  const auto status = platform::StatusOf(file);
+  if (!status) return std::nullopt;
+  std::vector<uint8_t> bytes(static_cast<size_t>(status->length));
+  if (io.ReadFully(file, bytes.data(), bytes.size(), 0)) return std::nullopt;
+  return DecodeJournal(bytes);
 }
 
 }  // namespace
 
-bool CommitChanges(Console& console, SaveGame& save_game, const std::function<void()>& writes) {
-  if (!save_game.StillTheOpenedFile()) {
-    ShowFailure(console,
-                "The saved game was replaced or changed since it was opened; nothing was written.",
-                "");
-    return false;
+CommitOutcome CommitChanges(SaveGame& save_game, StateStore& state, const ChangeSet& changes) {
+  return Transaction(save_game, state).Run(changes);
+}
+
+bool HasUnfinishedCommit(const SaveGame& save_game, const StateStore& state) {
+  return state.Dir() && save_game.IsOpen() &&
+         platform::StatusOfPath(JournalPath(save_game, state)).has_value();
+}
+
+RepairOutcome RepairUnfinishedCommit(SaveGame& save_game, const StateStore& state) {
+  if (!HasUnfinishedCommit(save_game, state)) return {RepairResult::kNothingToRepair};
+  const std::string path = JournalPath(save_game, state);
+  FileIo& io = save_game.Io();
+  const auto journal = ReadJournal(io, path);
+  if (!journal || !journal->Describes(save_game.Path(), save_game.KnownStatus())) {
+    return {RepairResult::kLeftAlone};
   }
-  if (const auto& failure = save_game.ReadFailure()) {
-    ShowFailure(console,
-                "The saved game could not be read, so nothing was written:", *failure + ".");
-    return false;
+  std::vector<int64_t> offsets;
+  for (const JournalEntry& entry : journal->entries) {
+    if (entry.offset < 0 || entry.offset >= save_game.SaveGameLength() ||
+        (!offsets.empty() && entry.offset <= offsets.back())) {
+      return {RepairResult::kLeftAlone};
+    }
+    offsets.push_back(entry.offset);
   }
-  save_game.BeginWrites();
-  writes();
-  if (const auto failure = save_game.FinishWrites()) {
-    ShowFailure(console, "The changes could not be written to the saved game:", *failure + ".");
-    return false;
+  std::vector<Span> spans = SpansOver(offsets);
+  if (auto failure = ReadSpans(save_game, spans)) return {RepairResult::kFailed, *failure};
+  for (const JournalEntry& entry : journal->entries) {
+    Span& span = SpanHolding(spans, entry.offset);
+    const uint8_t now = span.OldAt(entry.offset);
+    if (now != entry.old_value && now != entry.new_value) return {RepairResult::kLeftAlone};
+    span.NewAt(entry.offset) = entry.old_value;
   }
-  return true;
+  if (auto failure = WriteSpans(save_game, spans, Side::kNew)) {
+    return {RepairResult::kFailed, *failure};
+  }
+  if (auto failure = RemoveJournal(io, state.JournalDir(), path)) {
+    return {RepairResult::kFailed, *failure};
+  }
+  save_game.DropReadCache();
+  save_game.RememberStatus();
+  return {RepairResult::kUndone};
 }
 
 }  // namespace sgedit

@@ -1,18 +1,64 @@
 #include "savegame/file_io.h"
 
-#include <unistd.h>
+#include <cstring>
 
 namespace sgedit {
 
-ssize_t FileIo::Pread(int fd, void* buffer, size_t size, off_t offset) {
-  return pread(fd, buffer, size, offset);
+platform::Failure FileIo::OpenExisting(const std::string& path, platform::Access access,
+                                       platform::File& file) {
+  return platform::OpenExisting(path, access, file);
 }
 
-ssize_t FileIo::Pwrite(int fd, const void* buffer, size_t size, off_t offset) {
-  return pwrite(fd, buffer, size, offset);
+platform::Failure FileIo::CreateNew(const std::string& path, platform::File& file) {
+  return platform::CreateNew(path, file);
 }
 
-int FileIo::Fsync(int fd) { return fsync(fd); }
+platform::IoResult FileIo::ReadAt(const platform::File& file, void* buffer, size_t size,
+                                  int64_t offset) {
+  return platform::ReadAt(file, buffer, size, offset);
+}
+
+platform::IoResult FileIo::WriteAt(const platform::File& file, const void* buffer, size_t size,
+                                   int64_t offset) {
+  return platform::WriteAt(file, buffer, size, offset);
+}
+
+platform::Failure FileIo::Flush(const platform::File& file) { return platform::Flush(file); }
+
+platform::Failure FileIo::RemoveFile(const std::string& path) { return platform::RemoveFile(path); }
+
+platform::Failure FileIo::ReadFully(const platform::File& file, void* buffer, size_t size,
+                                    int64_t offset) {
+  auto* bytes = static_cast<uint8_t*>(buffer);
+  size_t done = 0;
+  platform::Failure failure;
+  while (done < size) {
+    const platform::IoResult got =
+        ReadAt(file, bytes + done, size - done, offset + static_cast<int64_t>(done));
+    if (got.failure) {
+      failure = got.failure;
+      break;
+    }
+    if (got.done == 0) break;
+    done += got.done;
+  }
+  std::memset(bytes + done, 0, size - done);
+  return failure;
+}
+
+platform::Failure FileIo::WriteFully(const platform::File& file, const void* buffer, size_t size,
+                                     int64_t offset) {
+  const auto* bytes = static_cast<const uint8_t*>(buffer);
+  size_t done = 0;
+  while (done < size) {
+    const platform::IoResult put =
+        WriteAt(file, bytes + done, size - done, offset + static_cast<int64_t>(done));
+    if (put.failure) return put.failure;
+    if (put.done == 0) return "Nothing was written";
+    done += put.done;
+  }
+  return std::nullopt;
+}
 
 FileIo& SystemFileIo() {
   static FileIo io;

@@ -1,21 +1,35 @@
-// The system calls through which a saved game is read, written and flushed.
-// The editor uses the system's own; tests put a FileIo in between that makes
-// a chosen call fail on a real file, to see every commit handle a failing disk.
+// The calls through which the saved game, its journal and its backups are
+// opened, read, written, flushed and removed. The editor uses the system's
+// own; tests put a FileIo in between that makes a chosen call fail on a real
+// file, or that watches every write.
 #pragma once
 
-#include <sys/types.h>
+#include <string>
 
-#include <cstddef>
+#include "platform/file_system.h"
 
 namespace sgedit {
 
 class FileIo {
  public:
   virtual ~FileIo() = default;
-  // As pread(2), pwrite(2) and fsync(2): -1 with errno set on failure.
-  virtual ssize_t Pread(int fd, void* buffer, size_t size, off_t offset);
-  virtual ssize_t Pwrite(int fd, const void* buffer, size_t size, off_t offset);
-  virtual int Fsync(int fd);
+  virtual platform::Failure OpenExisting(const std::string& path, platform::Access access,
+                                         platform::File& file);
+  virtual platform::Failure CreateNew(const std::string& path, platform::File& file);
+  virtual platform::IoResult ReadAt(const platform::File& file, void* buffer, size_t size,
+                                    int64_t offset);
+  virtual platform::IoResult WriteAt(const platform::File& file, const void* buffer, size_t size,
+                                     int64_t offset);
+  virtual platform::Failure Flush(const platform::File& file);
+  virtual platform::Failure RemoveFile(const std::string& path);
+
+  // Reads as much of [offset, offset + size) as the file holds, going on after
+  // short reads; the rest of the buffer is zeroed. Gives the failure, if any.
+  platform::Failure ReadFully(const platform::File& file, void* buffer, size_t size,
+                              int64_t offset);
+  // Writes all of the buffer, going on after short writes.
+  platform::Failure WriteFully(const platform::File& file, const void* buffer, size_t size,
+                               int64_t offset);
 };
 
 // The system's calls, unchanged.

@@ -1,8 +1,8 @@
-// The open saved game: byte reads and writes by offset, in place. The file's
-// length never changes, and a commit is flushed to disk before it is reported.
+// The open saved game: byte reads by offset through a small read cache, and
+// what a commit needs to know that the file is still the one the screens were
+// built from. The file's length never changes; writes are made only by a
+// commit (savegame/commit.h).
 #pragma once
-
-#include <sys/types.h>
 
 #include <cstdint>
 #include <optional>
@@ -10,67 +10,72 @@
 #include <string>
 #include <vector>
 
+#include "platform/file_system.h"
 #include "savegame/file_io.h"
 
 namespace sgedit {
+
+// The largest saved game the editor opens: offsets are 32-bit signed.
+inline constexpr int64_t kLargestSaveGame = INT32_MAX;
 
 class SaveGame {
  public:
   explicit SaveGame(FileIo& io = SystemFileIo()) : io_(io) {}
   SaveGame(const SaveGame&) = delete;
   SaveGame& operator=(const SaveGame&) = delete;
-  ~SaveGame() { CloseSaveGame(); }
 
-  // Opens an existing regular file for reading and writing, without locking
-  // anyone out. Returns the system's reason when it cannot.
-  std::optional<std::string> OpenSaveGame(const std::string& path);
+  // Opens an existing regular file, without locking anyone out, for reading
+  // and writing (the editor) or for reading alone (the check of a file).
+  // Returns the system's reason when it cannot.
+  platform::Failure OpenSaveGame(const std::string& path,
+                                 platform::Access access = platform::Access::kReadWrite);
   void CloseSaveGame();
-  bool IsOpen() const { return fd_ >= 0; }
+  bool IsOpen() const { return file_.IsOpen(); }
 
+  const std::string& Path() const { return path_; }
   int32_t SaveGameLength() const { return length_; }
 
-  // A byte at or beyond the end of the file reads as 0, and so does one the
-  // system fails to read (the failure is kept, see ReadFailure).
-  uint8_t ReadSaveByte(int32_t offset);
-  // A write outside the file is refused and recorded as the commit's failure.
-  // After a failure the rest of the commit's writes are not attempted.
-  void WriteSaveByte(int32_t offset, uint8_t value);
+  // A byte outside the file reads as 0, and so does one the system fails to
+  // read (the failure is kept, see ReadFailure).
+  uint8_t ReadSaveByte(int64_t offset);
+  // A 16-bit field: the low byte at offset, read as two's complement.
+  int16_t ReadSaveWord(int64_t offset);
 
   // Fills the buffer with the file's bytes from offset on; bytes outside the
   // file, or that the system fails to read, are 0.
   void ReadBlock(int64_t offset, std::span<uint8_t> buffer);
 
+  // Forgets what the read cache holds, so that the next reads see the file
+  // as it is now (another program may have written it meanwhile).
+  void DropReadCache() { cache_start_ = -1; }
+
   // The first read the system refused since the file was opened. Whatever a
   // screen showed after it may be wrong, so no commit is made on top of it.
-  const std::optional<std::string>& ReadFailure() const { return read_failure_; }
+  const platform::Failure& ReadFailure() const { return read_failure_; }
 
-  // Before a commit: the path must still name the file that was opened, with
-  // its length unchanged. A game that saves by writing a new file and renaming
-  // it over the old one would otherwise swallow every later write.
-  bool StillTheOpenedFile() const;
-  // Starts collecting the first failure of the writes that follow.
-  void BeginWrites() { write_failure_.reset(); }
-  // Flushes the writes to disk; returns the first failure since BeginWrites.
-  std::optional<std::string> FinishWrites();
+  // What the system said of the file when it was opened, or after this
+  // program's own last commit: the commit writes only while the file is
+  // still exactly that one, unchanged.
+  const platform::FileStatus& KnownStatus() const { return known_status_; }
+  // Takes the file's status as it is now as the known one.
+  platform::Failure RememberStatus();
+
+  FileIo& Io() const { return io_; }
+  const platform::File& File() const { return file_; }
 
  private:
   static constexpr int64_t kCacheSize = 4096;
 
-  void RecordFailure(std::string reason);
-  // Reads as much of [offset, offset + size) as the file holds; the rest of
-  // the buffer is zeroed. False when the system refused the read.
-  bool ReadFully(int64_t offset, uint8_t* data, size_t size);
+  bool Read(int64_t offset, uint8_t* data, size_t size);
 
   FileIo& io_;
-  int fd_ = -1;
+  platform::File file_;
   std::string path_;
   int32_t length_ = 0;
-  dev_t device_ = 0;
-  ino_t inode_ = 0;
-  std::optional<std::string> write_failure_;
-  std::optional<std::string> read_failure_;
+  platform::FileStatus known_status_;
+  platform::Failure read_failure_;
   // The aligned block of the file that holds the last byte read.
-  std::vector<uint8_t> cache_;
+  std::vector<uint8_t> cache_ = std::vector<uint8_t>(kCacheSize);
   int64_t cache_start_ = -1;
 };
 

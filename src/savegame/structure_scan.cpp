@@ -2,17 +2,15 @@
 
 #include <algorithm>
 #include <cstring>
+#include <limits>
 #include <string>
 #include <string_view>
 
-#include "console/prompts.h"
 #include "savegame/block_scan.h"
 #include "savegame/byte_search.h"
 
 namespace sgedit {
 namespace {
-
-constexpr int kProgressRow = 24;
 
 constexpr uint8_t kCityMarker = 252;
 constexpr int kCityCheckOffset = 764;
@@ -35,6 +33,13 @@ constexpr int kMaxBuildings = 32;
 static_assert(kScanMargin > kCityCheckOffset && kScanMargin > kBuildingCheckBehind,
               "the record tests look around a candidate within the scan's margin");
 
+// A field at delta from a record found at p. Beyond the largest file the
+// editor opens it stands for "outside the file" (every read gives 0, every
+// write is refused), without overflowing the 32-bit offsets.
+int32_t FieldAt(int64_t p, int delta) {
+  return static_cast<int32_t>(std::min<int64_t>(p + delta, std::numeric_limits<int32_t>::max()));
+}
+
 struct BuildingRow {
   int32_t next = 0;
   int32_t level = 0;
@@ -44,6 +49,7 @@ struct BuildingRow {
 // The records accepted during the "LS_USE" scan.
 struct RecordCollector {
   LocatedRecords& records;
+  ScanVerdict& verdict;
   int city_count = 0;
   int building_count = 0;
   int64_t last_building_pos = 0;
@@ -60,6 +66,7 @@ struct RecordCollector {
       // A faith byte of 8 or more names no faith: the record counts, but it
       // fills no slot.
       const uint8_t faith_byte = at[kCityFaithOffset];
+      verdict.cities.push_back({static_cast<int32_t>(p), faith_byte});
       if (faith_byte < kFaithCount) records.CityPos[faith_byte + 1] = static_cast<int32_t>(p);
     } else if (*at == kBuildingMarker && building_count < kMaxBuildings) {
       if (at[1] != 0 || at[-kBuildingCheckBehind] != kBuildingCheckValue ||
@@ -67,10 +74,9 @@ struct RecordCollector {
         return;
       }
       const int r = ++building_count;
-      const auto pos = static_cast<int32_t>(p);
-      rows[r] = {pos - kTrainingBeforeNextMarker, pos + kBuildingLevelOffset,
-                 pos + kBuildingFaithOffset};
-      rows[r + 1].next = pos + kLastTrainingOffset;
+      rows[r] = {FieldAt(p, -kTrainingBeforeNextMarker), FieldAt(p, kBuildingLevelOffset),
+                 FieldAt(p, kBuildingFaithOffset)};
+      rows[r + 1].next = FieldAt(p, kLastTrainingOffset);
       last_building_pos = p;
     }
   }
@@ -78,6 +84,7 @@ struct RecordCollector {
   // Turns the accepted building records into the per-faith tables: eight
   // groups of four consecutive records, the faith named by the first of each.
   void DeriveBuildingTables(SaveGame& save_game) {
+    verdict.building_records = building_count;
     for (int r = 1; r <= building_count; ++r) rows[r].next = rows[r + 1].next;
     // A file with fewer than 32 records leaves its incomplete groups out, so
     // those faiths keep unlocated (0) slots that the editors skip. Likewise a
@@ -85,6 +92,7 @@ struct RecordCollector {
     for (int g = 1; 4 * g <= building_count; ++g) {
       const BuildingRow& first = rows[4 * g - 3];
       const uint8_t faith_byte = save_game.ReadSaveByte(first.faith);
+      verdict.building_groups.push_back({first.faith - kBuildingFaithOffset, faith_byte});
       if (faith_byte >= kFaithCount) continue;
       const int f = faith_byte + 1;
       records.TrainingPos[1][f] = first.next;
@@ -98,12 +106,12 @@ struct RecordCollector {
   }
 };
 
-// Scans [from, end of file) for the six-byte tag, with a dot every 50000
-// bytes. Gives the tag's offset, or 0 when it is not there. Before "LS_USE"
-// the collector tests every candidate for a record on the way.
-int32_t FindTag(Console& console, SaveGame& save_game, int64_t from, std::string_view tag,
+// Scans [from, end of file) for the six-byte tag. Gives the tag's offset,
+// or 0 when it is not there. Before "LS_USE" the collector tests every
+// candidate for a record on the way.
+int32_t FindTag(SaveGame& save_game, ScanProgress& progress, int64_t from, std::string_view tag,
                 RecordCollector* collector) {
-  console.screen.PrintAt(kProgressRow, 1, std::string(79, ' '));
+  progress.SearchStarted(tag);
   const auto search = [&](const uint8_t* at, const uint8_t* end, int64_t at_offset) {
     const uint8_t* const begin = at;
     for (;; ++at) {
@@ -118,71 +126,55 @@ int32_t FindTag(Console& console, SaveGame& save_game, int64_t from, std::string
       }
     }
   };
-  const int64_t found = ScanWithProgress(console, save_game, from, save_game.SaveGameLength(),
-                                         "Searching for " + std::string(tag), search);
+  const int64_t found = ScanWithProgress(
+      save_game, from, save_game.SaveGameLength(), [&] { progress.Dot(); }, search);
   if (found < 0) return 0;
-  console.screen.PrintAt(23, 1, std::string(tag) + " found.");
+  progress.TagFound(tag);
   return static_cast<int32_t>(found);
 }
 
-enum class Verdict { kAccepted, kNoMap, kWrongStructure };
-
-Verdict CheckAndScan(Console& console, SaveGame& save_game, LocatedRecords& records) {
+void CheckAndScan(SaveGame& save_game, LocatedRecords& records, ScanProgress& progress,
+                  ScanVerdict& verdict) {
   constexpr std::string_view kSprTag = "LS_SPR";
   for (size_t i = 0; i < kSprTag.size(); ++i) {
     if (save_game.ReadSaveByte(kSprTagOffset + static_cast<int32_t>(i)) !=
         static_cast<uint8_t>(kSprTag[i])) {
-      return Verdict::kNoMap;
+      verdict.result = ScanResult::kNoMap;
+      return;
     }
   }
-  console.screen.PrintAt(23, 1, "LS_MAP found.");
+  progress.MapFound();
   records.SprTagPos = kSprTagOffset;
 
-  RecordCollector collector{records};
-  records.UseTagPos = FindTag(console, save_game, kSprTagOffset, "LS_USE", &collector);
-  if (records.UseTagPos == 0) return Verdict::kWrongStructure;
+  const auto find = [&](int32_t& pos, int32_t from, std::string_view tag,
+                        RecordCollector* collector) {
+    pos = FindTag(save_game, progress, from, tag, collector);
+    if (pos != 0) return true;
+    verdict.result = ScanResult::kWrongStructure;
+    verdict.missing_tag = tag;
+    verdict.searched_from = from;
+    return false;
+  };
+  RecordCollector collector{records, verdict};
+  if (!find(records.UseTagPos, kSprTagOffset, "LS_USE", &collector)) return;
   collector.DeriveBuildingTables(save_game);
-
-  records.PlrTagPos = FindTag(console, save_game, records.UseTagPos, "LS_PLR", nullptr);
-  if (records.PlrTagPos == 0) return Verdict::kWrongStructure;
-
-  console.screen.ClearMessageRows();
-  records.RegTagPos = FindTag(console, save_game, records.PlrTagPos, "LS_REG", nullptr);
-  if (records.RegTagPos == 0) return Verdict::kWrongStructure;
-  return Verdict::kAccepted;
+  if (!find(records.PlrTagPos, records.UseTagPos, "LS_PLR", nullptr)) return;
+  find(records.RegTagPos, records.PlrTagPos, "LS_REG", nullptr);
 }
 
 }  // namespace
 
-bool ScanSaveGame(Console& console, SaveGame& save_game, LocatedRecords& records) {
+ScanVerdict ScanSaveGame(SaveGame& save_game, LocatedRecords& records, ScanProgress& progress) {
   records = LocatedRecords{};
-  Screen& screen = console.screen;
-  screen.ClearMessageRows();
-  screen.PrintAt(22, 1, "Checking File Structure.");
-  const Verdict verdict = CheckAndScan(console, save_game, records);
+  ScanVerdict verdict;
+  CheckAndScan(save_game, records, progress, verdict);
   // Bytes the system failed to read were taken as 0, so the verdict may be
   // wrong either way: the file is turned away with the system's reason.
   if (const auto& failure = save_game.ReadFailure()) {
-    screen.ClearMessageRows();
-    screen.PrintAt(22, 1, "The saved game could not be read:");
-    screen.PrintAt(23, 1, *failure + ".");
-    PressAnyKey(console, 24, 1);
-    return false;
+    verdict.result = ScanResult::kUnreadable;
+    verdict.reason = *failure;
   }
-  switch (verdict) {
-    case Verdict::kAccepted:
-      return true;
-    case Verdict::kNoMap:
-      screen.PrintAt(23, 1, "Map could not be found.");
-      PressAnyKey(console, 24, 1);
-      return false;
-    case Verdict::kWrongStructure:
-      screen.ClearMessageRows();
-      screen.PrintAt(22, 1, "File does not have correct structure.");
-      PressAnyKey(console, 23, 1);
-      return false;
-  }
-  return false;
+  return verdict;
 }
 
 }  // namespace sgedit

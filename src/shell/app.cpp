@@ -8,7 +8,9 @@
 #include "editors/city/city_editor.h"
 #include "editors/resources/resource_editor.h"
 #include "editors/unit/unit_editor.h"
+#include "savegame/commit.h"
 #include "shell/map_reveal.h"
+#include "shell/structure_check.h"
 
 namespace sgedit {
 namespace {
@@ -29,7 +31,8 @@ constexpr int kFirstMenuRow = 5;
 
 }  // namespace
 
-App::App(Console& console, FileIo& io) : console_(console), save_game_(io) {
+App::App(Console& console, StateStore& state, FileIo& io)
+    : console_(console), state_(state), save_game_(io) {
   console_.screen.SetColours(kEditorColours);
 }
 
@@ -79,17 +82,32 @@ App::Step App::Pick() {
   const auto name = PickSaveGame(console_, listing_.FileNames);
   if (!name) return Step::kEnd;
   save_game_path_ = listing_.SaveGameDir + *name;
-  if (const auto failure = save_game_.OpenSaveGame(save_game_path_)) {
-    Screen& screen = console_.screen;
-    screen.ClearMessageRows();
-    screen.PrintAt(22, 1, "Could not open " + *name + ":");
-    screen.PrintAt(23, 1, *failure + ".");
-    PressAnyKey(console_, 24, 1);
-    return Step::kPicking;
-  }
-  if (!ScanSaveGame(console_, save_game_, records_)) return Step::kPicking;
+  if (!Open(*name)) return Step::kPicking;
   menu_selection_ = 1;
   return Step::kMenu;
+}
+
+bool App::Open(const std::string& name) {
+  Screen& screen = console_.screen;
+  const auto show = [&](const std::string& first, const std::string& second) {
+    screen.ClearMessageRows();
+    screen.PrintAt(22, 1, first);
+    if (!second.empty()) screen.PrintAt(23, 1, second);
+    PressAnyKey(console_, second.empty() ? 23 : 24, 1);
+  };
+  if (const auto failure = save_game_.OpenSaveGame(save_game_path_)) {
+    show("Could not open " + name + ":", *failure + ".");
+    return false;
+  }
+  const RepairOutcome repair = RepairUnfinishedCommit(save_game_, state_);
+  if (repair.result == RepairResult::kFailed) {
+    show("An unfinished change from an earlier run could not be undone:", repair.reason + ".");
+    return false;
+  }
+  if (repair.result == RepairResult::kUndone) {
+    show("An unfinished change from an earlier run was undone.", "");
+  }
+  return CheckSaveGame(console_, save_game_, records_);
 }
 
 App::Step App::Menu() {
@@ -133,15 +151,17 @@ void App::Dispatch() {
     PressAnyKey(console_, 23, 1);
     return;
   }
+  // Every editor reads what it shows from the file as it is now.
+  save_game_.DropReadCache();
   switch (menu_selection_) {
     case kShowMap:
-      RevealMap(console_, save_game_);
+      RevealMap(console_, save_game_, state_);
       break;
     case kEditCities:
-      EditCities(console_, save_game_, records_, names_, save_game_path_);
+      EditCities(console_, save_game_, state_, records_, names_, save_game_path_);
       break;
     case kEditResources:
-      EditResources(console_, save_game_, records_, save_game_path_);
+      EditResources(console_, save_game_, state_, records_, save_game_path_);
       break;
     case kEditUnit:
       EditUnit();
@@ -168,9 +188,10 @@ void App::EditUnit() {
   // Here EscapeFlag 1 means "a valid character".
   ValidateCharacter(console_, save_game_, names_, lookup_);
   if (console_.EscapeFlag == 0) return;
+  const CharacterLookup as_read = lookup_;
   EditUnitScreen(console_, save_game_path_, names_, lookup_);
   if (console_.EscapeFlag == 1) return;
-  CommitUnit(console_, save_game_, names_, lookup_);
+  CommitUnit(console_, save_game_, state_, names_, lookup_, as_read);
 }
 
 void App::EditArtifacts() {
@@ -184,7 +205,7 @@ void App::EditArtifacts() {
   FindArtifact(save_game_, names_, lookup_, artifacts_);
   if (artifacts_.ArtifactMatchCount == 1) {
     artifacts_.ArtifactPos = artifacts_.ArtifactMatches[1];
-    ChangeArtifact(console_, save_game_, names_, lookup_, save_game_path_, artifacts_);
+    ChangeArtifact(console_, save_game_, state_, names_, lookup_, save_game_path_, artifacts_);
     return;
   }
   // On the frame's bottom line, the key prompt just below it.

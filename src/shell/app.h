@@ -10,6 +10,7 @@
 #include "editors/unit/character_lookup.h"
 #include "savegame/file_io.h"
 #include "savegame/save_file.h"
+#include "savegame/state_store.h"
 #include "savegame/structure_scan.h"
 #include "shell/picker.h"
 #include "vocabulary/name_tables.h"
@@ -20,7 +21,8 @@ class App {
  public:
   // The saved games are read and written through io; tests put one in
   // between to watch every write.
-  explicit App(Console& console, FileIo& io = SystemFileIo());
+  // The journal and the backups go to state.
+  App(Console& console, StateStore& state, FileIo& io = SystemFileIo());
 
   // Runs until the user ends the program (or a quit is requested); the screen
   // is then cleared and the saved game closed.
@@ -42,7 +44,12 @@ class App {
   void EditArtifacts();
   void DrawMenuEntries();
 
+  // Opens the picked file, undoes what a commit cut short left in it, and
+  // scans it; false when it was turned away.
+  bool Open(const std::string& name);
+
   Console& console_;
+  StateStore& state_;
   SaveGame save_game_;
   LocatedRecords records_;
   SaveGameListing listing_;

@@ -1,7 +1,7 @@
 #include "shell/map_reveal.h"
 
 #include "console/prompts.h"
-#include "savegame/commit.h"
+#include "editors/commit_report.h"
 
 namespace sgedit {
 namespace {
@@ -13,7 +13,7 @@ constexpr uint8_t kVisible = 255;
 
 }  // namespace
 
-void RevealMap(Console& console, SaveGame& save_game) {
+void RevealMap(Console& console, SaveGame& save_game, StateStore& state) {
   Screen& screen = console.screen;
   screen.ClearMessageRows();
   screen.PrintAt(22, 1, "Do you want to make the map visible? (Y/N)");
@@ -24,12 +24,10 @@ void RevealMap(Console& console, SaveGame& save_game) {
   screen.ClearMessageRows();
   screen.PrintAt(22, 1, "Making changes.");
   console.ShowProgress();
-  const bool written = CommitChanges(console, save_game, [&] {
-    for (int32_t k = 0; k < kMapCellCount; ++k) {
-      save_game.WriteSaveByte(kFirstMapCell + kMapCellSize * k, kVisible);
-    }
-  });
-  if (!written) return;
+  ChangeSet cells;
+  for (int32_t k = 0; k < kMapCellCount; ++k)
+    cells.Write(kFirstMapCell + kMapCellSize * k, kVisible);
+  if (!CommitAndReport(console, save_game, state, cells)) return;
   screen.ClearMessageRows();
   screen.PrintAt(22, 1, "Map is now visible.");
   PressAnyKey(console, 23, 1);

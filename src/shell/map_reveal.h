@@ -3,11 +3,12 @@
 
 #include "console/console.h"
 #include "savegame/save_file.h"
+#include "savegame/state_store.h"
 
 namespace sgedit {
 
 // Asks first; on "Y" writes 255 into the first byte of each of the 16384 map
 // cells, as one commit.
-void RevealMap(Console& console, SaveGame& save_game);
+void RevealMap(Console& console, SaveGame& save_game, StateStore& state);
 
 }  // namespace sgedit

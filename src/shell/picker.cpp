@@ -1,27 +1,15 @@
 #include "shell/picker.h"
 
-#include <unistd.h>
-
 #include <algorithm>
-#include <cerrno>
-#include <climits>
 #include <vector>
 
+#include "platform/file_system.h"
 #include "shell/savegame_dir.h"
 
 namespace sgedit {
 namespace {
 
 constexpr int kRowsPerColumn = 18;
-
-std::string CurrentDirectory() {
-  std::vector<char> buffer(PATH_MAX);
-  while (getcwd(buffer.data(), buffer.size()) == nullptr) {
-    if (errno != ERANGE) return ".";
-    buffer.resize(buffer.size() * 2);
-  }
-  return buffer.data();
-}
 
 // Name k (from 1) stands in the first column on rows 2-19, from the 19th on
 // in the second.
@@ -31,8 +19,9 @@ int NameColumn(int k) { return k <= kRowsPerColumn ? 5 : 46; }
 }  // namespace
 
 bool ListSaveGames(SaveGameListing& listing) {
-  const std::string cwd = CurrentDirectory();
-  listing.SaveGameDir = cwd + "/" + SaveGameDirName(cwd) + "/";
+  const std::string cwd = platform::CurrentDirectory();
+  const char sep = platform::kPathSeparator;
+  listing.SaveGameDir = cwd + sep + SaveGameDirName(cwd) + sep;
   std::vector<std::string> names = RegularFileNames(listing.SaveGameDir, kMaxListedFiles);
   if (names.empty()) return false;
   listing.FileNames = std::move(names);

@@ -1,30 +1,23 @@
 #include "shell/savegame_dir.h"
 
-#include <dirent.h>
-#include <sys/stat.h>
-
 #include <algorithm>
 #include <cctype>
-#include <memory>
+
+#include "platform/file_system.h"
 
 namespace sgedit {
 namespace {
 
 constexpr char kSaveGameDirName[] = "SAVEGAME";
 
-struct DirCloser {
-  void operator()(DIR* dir) const { closedir(dir); }
-};
-using DirHandle = std::unique_ptr<DIR, DirCloser>;
-
 bool IsDirectory(const std::string& path) {
-  struct stat info {};
-  return stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
+  const auto status = platform::StatusOfPath(path);
+  return status && status->directory;
 }
 
 bool IsRegularFile(const std::string& path) {
-  struct stat info {};
-  return stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode);
+  const auto status = platform::StatusOfPath(path);
+  return status && status->regular;
 }
 
 bool EqualIgnoringCase(const std::string& a, const std::string& b) {
@@ -37,16 +30,13 @@ bool EqualIgnoringCase(const std::string& a, const std::string& b) {
 }  // namespace
 
 std::string SaveGameDirName(const std::string& parent) {
-  if (IsDirectory(parent + "/" + kSaveGameDirName)) return kSaveGameDirName;
-  DirHandle dir(opendir(parent.c_str()));
+  const std::string prefix = parent + platform::kPathSeparator;
+  if (IsDirectory(prefix + kSaveGameDirName)) return kSaveGameDirName;
   std::string best;
-  if (dir) {
-    while (const dirent* entry = readdir(dir.get())) {
-      const std::string name = entry->d_name;
-      if (EqualIgnoringCase(name, kSaveGameDirName) && IsDirectory(parent + "/" + name) &&
-          (best.empty() || name < best)) {
-        best = name;
-      }
+  for (const auto& entry : platform::ListDirectory(parent)) {
+    if (EqualIgnoringCase(entry.name, kSaveGameDirName) && IsDirectory(prefix + entry.name) &&
+        (best.empty() || entry.name < best)) {
+      best = entry.name;
     }
   }
   return best.empty() ? kSaveGameDirName : best;
@@ -54,14 +44,9 @@ std::string SaveGameDirName(const std::string& parent) {
 
 std::vector<std::string> RegularFileNames(const std::string& dir, size_t limit) {
   std::vector<std::string> names;
-  DirHandle handle(opendir(dir.c_str()));
-  if (!handle) return names;
-  while (names.size() < limit) {
-    const dirent* entry = readdir(handle.get());
-    if (entry == nullptr) break;
-    const std::string name = entry->d_name;
-    if (name.empty() || name[0] == '.') continue;
-    if (IsRegularFile(dir + name)) names.push_back(name);
+  for (const auto& entry : platform::ListDirectory(dir)) {
+    if (names.size() == limit) break;
+    if (!entry.hidden && IsRegularFile(dir + entry.name)) names.push_back(entry.name);
   }
   return names;
 }

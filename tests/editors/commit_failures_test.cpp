@@ -1,18 +1,20 @@
-// Every editor's commit on a failing disk: the system's reason is shown on the
-// message rows, the editor's success message never, and the editor returns.
+// Every editor's commit on a failing disk, at every step of the commit: the
+// message rows tell what happened to the file, no success is claimed, and the
+// file ends as it was, or keeps a journal that the next open repairs.
 #include <gtest/gtest.h>
-#include <unistd.h>
 
+#include <filesystem>
 #include <functional>
 
 #include "editors/artifacts/artifact_editor.h"
 #include "editors/city/city_editor.h"
 #include "editors/resources/resource_editor.h"
 #include "editors/unit/unit_editor.h"
-#include "savegame/failing_disk_test.h"
+#include "savegame/commit.h"
 #include "savegame/structure_scan.h"
 #include "shell/map_reveal.h"
 #include "test_support.h"
+#include "testing/failing_disk.h"
 #include "testing/savegame_builder.h"
 
 namespace sgedit {
@@ -23,23 +25,26 @@ using testing::ReadFileBytes;
 using testing::RowText;
 using testing::ScriptedConsole;
 using testing::TempDir;
+using Target = FailingIo::Target;
+using Call = FailingIo::Call;
 
 class CommitFailuresTest : public ::testing::Test {
  protected:
   void SetUp() override {
     const auto game = testing::BuildStandardGame();
     game.image.WriteTo(path_);
+    original_ = ReadFileBytes(path_);
     ASSERT_EQ(save_.OpenSaveGame(path_), std::nullopt);
-    ScriptedConsole scan;
-    ASSERT_TRUE(ScanSaveGame(scan.console, save_, records_));
+    ScanProgress unseen;
+    ASSERT_EQ(ScanSaveGame(save_, records_, unseen).result, ScanResult::kAccepted);
     BuildNameTables(names_);
+
     // Aldric, a Human Warrior holding "Sword of Flames*" (artifact 10).
     unit_.CharacterName = "Aldric";
     unit_.CharacterPos = static_cast<int32_t>(game.layout.character_names[0]);
-    unit_.UnitFaith = 3;
-    unit_.UnitClass = 2;
-    unit_.UnitExperience = 1500;
-    unit_.UnitHitPoints = 50;
+    ScriptedConsole validate;
+    ValidateCharacter(validate.console, save_, names_, unit_);
+    ASSERT_EQ(validate.console.EscapeFlag, 1) << "Aldric is a valid character";
     for (int k = 1; k <= kArtifactCount; ++k) {
       if (names_.ArtifactNumbers[k] == 10) artifacts_.SelectedArtifact = static_cast<int16_t>(k);
     }
@@ -54,23 +59,29 @@ class CommitFailuresTest : public ::testing::Test {
   };
 
   std::vector<Editor> Editors() {
+    // The unit as the editor changes it: more experience, the same record.
+    CharacterLookup changed = unit_;
+    changed.UnitExperience = 2000;
     return {
-        {"map reveal", {"Y"}, [&](Console& c) { RevealMap(c, save_); }, "Map is now visible."},
+        {"map reveal",
+         {"Y"},
+         [&](Console& c) { RevealMap(c, save_, state_); },
+         "Map is now visible."},
         {"unit",
          {"Y"},
-         [&](Console& c) { CommitUnit(c, save_, names_, unit_); },
+         [&, changed](Console& c) { CommitUnit(c, save_, state_, names_, changed, unit_); },
          "Not all changes will take place until after first battle."},
         {"cities",
-         {"S", "Y"},
-         [&](Console& c) { EditCities(c, save_, records_, names_, path_); },
+         {"2", "S", "Y"},
+         [&](Console& c) { EditCities(c, save_, state_, records_, names_, path_); },
          nullptr},
         {"resources",
-         {"S", "Y"},
-         [&](Console& c) { EditResources(c, save_, records_, path_); },
+         {"9", "S", "Y"},
+         [&](Console& c) { EditResources(c, save_, state_, records_, path_); },
          nullptr},
         {"artifacts",
          {keys::kDown, keys::kEnter, "Y"},
-         [&](Console& c) { ChangeArtifact(c, save_, names_, unit_, path_, artifacts_); },
+         [&](Console& c) { ChangeArtifact(c, save_, state_, names_, unit_, path_, artifacts_); },
          nullptr},
     };
   }
@@ -91,8 +102,23 @@ class CommitFailuresTest : public ::testing::Test {
     return rows;
   }
 
+  bool JournalLeft() const {
+    std::error_code error;
+    return !std::filesystem::is_empty(state_dir_.Path("journal"), error) && !error;
+  }
+
+  // Opens the file again on a sound disk, as the next run would.
+  RepairOutcome Reopen() {
+    SaveGame again;
+    EXPECT_EQ(again.OpenSaveGame(path_), std::nullopt);
+    return RepairUnfinishedCommit(again, state_);
+  }
+
   TempDir dir_;
+  TempDir state_dir_;
+  StateStore state_{state_dir_.path()};
   std::string path_ = dir_.Path("GAME");
+  std::string original_;
   FailingIo io_;
   SaveGame save_{io_};
   LocatedRecords records_;
@@ -101,37 +127,81 @@ class CommitFailuresTest : public ::testing::Test {
   ArtifactChoice artifacts_;
 };
 
-TEST_F(CommitFailuresTest, AFailedWriteShowsTheReasonAndNothingIsWritten) {
-  const std::string original = ReadFileBytes(path_);
-  io_.failing_write = 1;
-  for (const Editor& editor : Editors()) {
-    io_.writes = 0;
-    EXPECT_EQ(RunToFailure(editor),
-              (std::vector<std::string>{
-                  "The changes could not be written to the saved game:", "No space left on device.",
-                  "Press any key to continue", ""}))
-        << editor.name;
-    EXPECT_EQ(io_.writes, 1) << editor.name << ": writes went on after the failure";
-    EXPECT_EQ(ReadFileBytes(path_), original) << editor.name;
+TEST_F(CommitFailuresTest, EveryStepThatFailsLeavesTheFileAsItWasAndSaysSo) {
+  const std::string journal_dir = state_.JournalDir();
+  const std::string backup_dir = state_.BackupDir();
+  const std::string rolled_back = "The saved game was left as it was.";
+  struct Case {
+    const char* step;
+    FailingIo::Fault fault;
+    std::vector<std::string> rows;
+  } cases[] = {
+      {"journal write",
+       {Target::kJournal, Call::kWrite},
+       {"Nothing was written: the journal could not be written in", journal_dir,
+        "No space left on device.", "Press any key to continue"}},
+      {"journal flush",
+       {Target::kJournal, Call::kFlush, 1, false, EIO},
+       {"Nothing was written: the journal could not be written in", journal_dir,
+        "Input/output error.", "Press any key to continue"}},
+      {"backup write",
+       {Target::kBackup, Call::kWrite},
+       {"Nothing was written: the saved game could not be backed up in", backup_dir,
+        "No space left on device.", "Press any key to continue"}},
+      {"first data write",
+       {Target::kSaveGame, Call::kWrite},
+       {"The changes could not be written to the saved game:", "No space left on device.",
+        rolled_back, "Press any key to continue"}},
+      {"data flush",
+       {Target::kSaveGame, Call::kFlush, 1, false, EIO},
+       {"The changes could not be written to the saved game:", "Input/output error.", rolled_back,
+        "Press any key to continue"}},
+      {"journal removal",
+       {Target::kJournal, Call::kRemove, 1, false, EACCES},
+       {"The changes could not be written to the saved game:", "Permission denied.", rolled_back,
+        "Press any key to continue"}},
+  };
+  for (const Case& c : cases) {
+    for (const Editor& editor : Editors()) {
+      io_ = FailingIo();
+      io_.faults = {c.fault};
+      state_ = StateStore(state_dir_.path());
+      EXPECT_EQ(RunToFailure(editor), c.rows) << editor.name << ", " << c.step;
+      EXPECT_EQ(ReadFileBytes(path_), original_) << editor.name << ", " << c.step;
+      EXPECT_FALSE(JournalLeft()) << editor.name << ", " << c.step;
+      ASSERT_EQ(save_.RememberStatus(), std::nullopt);
+    }
   }
 }
 
-TEST_F(CommitFailuresTest, AFailedFlushShowsTheReason) {
-  io_.flush_error = EIO;
+TEST_F(CommitFailuresTest, WhenTheOldBytesCannotGoBackTheJournalStaysAndTheNextOpenRepairs) {
   for (const Editor& editor : Editors()) {
-    EXPECT_EQ(RunToFailure(editor)[1], "Input/output error.") << editor.name;
+    io_ = FailingIo();
+    // The writes land, every flush fails: the rollback cannot be made durable.
+    io_.faults = {{Target::kSaveGame, Call::kFlush, 1, true, EIO}};
+    const std::vector<std::string> rows = RunToFailure(editor);
+    EXPECT_EQ(rows[2],
+              "The saved game may be partly changed; it will be repaired when next opened.")
+        << editor.name;
+    EXPECT_TRUE(JournalLeft()) << editor.name;
+    EXPECT_EQ(Reopen().result, RepairResult::kUndone) << editor.name;
+    EXPECT_EQ(ReadFileBytes(path_), original_) << editor.name;
+    EXPECT_FALSE(JournalLeft()) << editor.name;
+    ASSERT_EQ(save_.RememberStatus(), std::nullopt);
   }
 }
 
-TEST_F(CommitFailuresTest, AFileThatShrankAfterTheScanIsNotWritten) {
-  ASSERT_EQ(truncate(path_.c_str(), save_.SaveGameLength() - 1), 0);
-  const std::string shrunk = ReadFileBytes(path_);
-  for (const Editor& editor : Editors()) {
-    EXPECT_EQ(RunToFailure(editor)[0],
-              "The saved game was replaced or changed since it was opened; nothing was written.")
-        << editor.name;
-    EXPECT_EQ(ReadFileBytes(path_), shrunk) << editor.name;
-  }
+TEST_F(CommitFailuresTest, AWriteCutShortInTheMiddleIsRepairedOnTheNextOpen) {
+  // Show Map on a disk that fills up after part of the cells: each write moves
+  // half of what it is given, and every write after the first fails.
+  io_.short_writes = true;
+  io_.faults = {{Target::kSaveGame, Call::kWrite, 2, true}};
+  RunToFailure(Editors()[0]);
+  const std::string torn = ReadFileBytes(path_);
+  ASSERT_NE(torn, original_) << "the first half-write should have landed";
+  EXPECT_TRUE(JournalLeft());
+  EXPECT_EQ(Reopen().result, RepairResult::kUndone);
+  EXPECT_EQ(ReadFileBytes(path_), original_);
 }
 
 }  // namespace

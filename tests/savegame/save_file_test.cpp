@@ -7,7 +7,6 @@
 #include <cstdio>
 #include <fstream>
 
-#include "savegame/commit.h"
 #include "test_support.h"
 
 namespace sgedit {
@@ -43,39 +42,10 @@ TEST_F(SaveFileTest, ReadsBytesAndZeroBeyondTheEnd) {
   EXPECT_EQ(save_.ReadSaveByte(-1), 0);
 }
 
-TEST_F(SaveFileTest, WritesInPlaceAndNeverOutsideTheFile) {
-  save_.BeginWrites();
-  save_.WriteSaveByte(2, 'X');
-  EXPECT_EQ(save_.ReadSaveByte(2), 'X');
-  EXPECT_EQ(save_.FinishWrites(), std::nullopt);
-
-  save_.BeginWrites();
-  save_.WriteSaveByte(6, 'Y');
-  EXPECT_NE(save_.FinishWrites(), std::nullopt);
-  EXPECT_EQ(ReadFileBytes(path_), "abXdef");
-}
-
 TEST_F(SaveFileTest, BlockReadsFillBeyondTheEndWithZeros) {
   std::vector<uint8_t> block(8, 0xEE);
   save_.ReadBlock(-1, block);
   EXPECT_EQ(block, (std::vector<uint8_t>{0, 'a', 'b', 'c', 'd', 'e', 'f', 0}));
-}
-
-TEST_F(SaveFileTest, NoticesWhenTheFileWasReplacedOrResized) {
-  EXPECT_TRUE(save_.StillTheOpenedFile());
-
-  // A game that saves by writing a new file and renaming it over the old one.
-  WriteFile(dir_.Path("new"), "abcdef");
-  ASSERT_EQ(std::rename(dir_.Path("new").c_str(), path_.c_str()), 0);
-  EXPECT_FALSE(save_.StillTheOpenedFile());
-
-  ASSERT_EQ(save_.OpenSaveGame(path_), std::nullopt);
-  ASSERT_EQ(truncate(path_.c_str(), 3), 0);
-  EXPECT_FALSE(save_.StillTheOpenedFile());
-
-  ASSERT_EQ(save_.OpenSaveGame(path_), std::nullopt);
-  ASSERT_EQ(unlink(path_.c_str()), 0);
-  EXPECT_FALSE(save_.StillTheOpenedFile());
 }
 
 TEST(SaveFileOpenTest, RefusesWhatIsNotAnExistingRegularFile) {
@@ -90,32 +60,21 @@ TEST(SaveFileOpenTest, RefusesWhatIsNotAnExistingRegularFile) {
   EXPECT_FALSE(save.IsOpen());
 }
 
-TEST_F(SaveFileTest, CommitWritesAndReportsSuccess) {
-  ScriptedConsole t;
-  EXPECT_TRUE(CommitChanges(t.console, save_, [&] { save_.WriteSaveByte(0, 'Z'); }));
-  EXPECT_EQ(ReadFileBytes(path_), "Zbcdef");
+TEST_F(SaveFileTest, TheReadCacheCanBeDroppedToSeeAnotherProgramsWrite) {
+  EXPECT_EQ(save_.ReadSaveByte(2), 'c');
+  WriteFile(path_, "abZdef");
+  EXPECT_EQ(save_.ReadSaveByte(2), 'c') << "served from the cache";
+  save_.DropReadCache();
+  EXPECT_EQ(save_.ReadSaveByte(2), 'Z');
 }
 
-TEST_F(SaveFileTest, CommitToAReplacedFileWritesNothingAndSaysSo) {
-  WriteFile(dir_.Path("new"), "uvwxyz");
-  ASSERT_EQ(std::rename(dir_.Path("new").c_str(), path_.c_str()), 0);
-  ScriptedConsole t;
-  t.keys = {" "};
-  EXPECT_FALSE(CommitChanges(t.console, save_, [&] { save_.WriteSaveByte(0, 'Z'); }));
-  EXPECT_EQ(RowText(t.screen(), 22),
-            "The saved game was replaced or changed since it was opened; nothing was written.");
-  EXPECT_EQ(RowText(t.screen(), 23), "Press any key to continue");
-  EXPECT_EQ(ReadFileBytes(path_), "uvwxyz");
-}
-
-TEST_F(SaveFileTest, CommitWithAFailedWriteShowsTheReason) {
-  ScriptedConsole t;
-  t.keys = {" "};
-  EXPECT_FALSE(CommitChanges(t.console, save_, [&] { save_.WriteSaveByte(100, 'Z'); }));
-  EXPECT_EQ(RowText(t.screen(), 22), "The changes could not be written to the saved game:");
-  EXPECT_EQ(RowText(t.screen(), 23), "Offset 100 lies outside the file.");
-  EXPECT_EQ(RowText(t.screen(), 24), "Press any key to continue");
-  EXPECT_EQ(ReadFileBytes(path_), "abcdef");
+TEST_F(SaveFileTest, WordsAreReadLowByteFirstAsTwosComplement) {
+  WriteFile(path_, std::string("\x34\x12\xFF\xFF\x00\x80", 6));
+  save_.DropReadCache();
+  EXPECT_EQ(save_.ReadSaveWord(0), 0x1234);
+  EXPECT_EQ(save_.ReadSaveWord(2), -1);
+  EXPECT_EQ(save_.ReadSaveWord(4), -32768);
+  EXPECT_EQ(save_.ReadSaveWord(5), 0x80) << "the byte beyond the end reads as 0";
 }
 
 }  // namespace

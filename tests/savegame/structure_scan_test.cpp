@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "shell/structure_check.h"
 #include "test_support.h"
 #include "testing/savegame_builder.h"
 
@@ -48,7 +49,7 @@ class StructureScanTest : public ::testing::Test {
     testing::ScreenRecorder recorder;
     Console console(keys, &recorder);
     ScanOutcome outcome;
-    outcome.accepted = ScanSaveGame(console, save, outcome.records);
+    outcome.accepted = CheckSaveGame(console, save, outcome.records);
     for (int row = 22; row <= 25; ++row)
       outcome.message_rows.push_back(RowText(console.screen, row));
     outcome.progress = recorder.progress_rows;

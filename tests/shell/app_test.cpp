@@ -54,7 +54,7 @@ class AppTest : public ::testing::Test {
   void Run(std::initializer_list<Key> keys) {
     for (const Key& key : keys) keys_.Add(key);
     Console console(hooked_, &recorder_);
-    App app(console);
+    App app(console, state_.store);
     app.Run();
     final_screen_ = console.screen;
     save_game_path_ = app.SaveGamePath();
@@ -83,6 +83,7 @@ class AppTest : public ::testing::Test {
   }
 
   TempDir dir_;
+  testing::ScratchState state_;
   ScopedCurrentDir in_dir_{dir_.path()};
   std::string saves_ = std::filesystem::current_path().string() + "/SAVEGAME/";
   ScriptedKeys keys_;

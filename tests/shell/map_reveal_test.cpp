@@ -25,7 +25,7 @@ class MapRevealTest : public ::testing::Test {
 
   void Reveal(std::initializer_list<Key> keys) {
     for (const Key& key : keys) t_.keys.Add(key);
-    RevealMap(t_.console, save_);
+    RevealMap(t_.console, save_, state_.store);
     EXPECT_EQ(t_.keys.Remaining(), 0u);
   }
 
@@ -33,6 +33,7 @@ class MapRevealTest : public ::testing::Test {
   std::string path_ = dir_.Path("GAME");
   std::string original_;
   SaveGame save_;
+  testing::ScratchState state_;
   ScriptedConsole t_;
 };
 

@@ -125,8 +125,8 @@ class WatchingKeys : public KeySource {
 };
 
 struct FileId {
-  dev_t device = 0;
-  ino_t inode = 0;
+  uint64_t device = 0;
+  uint64_t inode = 0;
 };
 
 struct Write {
@@ -137,55 +137,67 @@ struct Write {
 };
 
 // Notes every byte written, the file it went to and the keys read before it,
-// then passes the write on to the disk.
+// then passes the write on to the disk. Writes to the program's own files in
+// its state directory (the commit's journal and backups) are passed on
+// unnoted.
 class JournalingIo : public FileIo {
  public:
-  JournalingIo(FileIo& disk, const std::vector<FileId>& files, const WatchingKeys& keys)
-      : disk_(disk), files_(files), keys_(keys) {}
+  JournalingIo(FileIo& disk, const std::vector<FileId>& files, const WatchingKeys& keys,
+               std::string state_dir)
+      : disk_(disk), files_(files), keys_(keys), state_dir_(std::move(state_dir)) {}
 
-  ssize_t Pread(int fd, void* buffer, size_t size, off_t offset) override {
-    return disk_.Pread(fd, buffer, size, offset);
+  platform::Failure OpenExisting(const std::string& path, platform::Access access,
+                                 platform::File& file) override {
+    auto failure = disk_.OpenExisting(path, access, file);
+    if (!failure) paths_[file.Handle()] = path;
+    return failure;
   }
-  ssize_t Pwrite(int fd, const void* buffer, size_t size, off_t offset) override {
-    const int file = FileOf(fd);
-    const ssize_t written = disk_.Pwrite(fd, buffer, size, offset);
+  platform::Failure CreateNew(const std::string& path, platform::File& file) override {
+    auto failure = disk_.CreateNew(path, file);
+    if (!failure) paths_[file.Handle()] = path;
+    return failure;
+  }
+  platform::IoResult ReadAt(const platform::File& file, void* buffer, size_t size,
+                            int64_t offset) override {
+    return disk_.ReadAt(file, buffer, size, offset);
+  }
+  platform::IoResult WriteAt(const platform::File& file, const void* buffer, size_t size,
+                             int64_t offset) override {
+    const platform::IoResult written = disk_.WriteAt(file, buffer, size, offset);
+    const auto path = paths_.find(file.Handle());
+    if (path != paths_.end() && path->second.rfind(state_dir_, 0) == 0) return written;
+    const int noted = FileOf(file);
     const auto* bytes = static_cast<const uint8_t*>(buffer);
-    for (ssize_t i = 0; i < written; ++i) {
-      journal_.push_back({file, offset + i, bytes[i], keys_.Reads().size()});
+    for (size_t i = 0; i < written.done; ++i) {
+      journal_.push_back({noted, offset + static_cast<int64_t>(i), bytes[i], keys_.Reads().size()});
     }
     return written;
   }
-  // A commit ends with a flush; the next may go to another file that reuses
-  // the descriptor, so the descriptor's file is looked up again.
-  int Fsync(int fd) override {
-    known_fd_ = -1;
-    return disk_.Fsync(fd);
-  }
+  platform::Failure Flush(const platform::File& file) override { return disk_.Flush(file); }
+  platform::Failure RemoveFile(const std::string& path) override { return disk_.RemoveFile(path); }
 
   const std::vector<Write>& Journal() const { return journal_; }
 
  private:
-  int FileOf(int fd) {
-    if (fd == known_fd_) return known_file_;
-    struct stat info {};
-    known_file_ = -1;
-    if (fstat(fd, &info) == 0) {
-      for (size_t i = 0; i < files_.size(); ++i) {
-        if (files_[i].device == info.st_dev && files_[i].inode == info.st_ino) {
-          known_file_ = static_cast<int>(i);
-        }
+  int FileOf(const platform::File& file) const {
+    const auto status = platform::StatusOf(file);
+    if (!status) return -1;
+    for (size_t i = 0; i < files_.size(); ++i) {
+      if (files_[i].device == status->device && files_[i].inode == status->file_id) {
+        return static_cast<int>(i);
       }
     }
-    known_fd_ = fd;
-    return known_file_;
+    return -1;
   }
 
   FileIo& disk_;
   const std::vector<FileId>& files_;
   const WatchingKeys& keys_;
+  const std::string state_dir_;
+  // The path each open handle was opened by; a handle is reused only after
+  // its file was closed, and then it is opened again through here.
+  std::map<intptr_t, std::string> paths_;
   std::vector<Write> journal_;
-  int known_fd_ = -1;
-  int known_file_ = -1;
 };
 
 class AnyKey : public KeySource {
@@ -249,13 +261,14 @@ class Commit {
 
   static std::string At(int64_t offset) { return "offset " + std::to_string(offset); }
 
-  // Every byte the commit wrote at offset, in order (a commit writes a few
-  // hundred bytes at most where this is asked).
+  // Every byte the commit wrote at offset, in order; a byte it left as it
+  // was (or wrote back unchanged) is its value before.
   std::vector<uint8_t> ValuesAt(int64_t offset) const {
     std::vector<uint8_t> values;
     for (const Written& w : writes_) {
       if (w.offset == offset) values.push_back(w.value);
     }
+    if (values.empty()) values.push_back(Before(offset));
     return values;
   }
 
@@ -535,8 +548,20 @@ std::string CheckCommit(SaveQuestion question, const std::vector<uint8_t>& befor
                         const LocatedRecords& records, const NameTables& names,
                         const Screen& screen,
                         const std::vector<std::pair<int64_t, uint8_t>>& writes) {
+  // A byte written with the value it holds is no change: a commit writes the
+  // bytes between those it changes back as they were, and rewrites fields
+  // the user left alone.
   Commit commit(before, records, names, screen);
-  for (const auto& [offset, value] : writes) commit.Add(offset, value);
+  std::map<int64_t, uint8_t> now;
+  for (const auto& [offset, value] : writes) {
+    const auto held = now.find(offset);
+    const uint8_t old = held != now.end() ? held->second
+                        : offset >= 0 && offset < static_cast<int64_t>(before.size())
+                            ? before[static_cast<size_t>(offset)]
+                            : uint8_t{0};
+    if (value != old) commit.Add(offset, value);
+    now[offset] = value;
+  }
   return commit.Check(question);
 }
 
@@ -564,13 +589,14 @@ class WholeProgramHarness::Impl {
   RunReport Run(const std::vector<SavedGameFile>& files, KeyFeed& feed) {
     const std::vector<FileId> ids = PutFiles(files);
     WatchingKeys keys(feed);
-    JournalingIo io(disk_io_, ids, keys);
+    JournalingIo io(disk_io_, ids, keys, state_dir_);
     RunReport report;
     {
       const ScopedCurrentDir in_dir(dir_.path());
       Console console(keys);
       keys.Watch(console.screen);
-      App app(console, io);
+      StateStore state(state_dir_);
+      App app(console, state, io);
       try {
         app.Run();
       } catch (const std::exception& e) {
@@ -580,6 +606,10 @@ class WholeProgramHarness::Impl {
       }
     }
     report.keys_read = keys.Reads().size();
+    // Every commit ran to its end, so none may have left its journal behind.
+    for (const auto& entry : platform::ListDirectory(state_dir_ + "/journal")) {
+      Violation(report, "the journal " + Printable(entry.name) + " was left behind");
+    }
     CheckCommits(files, keys, io.Journal(), report);
     CheckFiles(files, io.Journal(), report);
     return report;
@@ -721,10 +751,9 @@ class WholeProgramHarness::Impl {
     WriteBytes(copy, bytes);
     SaveGame save_game;
     if (save_game.OpenSaveGame(copy)) return std::nullopt;
-    AnyKey any_key;
-    Console console(any_key);
     LocatedRecords found;
-    if (!ScanSaveGame(console, save_game, found)) return std::nullopt;
+    ScanProgress unseen;
+    if (ScanSaveGame(save_game, found, unseen).result != ScanResult::kAccepted) return std::nullopt;
     return found;
   }
 
@@ -763,6 +792,7 @@ class WholeProgramHarness::Impl {
 
   FileIo& disk_io_;
   TempDir dir_;
+  const std::string state_dir_ = dir_.Path("state");
   std::string saves_;
   NameTables names_;
   // What each file in SAVEGAME/ holds now.

@@ -106,18 +106,19 @@ TEST(WholeProgramHarnessTest, AnAnswerOtherThanYesLeavesTheFileAsItWas) {
 // Puts every byte one place further on than the program asked.
 class ShiftingIo : public FileIo {
  public:
-  ssize_t Pwrite(int fd, const void* buffer, size_t size, off_t offset) override {
-    return FileIo::Pwrite(fd, buffer, size, offset + 1);
+  platform::IoResult WriteAt(const platform::File& file, const void* buffer, size_t size,
+                             int64_t offset) override {
+    return FileIo::WriteAt(file, buffer, size, offset + 1);
   }
 };
 
 // Writes what the program asked, and one more byte at the end of the file.
 class GrowingIo : public FileIo {
  public:
-  ssize_t Pwrite(int fd, const void* buffer, size_t size, off_t offset) override {
-    struct stat info {};
-    if (fstat(fd, &info) == 0) FileIo::Pwrite(fd, "!", 1, info.st_size);
-    return FileIo::Pwrite(fd, buffer, size, offset);
+  platform::IoResult WriteAt(const platform::File& file, const void* buffer, size_t size,
+                             int64_t offset) override {
+    if (const auto status = platform::StatusOf(file)) FileIo::WriteAt(file, "!", 1, status->length);
+    return FileIo::WriteAt(file, buffer, size, offset);
   }
 };
 
@@ -162,6 +163,19 @@ class CommitCheckTest : public ::testing::Test {
                        commit.screen, writes);
   }
 
+  // How many bytes the commit changed: it also writes bytes back as they were.
+  size_t ChangedBytes(const ConfirmedCommit& commit) const {
+    const std::vector<uint8_t>& before = input_.files[commit.file].bytes;
+    return static_cast<size_t>(std::count_if(
+        commit.writes.begin(), commit.writes.end(),
+        [&](const auto& w) { return before.at(static_cast<size_t>(w.first)) != w.second; }));
+  }
+  // Another value than the file held at offset.
+  uint8_t NotAsBefore(const ConfirmedCommit& commit, int64_t offset) const {
+    return static_cast<uint8_t>(input_.files[commit.file].bytes.at(static_cast<size_t>(offset)) ^
+                                1);
+  }
+
   // The commit's writes with the one at offset changed by change.
   template <typename Change>
   static Writes Changed(const ConfirmedCommit& commit, int64_t offset, Change change) {
@@ -185,7 +199,7 @@ class CommitCheckTest : public ::testing::Test {
 
 TEST_F(CommitCheckTest, MapCellsOnlyAndEachMadeVisible) {
   const ConfirmedCommit& map = MadeBy("reveal-map", SaveQuestion::kMap);
-  ASSERT_EQ(map.writes.size(), 16384u);
+  ASSERT_EQ(ChangedBytes(map), 16384u);
   EXPECT_EQ(Check(map, map.writes), "");
   EXPECT_NE(Check(map, Changed(map, 131108 + 400, [](auto& w) { ++w.first; })), "");
   EXPECT_NE(Check(map, Changed(map, 131108 + 400, [](auto& w) { w.second = 254; })), "");
@@ -196,7 +210,7 @@ TEST_F(CommitCheckTest, MapCellsOnlyAndEachMadeVisible) {
 
 TEST_F(CommitCheckTest, TheUnitsFourBytesAsTheScreenShowedThem) {
   const ConfirmedCommit& unit = MadeBy("edit-unit", SaveQuestion::kUnit);
-  ASSERT_EQ(unit.writes.size(), 4u);
+  ASSERT_EQ(ChangedBytes(unit), 4u);
   EXPECT_EQ(Check(unit, unit.writes), "");
   const int64_t p = 200000;  // Aldric's name in the standard game
   EXPECT_NE(Check(unit, Changed(unit, p - 48, [](auto& w) { w.first = p - 47; })), "");
@@ -215,7 +229,7 @@ TEST_F(CommitCheckTest, LocatedCityFieldsOnlyAndTheShownFaithAsShown) {
   EXPECT_EQ(Check(cities, cities.writes), "");
   const int64_t city = cities.records.CityPos[1];
   Writes stray = cities.writes;
-  stray.emplace_back(city + 145, 0);
+  stray.emplace_back(city + 145, NotAsBefore(cities, city + 145));
   EXPECT_NE(Check(cities, stray), "");
   // Death, the faith on screen at the "Y": its barracks level and training.
   EXPECT_NE(Check(cities, Changed(cities, cities.records.BuildingLevelPos[1][2],
@@ -232,12 +246,14 @@ TEST_F(CommitCheckTest, LocatedCityFieldsOnlyAndTheShownFaithAsShown) {
 
 TEST_F(CommitCheckTest, ThePlayersEightCounterBytesAsShown) {
   const ConfirmedCommit& resources = MadeBy("edit-resources", SaveQuestion::kResources);
-  ASSERT_EQ(resources.writes.size(), 8u);
+  // Of the four counters' eight bytes, those the seed's new values change.
+  ASSERT_GT(ChangedBytes(resources), 0u);
+  ASSERT_LE(ChangedBytes(resources), 8u);
   EXPECT_EQ(Check(resources, resources.writes), "");
   const int64_t ale = resources.writes[0].first;
   EXPECT_NE(Check(resources, Changed(resources, ale, [](auto& w) { w.second = 43; })), "");
   Writes stray = resources.writes;
-  stray.emplace_back(ale + 2, 0);
+  stray.emplace_back(ale + 2, NotAsBefore(resources, ale + 2));
   EXPECT_NE(Check(resources, stray), "");
 }
 
@@ -250,7 +266,7 @@ TEST_F(CommitCheckTest, OneArtifactByteNowTheHighlightedArtifact) {
   EXPECT_NE(Check(artifact, Changed(artifact, slot, [](auto& w) { w.second = 160; })), "");
   EXPECT_NE(Check(artifact, Changed(artifact, slot, [](auto& w) { ++w.first; })), "");
   Writes two = artifact.writes;
-  two.push_back(two[0]);
+  two.emplace_back(slot + 1, NotAsBefore(artifact, slot + 1));
   EXPECT_NE(Check(artifact, two), "");
 }
 

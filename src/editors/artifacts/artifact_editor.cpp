@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "console/prompts.h"
-#include "savegame/commit.h"
+#include "editors/commit_report.h"
 
 namespace sgedit {
 namespace {
@@ -162,9 +162,9 @@ void FindArtifact(SaveGame& save_game, const NameTables& names, const CharacterL
   }
 }
 
-void ChangeArtifact(Console& console, SaveGame& save_game, const NameTables& names,
-                    const CharacterLookup& lookup, const std::string& save_game_path,
-                    const ArtifactChoice& choice) {
+void ChangeArtifact(Console& console, SaveGame& save_game, StateStore& state,
+                    const NameTables& names, const CharacterLookup& lookup,
+                    const std::string& save_game_path, const ArtifactChoice& choice) {
   console.EscapeFlag = 0;
   Screen& screen = console.screen;
   screen.DrawFrame();
@@ -183,9 +183,13 @@ void ChangeArtifact(Console& console, SaveGame& save_game, const NameTables& nam
   screen.PrintAt(22, 1, "Do you want to save the change? (Y/N)");
   if (WaitForEitherKey(console, "Y", "N") == "N") return;
   const auto code = static_cast<uint8_t>(kArtifactCodeBase + names.ArtifactNumbers[end.position]);
-  // ArtifactPos is a found slot's code byte, which is never 0 and so lies
-  // inside the file: this write never lands outside it.
-  CommitChanges(console, save_game, [&] { save_game.WriteSaveByte(choice.ArtifactPos, code); });
+  // ArtifactPos is a found slot's code byte, which held the chosen artifact's
+  // code; it is never 0 and so lies inside the file.
+  ChangeSet change;
+  change.Write(
+      choice.ArtifactPos, code,
+      static_cast<uint8_t>(kArtifactCodeBase + names.ArtifactNumbers[choice.SelectedArtifact]));
+  CommitAndReport(console, save_game, state, change);
 }
 
 }  // namespace sgedit

@@ -10,6 +10,7 @@
 #include "console/console.h"
 #include "editors/unit/character_lookup.h"
 #include "savegame/save_file.h"
+#include "savegame/state_store.h"
 #include "vocabulary/name_tables.h"
 
 namespace sgedit {
@@ -48,8 +49,8 @@ void FindArtifact(SaveGame& save_game, const NameTables& names, const CharacterL
 // The change screen, starting on the selected (found) artifact. After
 // confirmation writes the highlighted artifact's code at ArtifactPos, the only
 // byte it ever writes. EscapeFlag is 1 when the user left with Esc.
-void ChangeArtifact(Console& console, SaveGame& save_game, const NameTables& names,
-                    const CharacterLookup& lookup, const std::string& save_game_path,
-                    const ArtifactChoice& choice);
+void ChangeArtifact(Console& console, SaveGame& save_game, StateStore& state,
+                    const NameTables& names, const CharacterLookup& lookup,
+                    const std::string& save_game_path, const ArtifactChoice& choice);
 
 }  // namespace sgedit

@@ -6,7 +6,7 @@
 
 #include "console/field_editor.h"
 #include "console/prompts.h"
-#include "savegame/commit.h"
+#include "editors/commit_report.h"
 
 namespace sgedit {
 namespace {
@@ -106,11 +106,12 @@ struct Cities {
 
 class CityEditor {
  public:
-  CityEditor(Console& console, SaveGame& save_game, const LocatedRecords& records,
-             const NameTables& names, const std::string& path)
+  CityEditor(Console& console, SaveGame& save_game, StateStore& state,
+             const LocatedRecords& records, const NameTables& names, const std::string& path)
       : console_(console),
         screen_(console.screen),
         save_game_(save_game),
+        state_(state),
         records_(records),
         names_(names),
         path_(path) {
@@ -131,6 +132,7 @@ class CityEditor {
     for (int f = 1; f <= kFaithCount; ++f) {
       if (complete_[f]) Load(f);
     }
+    as_read_ = cities_;
     for (const Label& label : kLabels) screen_.PrintAt(label.row, label.column, label.text);
 
     for (;;) {
@@ -181,17 +183,7 @@ class CityEditor {
   }
 
   uint8_t Read(int32_t pos) { return save_game_.ReadSaveByte(pos); }
-  // A 16-bit field, low byte first, as a two's-complement number.
-  int16_t ReadWord(int32_t pos) {
-    return static_cast<int16_t>(Read(pos) | static_cast<uint16_t>(Read(pos + 1) << 8));
-  }
-  // The two bytes of the value's 16-bit pattern, so that a negative value read
-  // from the file and never edited goes back as the bytes it was read from.
-  void WriteWord(int32_t pos, int32_t value) {
-    const auto pattern = static_cast<uint16_t>(value);
-    save_game_.WriteSaveByte(pos, pattern & 0xFF);
-    save_game_.WriteSaveByte(pos + 1, pattern >> 8);
-  }
+  int16_t ReadWord(int32_t pos) { return save_game_.ReadSaveWord(pos); }
 
   void Load(int f) {
     const int32_t city = records_.CityPos[f];
@@ -291,43 +283,50 @@ class CityEditor {
     screen_.PrintAt(22, 1, "Are you sure you want to save changes? (Y/N)");
     if (WaitForEitherKey(console_, "Y", "N") == "N") return;
     // Nothing follows a save: a failed commit has shown its reason itself.
-    CommitChanges(console_, save_game_, [&] { SaveCities(); });
+    CommitAndReport(console_, save_game_, state_, CityChanges());
   }
 
-  // Every field of every complete faith, each value as single bytes; an
-  // unchanged value goes back as the bytes it was read from.
-  void SaveCities() {
+  // Every field of every complete faith, each over the value it was read as;
+  // an unchanged value goes back as the bytes it was read from.
+  ChangeSet CityChanges() const {
+    ChangeSet changes;
+    const auto byte = [](int32_t value) { return static_cast<uint8_t>(value); };
+    const Cities& now = cities_;
+    const Cities& was = as_read_;
     for (int f = 1; f <= kFaithCount; ++f) {
       if (!complete_[f]) continue;
       for (int t = 1; t <= kTrainedBuildingCount; ++t) {
-        WriteWord(records_.TrainingPos[t][f], cities_.TrainingValues[t][f]);
-        save_game_.WriteSaveByte(records_.BuildingLevelPos[t][f],
-                                 static_cast<uint8_t>(cities_.BuildingLevels[t][f]));
+        changes.WriteWord(records_.TrainingPos[t][f],
+                          static_cast<int16_t>(now.TrainingValues[t][f]),
+                          static_cast<int16_t>(was.TrainingValues[t][f]));
+        changes.Write(records_.BuildingLevelPos[t][f], byte(now.BuildingLevels[t][f]),
+                      byte(was.BuildingLevels[t][f]));
       }
-      save_game_.WriteSaveByte(records_.BuildingLevelPos[kThievesGuildCopy][f],
-                               static_cast<uint8_t>(cities_.BuildingLevels[kThievesGuild][f]));
-    }
-    for (int f = 1; f <= kFaithCount; ++f) {
-      if (!complete_[f]) continue;
+      changes.Write(records_.BuildingLevelPos[kThievesGuildCopy][f],
+                    byte(now.BuildingLevels[kThievesGuild][f]));
       const int32_t city = records_.CityPos[f];
-      save_game_.WriteSaveByte(city + kCityLevelOffset,
-                               static_cast<uint8_t>(cities_.BuildingLevels[kCityLevelRow][f]));
-      WriteWord(city + kUnassignedOffset, cities_.Followers[kUnassigned][f]);
+      changes.Write(city + kCityLevelOffset, byte(now.BuildingLevels[kCityLevelRow][f]),
+                    byte(was.BuildingLevels[kCityLevelRow][f]));
+      changes.WriteWord(city + kUnassignedOffset, now.Followers[kUnassigned][f],
+                        was.Followers[kUnassigned][f]);
       for (int j = kMarket; j <= kMagistrate; ++j) {
-        save_game_.WriteSaveByte(city + FollowerOffset(j),
-                                 static_cast<uint8_t>(cities_.Followers[j][f]));
+        changes.Write(city + FollowerOffset(j), byte(now.Followers[j][f]),
+                      byte(was.Followers[j][f]));
       }
     }
+    return changes;
   }
 
   Console& console_;
   Screen& screen_;
   SaveGame& save_game_;
+  StateStore& state_;
   const LocatedRecords& records_;
   const NameTables& names_;
   const std::string& path_;
   std::array<bool, kFaithCount + 1> complete_{};
   Cities cities_;
+  Cities as_read_;
   int faith_ = 0;
   int column_ = kLevel;
   int row_ = 1;
@@ -335,9 +334,10 @@ class CityEditor {
 
 }  // namespace
 
-void EditCities(Console& console, SaveGame& save_game, const LocatedRecords& records,
-                const NameTables& names, const std::string& save_game_path) {
-  CityEditor(console, save_game, records, names, save_game_path).Run();
+void EditCities(Console& console, SaveGame& save_game, StateStore& state,
+                const LocatedRecords& records, const NameTables& names,
+                const std::string& save_game_path) {
+  CityEditor(console, save_game, state, records, names, save_game_path).Run();
 }
 
 }  // namespace sgedit

@@ -8,7 +8,7 @@
 
 #include "console/field_editor.h"
 #include "console/prompts.h"
-#include "savegame/commit.h"
+#include "editors/commit_report.h"
 
 namespace sgedit {
 namespace {
@@ -60,11 +60,12 @@ struct LocatedResources {
 
 class ResourceEditor {
  public:
-  ResourceEditor(Console& console, SaveGame& save_game, const LocatedRecords& records,
-                 const std::string& save_game_path)
+  ResourceEditor(Console& console, SaveGame& save_game, StateStore& state,
+                 const LocatedRecords& records, const std::string& save_game_path)
       : console_(console),
         screen_(console.screen),
         save_game_(save_game),
+        state_(state),
         records_(records),
         save_game_path_(save_game_path) {}
 
@@ -165,12 +166,9 @@ class ResourceEditor {
 
   void ReadCounters() {
     for (int j = kAle; j <= kCrystals; ++j) {
-      const int32_t offset = CounterOffset(j);
-      const uint8_t low = save_game_.ReadSaveByte(offset);
-      const uint8_t high = save_game_.ReadSaveByte(offset + 1);
-      // Two's complement: stored patterns of 0x8000 and above are negative.
-      found_.Resources[j] = static_cast<int16_t>(static_cast<uint16_t>(low | high << 8));
+      found_.Resources[j] = save_game_.ReadSaveWord(CounterOffset(j));
     }
+    as_read_ = found_.Resources;
   }
 
   void DrawScreen() {
@@ -212,28 +210,28 @@ class ResourceEditor {
     // Every counter goes back as the two bytes of its 16-bit pattern, so one
     // never edited is rewritten as the bytes it was read from. A failed commit
     // has shown its reason; a successful one shows nothing.
-    CommitChanges(console_, save_game_, [&] {
-      for (int j = kAle; j <= kCrystals; ++j) {
-        const auto pattern = static_cast<uint16_t>(found_.Resources[j]);
-        save_game_.WriteSaveByte(CounterOffset(j), pattern & 0xFF);
-        save_game_.WriteSaveByte(CounterOffset(j) + 1, pattern >> 8);
-      }
-    });
+    ChangeSet changes;
+    for (int j = kAle; j <= kCrystals; ++j) {
+      changes.WriteWord(CounterOffset(j), found_.Resources[j], as_read_[j]);
+    }
+    CommitAndReport(console_, save_game_, state_, changes);
   }
 
   Console& console_;
   Screen& screen_;
   SaveGame& save_game_;
+  StateStore& state_;
   const LocatedRecords& records_;
   const std::string& save_game_path_;
   LocatedResources found_;
+  std::array<int16_t, kCrystals + 1> as_read_{};
 };
 
 }  // namespace
 
-void EditResources(Console& console, SaveGame& save_game, const LocatedRecords& records,
-                   const std::string& save_game_path) {
-  ResourceEditor(console, save_game, records, save_game_path).Run();
+void EditResources(Console& console, SaveGame& save_game, StateStore& state,
+                   const LocatedRecords& records, const std::string& save_game_path) {
+  ResourceEditor(console, save_game, state, records, save_game_path).Run();
 }
 
 }  // namespace sgedit

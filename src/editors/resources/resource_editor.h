@@ -7,6 +7,7 @@
 
 #include "console/console.h"
 #include "savegame/save_file.h"
+#include "savegame/state_store.h"
 #include "savegame/structure_scan.h"
 
 namespace sgedit {
@@ -17,7 +18,7 @@ namespace sgedit {
 // and nothing is kept afterwards; the file changes only after "Y" to the save
 // question. Returns to the caller after a message, after Esc, or after the
 // save question.
-void EditResources(Console& console, SaveGame& save_game, const LocatedRecords& records,
-                   const std::string& save_game_path);
+void EditResources(Console& console, SaveGame& save_game, StateStore& state,
+                   const LocatedRecords& records, const std::string& save_game_path);
 
 }  // namespace sgedit

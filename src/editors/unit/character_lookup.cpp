@@ -4,6 +4,7 @@
 #include <cstring>
 #include <string_view>
 
+#include "console/progress_line.h"
 #include "console/prompts.h"
 #include "savegame/block_scan.h"
 #include "savegame/byte_search.h"
@@ -22,11 +23,12 @@ static_assert(kScanMargin > kNameWidth, "a name and its zero byte fit in the sca
 // or 0. A match may extend past last.
 int32_t SearchUnitArea(Console& console, SaveGame& save_game, int64_t from, int64_t last,
                        const std::string& name) {
-  const int64_t found =
-      ScanWithProgress(console, save_game, from, last + 1, "Searching for " + name,
-                       [&](const uint8_t* begin, const uint8_t* end, int64_t) {
-                         return FindTerminatedName(begin, end, name);
-                       });
+  ProgressLine progress(console, "Searching for " + name);
+  const int64_t found = ScanWithProgress(
+      save_game, from, last + 1, [&] { progress.AddDot(); },
+      [&](const uint8_t* begin, const uint8_t* end, int64_t) {
+        return FindTerminatedName(begin, end, name);
+      });
   return found < 0 ? 0 : static_cast<int32_t>(found);
 }
 

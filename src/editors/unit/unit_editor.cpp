@@ -2,7 +2,7 @@
 
 #include "console/field_editor.h"
 #include "console/prompts.h"
-#include "savegame/commit.h"
+#include "editors/commit_report.h"
 
 namespace sgedit {
 namespace {
@@ -167,24 +167,24 @@ void EditUnitScreen(Console& console, const std::string& save_game_path, const N
   UnitScreen(console, save_game_path, names, unit).Run();
 }
 
-void CommitUnit(Console& console, SaveGame& save_game, const NameTables& names,
-                const CharacterLookup& unit) {
+void CommitUnit(Console& console, SaveGame& save_game, StateStore& state, const NameTables& names,
+                const CharacterLookup& unit, const CharacterLookup& as_read) {
   Screen& screen = console.screen;
   screen.ClearMessageRows();
   screen.PrintAt(22, 1, "Are you sure you want to save? (Y/N)");
   if (WaitForEitherKey(console, "Y", "N") == "N") return;
   const int32_t pos = unit.CharacterPos;
-  // The two bytes of the 16-bit pattern, so that a negative value read from
-  // the file and never edited goes back as the bytes it was read from.
-  const auto experience = static_cast<uint16_t>(unit.UnitExperience);
-  const bool written = CommitChanges(console, save_game, [&] {
-    save_game.WriteSaveByte(pos + kExperienceLowOffset, experience & 0xFF);
-    save_game.WriteSaveByte(pos + kExperienceHighOffset, experience >> 8);
-    save_game.WriteSaveByte(pos + kClassCodeOffset,
-                            static_cast<uint8_t>(names.ClassCodes[unit.UnitFaith][unit.UnitClass]));
-    save_game.WriteSaveByte(pos + kHitPointsOffset, static_cast<uint8_t>(unit.UnitHitPoints));
-  });
-  if (!written) return;
+  const auto class_code = [&](const CharacterLookup& u) {
+    return static_cast<uint8_t>(names.ClassCodes[u.UnitFaith][u.UnitClass]);
+  };
+  ChangeSet changes;
+  // Experience is stored in 16 bits; the field keeps within them.
+  changes.WriteWord(pos + kExperienceLowOffset, static_cast<int16_t>(unit.UnitExperience),
+                    static_cast<int16_t>(as_read.UnitExperience));
+  changes.Write(pos + kClassCodeOffset, class_code(unit), class_code(as_read));
+  changes.Write(pos + kHitPointsOffset, static_cast<uint8_t>(unit.UnitHitPoints),
+                static_cast<uint8_t>(as_read.UnitHitPoints));
+  if (!CommitAndReport(console, save_game, state, changes)) return;
   screen.PrintAt(23, 1, "Not all changes will take place until after first battle.");
   PressAnyKey(console, 24, 1);
 }

@@ -7,6 +7,7 @@
 #include "console/console.h"
 #include "editors/unit/character_lookup.h"
 #include "savegame/save_file.h"
+#include "savegame/state_store.h"
 #include "vocabulary/name_tables.h"
 
 namespace sgedit {
@@ -18,8 +19,9 @@ namespace sgedit {
 void EditUnitScreen(Console& console, const std::string& save_game_path, const NameTables& names,
                     CharacterLookup& unit);
 
-// Asks for confirmation, then writes the four fields into the record.
-void CommitUnit(Console& console, SaveGame& save_game, const NameTables& names,
-                const CharacterLookup& unit);
+// Asks for confirmation, then writes the four fields into the record, each
+// over the value as_read holds (the record as ValidateCharacter read it).
+void CommitUnit(Console& console, SaveGame& save_game, StateStore& state, const NameTables& names,
+                const CharacterLookup& unit, const CharacterLookup& as_read);
 
 }  // namespace sgedit

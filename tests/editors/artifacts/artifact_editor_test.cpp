@@ -136,7 +136,7 @@ class ArtifactEditorTest : public ::testing::Test {
   }
   void Change(const std::vector<Key>& keys) {
     AddKeys(keys);
-    ChangeArtifact(t_.console, save_, names_, lookup_, path_, choice_);
+    ChangeArtifact(t_.console, save_, state_.store, names_, lookup_, path_, choice_);
     EXPECT_EQ(t_.keys.Remaining(), 0u);
   }
 
@@ -144,6 +144,7 @@ class ArtifactEditorTest : public ::testing::Test {
   std::string path_ = dir_.Path("GAME");
   std::string original_;
   SaveGame save_;
+  testing::ScratchState state_;
   NameTables names_;
   CharacterLookup lookup_;
   ArtifactChoice choice_;
@@ -230,7 +231,7 @@ TEST_F(ArtifactEditorTest, EveryMoveHighlightsOneWholeNameAndNeverTheBlankLine) 
              keys::kDown});
   }
   t_.keys.Add(keys::kEsc);
-  ChangeArtifact(console, save_, names_, lookup_, path_, choice_);
+  ChangeArtifact(console, save_, state_.store, names_, lookup_, path_, choice_);
   ASSERT_EQ(recorder.frames.size(), 7u * kArtifactCount + 1);
   for (const Screen& frame : recorder.frames) {
     const Highlight h = HighlightOf(frame);
@@ -400,7 +401,8 @@ class ArtifactMenuTest : public ::testing::Test {
     const size_t menu_again = 6 + name.size() + 1 + after_name.size();
     keys_.Add("q");
     Console console(keys_, &recorder_);
-    App app(console);
+    testing::ScratchState state;
+    App app(console, state.store);
     app.Run();
     EXPECT_EQ(keys_.Remaining(), 0u);
     escape_flag_ = console.EscapeFlag;

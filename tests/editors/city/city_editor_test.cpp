@@ -82,15 +82,14 @@ class CityEditorTest : public ::testing::Test {
     image.WriteTo(path_);
     original_ = ReadFileBytes(path_);
     ASSERT_EQ(save_.OpenSaveGame(path_), std::nullopt);
-    testing::ScriptedConsole scan;
-    ASSERT_TRUE(ScanSaveGame(scan.console, save_, records_));
+    ASSERT_TRUE(testing::ScanAccepted(save_, records_));
   }
 
   // Runs the editor on the keys; all of them must be used.
   void Edit(const std::vector<Key>& keys) {
     for (const Key& key : keys) keys_.Add(key);
     display_.frames.clear();
-    EditCities(console_, save_, records_, names_, path_);
+    EditCities(console_, save_, state_.store, records_, names_, path_);
     EXPECT_EQ(keys_.Remaining(), 0u);
   }
 
@@ -125,6 +124,7 @@ class CityEditorTest : public ::testing::Test {
   std::string path_ = dir_.Path("GAME");
   std::string original_;
   SaveGame save_;
+  testing::ScratchState state_;
   LocatedRecords records_;
   NameTables names_;
   ScriptedKeys keys_;
@@ -511,7 +511,8 @@ TEST_F(CityEditorTest, AReplacedFileIsNotWritten) {
   EXPECT_EQ(ReadFileBytes(path_), replacement);
   EXPECT_EQ(RowText(screen(), 22),
             "The saved game was replaced or changed since it was opened; nothing was written.");
-  EXPECT_EQ(RowText(screen(), 23), "Press any key to continue");
+  EXPECT_EQ(RowText(screen(), 23), "Choose Edit New File to open it again.");
+  EXPECT_EQ(RowText(screen(), 24), "Press any key to continue");
 }
 
 }  // namespace

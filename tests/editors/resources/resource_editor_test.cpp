@@ -42,7 +42,7 @@ class Session {
  public:
   explicit Session(const testing::SaveGameImage& image) {
     Write(image);
-    EXPECT_TRUE(ScanSaveGame(console_, save_, records_));
+    EXPECT_TRUE(testing::ScanAccepted(save_, records_));
   }
   // The two tags the editor reads, placed by hand.
   Session(const testing::SaveGameImage& image, int32_t plr_tag, int32_t reg_tag) {
@@ -55,7 +55,7 @@ class Session {
   void Edit(const std::vector<Key>& keys) {
     for (const Key& key : keys) keys_.Add(key);
     recorder_.frames.clear();
-    EditResources(console_, save_, records_, path_);
+    EditResources(console_, save_, state_.store, records_, path_);
     EXPECT_EQ(keys_.Remaining(), 0u);
   }
 
@@ -77,6 +77,7 @@ class Session {
   std::string path_ = dir_.Path("GAME1.SAV");
   std::string original_;
   SaveGame save_;
+  testing::ScratchState state_;
   LocatedRecords records_;
   ScriptedKeys keys_;
   testing::ScreenRecorder recorder_;

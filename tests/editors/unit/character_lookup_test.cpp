@@ -132,9 +132,7 @@ class CharacterLookupSearchTest : public ::testing::Test {
     const std::string path = dir_.Path("GAME.SAV");
     image.WriteTo(path);
     ASSERT_EQ(save_.OpenSaveGame(path), std::nullopt);
-    ScriptedKeys keys;
-    Console console(keys);
-    ASSERT_TRUE(ScanSaveGame(console, save_, records_));
+    ASSERT_TRUE(testing::ScanAccepted(save_, records_));
   }
 
   struct Outcome {

@@ -32,6 +32,7 @@ class UnitEditorTest : public ::testing::Test {
     unit_.UnitClass = 2;
     unit_.UnitExperience = 1200;
     unit_.UnitHitPoints = 40;
+    as_read_ = unit_;
   }
 
   // Runs the screen on the keys; all of them must be used.
@@ -43,7 +44,7 @@ class UnitEditorTest : public ::testing::Test {
 
   void Commit(std::initializer_list<Key> keys) {
     for (const Key& key : keys) t_.keys.Add(key);
-    CommitUnit(t_.console, save_, names_, unit_);
+    CommitUnit(t_.console, save_, state_.store, names_, unit_, as_read_);
     EXPECT_EQ(t_.keys.Remaining(), 0u);
   }
 
@@ -65,6 +66,8 @@ class UnitEditorTest : public ::testing::Test {
   SaveGame save_;
   NameTables names_;
   CharacterLookup unit_;
+  CharacterLookup as_read_;
+  testing::ScratchState state_;
   ScriptedConsole t_;
 };
 

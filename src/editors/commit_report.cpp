@@ -1,0 +1,62 @@
+#include "editors/commit_report.h"
+
+#include <string>
+#include <vector>
+
+#include "console/prompts.h"
+
+namespace sgedit {
+namespace {
+
+constexpr int kFirstMessageRow = 22;
+
+void ShowLines(Console& console, const std::vector<std::string>& lines) {
+  console.screen.ClearMessageRows();
+  int row = kFirstMessageRow;
+  for (const std::string& line : lines) console.screen.PrintAt(row++, 1, line);
+  PressAnyKey(console, row, 1);
+}
+
+std::vector<std::string> Explain(const CommitOutcome& outcome) {
+  switch (outcome.result) {
+    case CommitResult::kWritten:
+      return {};
+    case CommitResult::kFileChanged:
+      return {"The saved game was replaced or changed since it was opened; nothing was written.",
+              "Choose Edit New File to open it again."};
+    case CommitResult::kUnreadable:
+      return {"The saved game could not be read, so nothing was written:", outcome.reason + "."};
+    case CommitResult::kOutsideFile:
+      return {"The changes could not be written to the saved game:",
+              outcome.reason + "; nothing was written."};
+    case CommitResult::kNoBackup:
+      return {"Nothing was written: the saved game could not be backed up in", outcome.directory,
+              outcome.reason + "."};
+    case CommitResult::kNoJournal:
+      if (outcome.directory.empty()) {
+        return {"Nothing was written: there is no state directory for the journal.",
+                "Set XDG_STATE_HOME or HOME to a directory of your own."};
+      }
+      return {"Nothing was written: the journal could not be written in", outcome.directory,
+              outcome.reason + "."};
+    case CommitResult::kRolledBack:
+      return {"The changes could not be written to the saved game:", outcome.reason + ".",
+              "The saved game was left as it was."};
+    case CommitResult::kLeftForRepair:
+      return {"The changes could not be written to the saved game:", outcome.reason + ".",
+              "The saved game may be partly changed; it will be repaired when next opened."};
+  }
+  return {};
+}
+
+}  // namespace
+
+bool CommitAndReport(Console& console, SaveGame& save_game, StateStore& state,
+                     const ChangeSet& changes) {
+  const CommitOutcome outcome = CommitChanges(save_game, state, changes);
+  if (outcome.result == CommitResult::kWritten) return true;
+  ShowLines(console, Explain(outcome));
+  return false;
+}
+
+}  // namespace sgedit

@@ -1,0 +1,36 @@
+// The bytes one confirmed change writes, staged by an editor before anything
+// reaches the file: each with the value it gets and, where the screen was
+// built from it, the value the editor read there.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <vector>
+
+namespace sgedit {
+
+struct StagedByte {
+  int64_t offset = 0;
+  uint8_t value = 0;
+  // The byte the screen showed; the commit writes nothing unless the file
+  // still holds it. Empty for a byte the editor never read (Show Map's cells).
+  std::optional<uint8_t> read_as;
+};
+
+class ChangeSet {
+ public:
+  // A later write to the same offset replaces the value, keeping what was read.
+  void Write(int64_t offset, uint8_t value, std::optional<uint8_t> read_as = std::nullopt);
+  // A 16-bit field as the two bytes of its pattern, the low byte at offset,
+  // so that a value read and left alone goes back as the bytes it came from.
+  void WriteWord(int64_t offset, int16_t value, std::optional<int16_t> read_as = std::nullopt);
+
+  // In ascending offset order, one entry per offset.
+  std::vector<StagedByte> Bytes() const;
+  bool Empty() const { return staged_.empty(); }
+
+ private:
+  std::vector<StagedByte> staged_;
+};
+
+}  // namespace sgedit

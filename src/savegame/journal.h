@@ -1,0 +1,48 @@
+// The rollback journal of one commit: which file it changes and, for every
+// byte it changes, the old and the new value. It is on disk before the first
+// byte of the saved game is written and removed only once every byte is
+// written and flushed, so a commit cut short can be undone on the next open.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "platform/file_system.h"
+
+namespace sgedit {
+
+struct JournalEntry {
+  int64_t offset = 0;
+  uint8_t old_value = 0;
+  uint8_t new_value = 0;
+};
+
+struct Journal {
+  std::string path;
+  uint64_t device = 0;
+  uint64_t file_id = 0;
+  int64_t length = 0;
+  std::vector<JournalEntry> entries;
+
+  // Whether the journal was written for this file: the same path, the same
+  // file by the system's identity, and the same length.
+  bool Describes(const std::string& save_game_path, const platform::FileStatus& status) const {
+    return path == save_game_path && device == status.device && file_id == status.file_id &&
+           length == status.length;
+  }
+};
+
+// The name of the journal of the file at path, within the journal directory.
+// It names the file's identity too, so that a journal is never taken for one
+// of another file that later appears under the same path.
+std::string JournalFileName(const std::string& path, const platform::FileStatus& status);
+
+// The bytes of a journal on disk, ending in a checksum of all before it.
+std::vector<uint8_t> EncodeJournal(const Journal& journal);
+// Nothing when the bytes are not a whole journal.
+std::optional<Journal> DecodeJournal(std::span<const uint8_t> bytes);
+
+}  // namespace sgedit

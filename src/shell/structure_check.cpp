@@ -1,0 +1,63 @@
+#include "shell/structure_check.h"
+
+#include <optional>
+#include <string>
+
+#include "console/progress_line.h"
+#include "console/prompts.h"
+
+namespace sgedit {
+namespace {
+
+class ScanOnScreen : public ScanProgress {
+ public:
+  explicit ScanOnScreen(Console& console) : console_(console) {}
+
+  void MapFound() override { console_.screen.PrintAt(23, 1, "LS_MAP found."); }
+  void SearchStarted(std::string_view tag) override {
+    // The last search begins on cleared message rows.
+    if (tag == "LS_REG") console_.screen.ClearMessageRows();
+    line_.emplace(console_, "Searching for " + std::string(tag));
+    line_->Clear();
+  }
+  void Dot() override { line_->AddDot(); }
+  void TagFound(std::string_view tag) override {
+    console_.screen.PrintAt(23, 1, std::string(tag) + " found.");
+  }
+
+ private:
+  Console& console_;
+  std::optional<ProgressLine> line_;
+};
+
+}  // namespace
+
+bool CheckSaveGame(Console& console, SaveGame& save_game, LocatedRecords& records) {
+  Screen& screen = console.screen;
+  screen.ClearMessageRows();
+  screen.PrintAt(22, 1, "Checking File Structure.");
+  ScanOnScreen progress(console);
+  const ScanVerdict verdict = ScanSaveGame(save_game, records, progress);
+  switch (verdict.result) {
+    case ScanResult::kAccepted:
+      return true;
+    case ScanResult::kUnreadable:
+      screen.ClearMessageRows();
+      screen.PrintAt(22, 1, "The saved game could not be read:");
+      screen.PrintAt(23, 1, verdict.reason + ".");
+      PressAnyKey(console, 24, 1);
+      return false;
+    case ScanResult::kNoMap:
+      screen.PrintAt(23, 1, "Map could not be found.");
+      PressAnyKey(console, 24, 1);
+      return false;
+    case ScanResult::kWrongStructure:
+      screen.ClearMessageRows();
+      screen.PrintAt(22, 1, "File does not have correct structure.");
+      PressAnyKey(console, 23, 1);
+      return false;
+  }
+  return false;
+}
+
+}  // namespace sgedit
