@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -279,6 +280,49 @@ TEST_F(StructureScanTest, RecordsAfterLsUseAreNotCollected) {
   ASSERT_TRUE(outcome.accepted);
   EXPECT_EQ(outcome.records.CityPos[1], 0);
   EXPECT_EQ(outcome.records.CityPos[2], static_cast<int32_t>(game.layout.city_markers[1]));
+}
+
+TEST_F(StructureScanTest, ANinthCityRecordIsIgnoredAndTheFirstEightKeepTheirSlots) {
+  auto game = BuildStandardGame();
+  // One more city of faith 8 before the eight: it takes faith 8's slot, and the
+  // game's own eighth city, now the ninth record, must not take it back.
+  const size_t extra = kSprTagOffset + 16;
+  ASSERT_LT(extra + testing::kCityRecordSpan, game.layout.city_markers[0]);
+  PlaceCityRecord(game.image, extra, {7, "Intruder", 1, 0, {}});
+  const ScanOutcome outcome = Scan(game.image);
+  ASSERT_TRUE(outcome.accepted);
+  EXPECT_EQ(outcome.records.CityPos[8], static_cast<int32_t>(extra));
+  ExpectSameRecords(outcome.records, ReferenceScan(game.image.bytes()).records);
+}
+
+TEST_F(StructureScanTest, RecordsAtTheEndOfTheLargestFileDoNotOverflowTheirOffsets) {
+  // A sparse file of 2^31 - 1 bytes, the largest the editor opens, with a
+  // building record 20 bytes before its end: its training value would lie
+  // beyond every 32-bit offset.
+  const std::string path = dir_.Path("HUGE.SAV");
+  const int64_t length = kLargestSaveGame;
+  const int64_t marker = length - 20;
+  {
+    std::ofstream file(path, std::ios::binary);
+    const auto put = [&](int64_t at, std::string_view bytes) {
+      file.seekp(at);
+      file.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+    };
+    put(kSprTagOffset, "LS_SPR");
+    put(marker - 7, std::string("\x02", 1));
+    put(marker, std::string("D\0", 2));
+    put(length - 6, "LS_USE");
+  }
+  SaveGame save;
+  ASSERT_EQ(save.OpenSaveGame(path), std::nullopt);
+  ASSERT_EQ(save.SaveGameLength(), length);
+  LocatedRecords records;
+  ScanProgress unseen;
+  const ScanVerdict verdict = ScanSaveGame(save, records, unseen);
+  EXPECT_EQ(verdict.result, ScanResult::kWrongStructure);
+  EXPECT_EQ(verdict.missing_tag, "LS_PLR");
+  EXPECT_EQ(verdict.building_records, 1);
+  EXPECT_EQ(records.UseTagPos, length - 6);
 }
 
 TEST_F(StructureScanTest, RecordsNamingNoFaithOrMissingLeaveTheirSlotsUnlocated) {
