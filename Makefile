@@ -1,6 +1,8 @@
 # Two commands do everything: `make demo` and `make test`.
 # Each first checks the Debian packages it needs and installs the missing ones
 # (as root) or prints the apt-get line to run.
+# Speed: `make bench` (the scans in-process, Google Benchmark) and
+# `make bench-process` (the whole editor on a pseudo-terminal beside `cat`).
 
 BUILD      ?= build
 ASAN_BUILD ?= build-asan
@@ -19,7 +21,7 @@ PACKAGES := cmake g++ make pkg-config libncurses-dev libgtest-dev libbenchmark-d
 # for the few-MiB saved games a 2-core 24 GiB machine can spare.
 FUZZ_FLAGS = -max_len=4096 -timeout=30 -rss_limit_mb=4096 -print_final_stats=1
 
-.PHONY: all deps build asan fuzz-build fuzz test unit-test demo bench install clean
+.PHONY: all deps build asan fuzz-build fuzz test unit-test demo bench bench-process install clean
 
 all: build
 
@@ -71,6 +73,15 @@ demo: build
 
 bench: build
 	./$(BUILD)/bench/sgedit-bench --benchmark_counters_tabular=true
+
+# The whole editor as a user feels it: build/sgedit on an 80x25 pseudo-terminal
+# opening generated 256 MiB and 1 GiB saved games (records first, and random
+# filler before the records) and searching them for a character, each timing
+# beside `cat` of the same file; medians, ratios and peak memory. The games
+# (one at a time, up to 1 GiB) go to $(BUILD)/bench-process and are removed.
+BENCH_RUNS ?= 7
+bench-process: build
+	./$(BUILD)/bench/sgedit-process-bench ./$(BUILD)/sgedit $(BUILD)/bench-process --runs $(BENCH_RUNS)
 
 install: build
 	cmake --install $(BUILD) --prefix $(PREFIX)

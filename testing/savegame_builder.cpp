@@ -159,8 +159,18 @@ StandardGame BuildStandardGame(const GameOptions& options) {
         {"Sylwen", 14, 18, 150, {}},                     // Elf Mage
     };
   }
+  layout.use_tag = options.size - 8192;
+  constexpr size_t kCharacterSpacing = 2500;
+  const size_t parts_span = kCharacterSpacing * party.size() + 1000 + kCityRecordSpan * 8 + 200 +
+                            kBuildingRecordSpacing * 32;
+  constexpr size_t kFirstCharacter = 200000;
+  // Last, they leave room for a character whose name ends right before "LS_USE".
+  const size_t first_character =
+      options.parts_last
+          ? std::max(kFirstCharacter, layout.use_tag - std::min(layout.use_tag, parts_span + 1000))
+          : kFirstCharacter;
   for (size_t i = 0; i < party.size(); ++i) {
-    const size_t name_pos = 200000 + 2500 * i;
+    const size_t name_pos = first_character + kCharacterSpacing * i;
     PlaceCharacter(image, name_pos, party[i]);
     layout.character_names.push_back(name_pos);
   }
@@ -169,7 +179,7 @@ StandardGame BuildStandardGame(const GameOptions& options) {
       "Silverwood", "Gloomhold", "Highcastle", "Ravenscar",
       "Emberfall",  "Tidewater", "Stonehelm",  "Skyreach",
   };
-  const size_t first_city = 200000 + 2500 * party.size() + 1000;
+  const size_t first_city = first_character + kCharacterSpacing * party.size() + 1000;
   for (uint8_t f = 0; f < 8; ++f) {
     const size_t marker = first_city + kCityRecordSpan * f;
     PlaceCityRecord(image, marker,
@@ -190,7 +200,6 @@ StandardGame BuildStandardGame(const GameOptions& options) {
     layout.building_markers[i] = marker;
   }
 
-  layout.use_tag = options.size - 8192;
   layout.plr_tag = layout.use_tag + 2000;
   layout.reg_tag = layout.use_tag + 4000;
   if (first_building + kBuildingRecordSpacing * 32 >= layout.use_tag) {

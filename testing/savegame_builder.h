@@ -107,11 +107,16 @@ struct GameOptions {
   uint64_t seed = 1;
   std::vector<Character> characters;  // empty: a small default party
   std::string player = "Arwen Stormhand";
+  // The characters and records right before the tags instead of after
+  // "LS_SPR", so that the filler comes first and a scan meets it before any
+  // record.
+  bool parts_last = false;
 };
 
-// Eight cities in faith order, 32 building records every 112 bytes (groups
-// of four in a mixed faith order), characters, the tags near the end and the
-// player's resource block between "LS_PLR" and "LS_REG".
+// Characters, eight cities in faith order and 32 building records every 112
+// bytes (groups of four in a mixed faith order), all after "LS_SPR" or all
+// right before the tags; the tags near the end and the player's resource
+// block between "LS_PLR" and "LS_REG".
 struct StandardGame {
   SaveGameImage image;
   GameLayout layout;

@@ -1,6 +1,7 @@
 #include "savegame/byte_search.h"
 
 #include <cstring>
+#include <stdexcept>
 
 namespace sgedit {
 namespace {
@@ -19,27 +20,6 @@ void Load(Lanes& lanes, const uint8_t* at) { std::memcpy(&lanes, at, kLanes); }
 bool Any(const Lanes& marks) {
   const auto words = reinterpret_cast<Words>(marks);
   return (words[0] | words[1]) != 0;
-}
-
-void MarkAnyOf(const uint8_t* at, const Lanes& a, const Lanes& b, const Lanes& c, Lanes& marks) {
-  Lanes chunk;
-  Load(chunk, at);
-  marks = (chunk == a) | (chunk == b) | (chunk == c);
-}
-
-// Marks the lanes at whose position the name's first and last byte and the
-// zero after it stand.
-void MarkNameCandidates(const uint8_t* at, size_t length, const Lanes& first, const Lanes& last,
-                        Lanes& marks) {
-  Lanes at_first, at_last, after;
-  Load(at_first, at);
-  Load(at_last, at + length - 1);
-  Load(after, at + length);
-  marks = (at_first == first) & (at_last == last) & (after == 0);
-}
-
-bool NameAt(const uint8_t* at, std::string_view name) {
-  return std::memcmp(at, name.data(), name.size()) == 0 && at[name.size()] == 0;
 }
 
 // The first position in [begin, end) that accepts. Steps in which mark sets
@@ -65,29 +45,84 @@ const uint8_t* FindFirst(const uint8_t* begin, const uint8_t* end, Mark mark, Ac
   return end;
 }
 
-}  // namespace
+// A probe with its value in every lane.
+struct LaneProbe {
+  int32_t offset;
+  Lanes value;
+};
 
-const uint8_t* FindAnyOf(const uint8_t* begin, const uint8_t* end, uint8_t a, uint8_t b,
-                         uint8_t c) {
-  const Lanes va = Lanes{} + a;
-  const Lanes vb = Lanes{} + b;
-  const Lanes vc = Lanes{} + c;
-  return FindFirst(
-      begin, end, [&](const uint8_t* at, Lanes& marks) { MarkAnyOf(at, va, vb, vc, marks); },
-      [&](const uint8_t* at) { return *at == a || *at == b || *at == c; });
+// Marks the lanes at whose position all three probes hold.
+void MarkProbed(const uint8_t* at, const LaneProbe* probes, Lanes& marks) {
+  Lanes a, b, c;
+  Load(a, at + probes[0].offset);
+  Load(b, at + probes[1].offset);
+  Load(c, at + probes[2].offset);
+  marks = (a == probes[0].value) & (b == probes[1].value) & (c == probes[2].value);
 }
 
-const uint8_t* FindTerminatedName(const uint8_t* begin, const uint8_t* end, std::string_view name) {
-  // Few positions of a real file, or of random bytes, pass the three-byte
-  // test; only those are compared in full.
-  const Lanes first = Lanes{} + static_cast<uint8_t>(name.front());
-  const Lanes last = Lanes{} + static_cast<uint8_t>(name.back());
+bool Holds(const uint8_t* at, const ProbeSet& set) {
+  return at[set[0].offset] == set[0].value && at[set[1].offset] == set[1].value &&
+         at[set[2].offset] == set[2].value;
+}
+
+// The number of sets fixed at compile time keeps every probe's value in a
+// register.
+template <size_t kSets>
+const uint8_t* FindProbedIn(const uint8_t* begin, const uint8_t* end, const ProbeSet* sets) {
+  LaneProbe lanes[kSets][3];
+  for (size_t s = 0; s < kSets; ++s) {
+    for (int i = 0; i < 3; ++i) lanes[s][i] = {sets[s][i].offset, Lanes{} + sets[s][i].value};
+  }
   return FindFirst(
       begin, end,
       [&](const uint8_t* at, Lanes& marks) {
-        MarkNameCandidates(at, name.size(), first, last, marks);
+        MarkProbed(at, lanes[0], marks);
+        for (size_t s = 1; s < kSets; ++s) {
+          Lanes more;
+          MarkProbed(at, lanes[s], more);
+          marks |= more;
+        }
       },
-      [&](const uint8_t* at) { return NameAt(at, name); });
+      [&](const uint8_t* at) {
+        for (size_t s = 0; s < kSets; ++s) {
+          if (Holds(at, sets[s])) return true;
+        }
+        return false;
+      });
+}
+
+bool NameAt(const uint8_t* at, std::string_view name) {
+  return std::memcmp(at, name.data(), name.size()) == 0 && at[name.size()] == 0;
+}
+
+}  // namespace
+
+const uint8_t* FindProbed(const uint8_t* begin, const uint8_t* end,
+                          std::span<const ProbeSet> sets) {
+  switch (sets.size()) {
+    case 0:
+      return end;
+    case 1:
+      return FindProbedIn<1>(begin, end, sets.data());
+    case 2:
+      return FindProbedIn<2>(begin, end, sets.data());
+    case 3:
+      return FindProbedIn<3>(begin, end, sets.data());
+  }
+  throw std::invalid_argument("FindProbed takes at most three probe sets");
+}
+
+const uint8_t* FindTerminatedName(const uint8_t* begin, const uint8_t* end, std::string_view name) {
+  // Few positions of a real file, or of random bytes, show the name's first
+  // and last byte and the zero after it; only those are compared in full.
+  const auto size = static_cast<int32_t>(name.size());
+  const ProbeSet probes = {{{0, static_cast<uint8_t>(name.front())},
+                            {size - 1, static_cast<uint8_t>(name.back())},
+                            {size, 0}}};
+  for (const uint8_t* at = begin;; ++at) {
+    at = FindProbed(at, end, std::span(&probes, 1));
+    if (at == end || NameAt(at, name)) return at;
+  }
 }
 
 }  // namespace sgedit

@@ -1,13 +1,27 @@
 // Fast searches over blocks of a saved game.
 #pragma once
 
+#include <array>
 #include <cstdint>
+#include <span>
 #include <string_view>
 
 namespace sgedit {
 
-// The first byte in [begin, end) that equals a, b or c; end when there is none.
-const uint8_t* FindAnyOf(const uint8_t* begin, const uint8_t* end, uint8_t a, uint8_t b, uint8_t c);
+// A byte value expected at a fixed distance from a candidate position.
+struct Probe {
+  int32_t offset;
+  uint8_t value;
+};
+
+// Three probes that together pick out candidates for one kind of match. A
+// kind that needs fewer repeats one of them.
+using ProbeSet = std::array<Probe, 3>;
+
+// The first q in [begin, end) at which every probe of at least one of the
+// (at most three) sets holds: q[offset] == value. Gives end when there is
+// none. Reads as far before begin and past end as the probes reach.
+const uint8_t* FindProbed(const uint8_t* begin, const uint8_t* end, std::span<const ProbeSet> sets);
 
 // The first q in [begin, end) where the name stands followed by a zero byte;
 // end when there is none. Reads up to name.size() bytes past end. The byte

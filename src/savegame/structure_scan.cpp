@@ -114,11 +114,18 @@ int32_t FindTag(SaveGame& save_game, ScanProgress& progress, int64_t from, std::
   progress.SearchStarted(tag);
   const auto search = [&](const uint8_t* at, const uint8_t* end, int64_t at_offset) {
     const uint8_t* const begin = at;
+    // Candidates: a tag on its first letters and its last, a record on its
+    // marker and check bytes. Each is then tested in full.
+    const auto letter = [&](int i) { return static_cast<uint8_t>(tag[i]); };
+    const std::array<ProbeSet, 3> probes = {{
+        {{{0, letter(0)}, {1, letter(1)}, {5, letter(5)}}},
+        {{{0, kCityMarker}, {kCityCheckOffset, kCityCheckValue}, {0, kCityMarker}}},
+        {{{0, kBuildingMarker}, {1, 0}, {-kBuildingCheckBehind, kBuildingCheckValue}}},
+    }};
     for (;; ++at) {
       const bool records = collector != nullptr && collector->WantsRecords();
-      at = records ? FindAnyOf(at, end, 'L', kCityMarker, kBuildingMarker)
-                   : static_cast<const uint8_t*>(std::memchr(at, 'L', end - at));
-      if (at == nullptr || at == end) return end;
+      at = FindProbed(at, end, std::span(probes).first(records ? 3 : 1));
+      if (at == end) return end;
       if (*at != 'L') {
         collector->Test(at, at_offset + (at - begin));
       } else if (std::memcmp(at + 1, tag.data() + 1, tag.size() - 1) == 0) {

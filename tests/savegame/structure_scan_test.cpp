@@ -404,5 +404,62 @@ TEST_F(StructureScanTest, BlockScanMatchesTheByteByByteScanOnRandomFiles) {
   }
 }
 
+TEST_F(StructureScanTest, CandidatesAtBlockAndProgressEdgesMatchTheByteByByteScan) {
+  // Each case puts one candidate where the vector search's steps, the 1 MiB
+  // blocks or the stretches between progress points end, with the bytes its
+  // tests read on the other side; random filler around it.
+  constexpr size_t kBlock = 1 << 20;
+  constexpr size_t kUseTag = kBlock + 60000;
+  const auto place_tags = [](SaveGameImage& i) {
+    PlaceTag(i, 196644, "LS_SPR");
+    PlaceTag(i, kUseTag, "LS_USE");
+    PlaceTag(i, kUseTag + 10, "LS_PLR");
+    PlaceTag(i, kUseTag + 20, "LS_REG");
+  };
+  const auto city = [](size_t marker) {
+    return [marker](SaveGameImage& i) { PlaceCityRecord(i, marker, {2, "Edge", 1, 0, {}}); };
+  };
+  const auto building = [](size_t marker) {
+    return [marker](SaveGameImage& i) { PlaceBuildingRecord(i, marker, {2, 1, 0}); };
+  };
+  const struct {
+    const char* what;
+    std::function<void(SaveGameImage&)> place;
+  } cases[] = {
+      {"city marker last in its block", city(kBlock - 1)},
+      // The dot for 1050000 bytes comes before offset 1049999.
+      {"city marker last before a progress point", city(1'049'998)},
+      {"city marker on a progress point", city(999'999)},
+      {"city check byte beyond LS_USE",
+       [&](SaveGameImage& i) {
+         city(kUseTag - 10)(i);
+         place_tags(i);
+       }},
+      {"building marker first in its block", building(kBlock)},
+      {"building marker first after a progress point", building(1'000'000)},
+      {"LS_USE across the block boundary",
+       [](SaveGameImage& i) { PlaceTag(i, kBlock - 3, "LS_USE"); }},
+      {"LS_USE last before a progress point",
+       [](SaveGameImage& i) { PlaceTag(i, 999'998, "LS_USE"); }},
+      {"LS_REG ending the file", [](SaveGameImage& i) { PlaceTag(i, i.size() - 6, "LS_REG"); }},
+      {"LS_REG cut by the end of the file",
+       [](SaveGameImage& i) {
+         i.Zero(kUseTag + 20, 6);
+         PlaceTag(i, i.size() - 4, "LS_R");
+       }},
+  };
+  for (const auto& c : cases) {
+    SaveGameImage image(kBlock + 200'000, testing::Filler::kRandom, 7);
+    place_tags(image);
+    c.place(image);
+    const ScanOutcome expected = ReferenceScan(image.bytes());
+    const ScanOutcome outcome = Scan(image);
+    EXPECT_EQ(outcome.accepted, expected.accepted) << c.what;
+    EXPECT_EQ(outcome.message_rows, expected.message_rows) << c.what;
+    EXPECT_EQ(outcome.progress, expected.progress) << c.what;
+    ExpectSameRecords(outcome.records, expected.records);
+  }
+}
+
 }  // namespace
 }  // namespace sgedit

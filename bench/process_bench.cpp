@@ -1,0 +1,272 @@
+// The whole editor as a user feels it: build/sgedit on an 80x25
+// pseudo-terminal, opening a generated saved game (Enter in the picker until
+// the main menu is drawn) and searching its unit area for a character that
+// stands at its very end and for one that is not there. Each timing alternates
+// with `cat FILE > /dev/null` of the same file in the same run, so that the
+// ratio of the medians compares the two under the same page cache and load.
+//
+//   sgedit-process-bench SGEDIT WORK_DIR [--runs N] [--sizes MiB,MiB,...]
+//
+// The games are written one at a time to WORK_DIR/SAVEGAME and removed
+// afterwards, as is WORK_DIR when it was created here.
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/statvfs.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <iostream>
+#include <sstream>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "pty_session.h"
+#include "testing/savegame_builder.h"
+
+extern char** environ;
+
+namespace sgedit::bench {
+namespace {
+
+using Clock = std::chrono::steady_clock;
+using std::chrono::milliseconds;
+namespace fs = std::filesystem;
+
+constexpr std::string_view kPresentName = "Elowen Brightwater";
+constexpr std::string_view kAbsentName = "Gwendolyn Ashgrove";
+// What each step waits for: texts that the screen before it does not show.
+constexpr std::string_view kPickerShown = "hilite file";
+constexpr std::string_view kMenuShown = "make selection";
+constexpr std::string_view kNamePromptShown = "Enter character name";
+constexpr std::string_view kUnitScreenShown = "Character Class:";
+constexpr std::string_view kNotFoundShown = "Could not find character.";
+// Keys as an xterm in keypad mode sends them.
+constexpr std::string_view kEnter = "\r";
+constexpr std::string_view kEsc = "\x1b";
+constexpr std::string_view kDown = "\x1bOB";
+constexpr milliseconds kQuiet(60);
+constexpr milliseconds kPatience(120000);
+
+struct Options {
+  std::string sgedit;
+  fs::path work_dir;
+  int runs = 7;
+  std::vector<size_t> sizes_mib = {256, 1024};
+};
+
+struct Game {
+  size_t size_mib = 0;
+  bool filler_first = false;
+  std::string Name() const {
+    return std::to_string(size_mib) + " MiB, " +
+           (filler_first ? "filler before the records" : "records first");
+  }
+};
+
+// One measured step of a game: the editor's times and the cat times beside them.
+struct Series {
+  std::string what;
+  std::vector<double> sgedit_ms;
+  std::vector<double> cat_ms;
+};
+
+struct GameResult {
+  Game game;
+  std::vector<Series> series;
+  long peak_kib = -1;
+};
+
+double Ms(Clock::duration d) { return std::chrono::duration<double, std::milli>(d).count(); }
+
+double Median(std::vector<double> values) {
+  std::sort(values.begin(), values.end());
+  const size_t n = values.size();
+  return n % 2 == 1 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
+}
+
+double TimeCat(const fs::path& file) {
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
+  std::string cat = "cat";
+  std::string path = file.string();
+  char* argv[] = {cat.data(), path.data(), nullptr};
+  const auto start = Clock::now();
+  pid_t pid = 0;
+  const int failed = posix_spawnp(&pid, "cat", &actions, nullptr, argv, environ);
+  posix_spawn_file_actions_destroy(&actions);
+  int status = 0;
+  if (failed != 0 || waitpid(pid, &status, 0) != pid || !WIFEXITED(status) ||
+      WEXITSTATUS(status) != 0) {
+    throw std::runtime_error("cat " + path + " failed");
+  }
+  return Ms(Clock::now() - start);
+}
+
+void CheckFreeSpace(const fs::path& dir, size_t bytes) {
+  struct statvfs info {};
+  if (statvfs(dir.c_str(), &info) != 0) throw std::runtime_error("cannot stat " + dir.string());
+  const double free_bytes = static_cast<double>(info.f_bavail) * static_cast<double>(info.f_frsize);
+  // The game and room to spare for everyone else.
+  if (free_bytes < static_cast<double>(bytes) + (1ull << 30)) {
+    throw std::runtime_error("not enough free space in " + dir.string() + " for a " +
+                             std::to_string(bytes >> 20) + " MiB game");
+  }
+}
+
+// The game on disk and flushed, so that no write-back runs during the timings.
+void WriteGame(const Game& game, const fs::path& file) {
+  testing::GameOptions options;
+  options.size = game.size_mib << 20;
+  options.filler = testing::Filler::kRandom;
+  options.parts_last = game.filler_first;
+  testing::StandardGame built = testing::BuildStandardGame(options);
+  testing::Character last;
+  last.name = kPresentName;
+  testing::PlaceCharacter(built.image, built.layout.use_tag - kPresentName.size() - 1, last);
+  built.image.WriteTo(file.string());
+  const int fd = open(file.c_str(), O_RDONLY);
+  if (fd < 0 || fsync(fd) != 0) throw std::runtime_error("cannot flush " + file.string());
+  close(fd);
+}
+
+// Times Enter from a settled screen until the text is shown.
+double TimeEnter(PtySession& session, std::string_view shown) {
+  session.Settle(kQuiet);
+  const auto start = Clock::now();
+  session.Send(kEnter);
+  return Ms(session.WaitFor(shown, kPatience) - start);
+}
+
+// From the main menu, with "Edit Unit" highlighted: the time from Enter on
+// the name until the answer, and back to the menu.
+double TimeSearch(PtySession& session, std::string_view name, bool present) {
+  session.Send(kEnter);
+  session.WaitFor(kNamePromptShown, kPatience);
+  session.Send(name);
+  const double ms = TimeEnter(session, present ? kUnitScreenShown : kNotFoundShown);
+  // Esc leaves the unit screen without a change; a key ends the message.
+  session.Send(present ? kEsc : " ");
+  session.WaitFor(kMenuShown, kPatience);
+  return ms;
+}
+
+GameResult Measure(const Options& options, const Game& game) {
+  const fs::path file = options.work_dir / "SAVEGAME" / "GAME.SAV";
+  GameResult result{game,
+                    {{"open -> menu", {}, {}},
+                     {"search, name at the end", {}, {}},
+                     {"search, name absent", {}, {}}},
+                    -1};
+  std::cerr << "writing " << game.Name() << " ...\n";
+  WriteGame(game, file);
+  TimeCat(file);  // the page cache warm before the first timing
+  {
+    const std::vector<std::string> env = {"TERM=xterm", "LANG=C.UTF-8",
+                                          "HOME=" + options.work_dir.string(),
+                                          "PATH=" + std::string(std::getenv("PATH"))};
+    PtySession session({options.sgedit}, options.work_dir.string(), env);
+    session.WaitFor(kPickerShown, kPatience);
+    for (int run = 0; run < options.runs; ++run) {
+      std::cerr << "  run " << run + 1 << "/" << options.runs << "\n";
+      Series& open = result.series[0];
+      Series& present = result.series[1];
+      Series& absent = result.series[2];
+      open.cat_ms.push_back(TimeCat(file));
+      open.sgedit_ms.push_back(TimeEnter(session, kMenuShown));
+      for (int i = 0; i < 3; ++i) session.Send(kDown);  // to "Edit Unit"
+      session.Settle(kQuiet);
+      present.cat_ms.push_back(TimeCat(file));
+      present.sgedit_ms.push_back(TimeSearch(session, kPresentName, true));
+      absent.cat_ms.push_back(TimeCat(file));
+      absent.sgedit_ms.push_back(TimeSearch(session, kAbsentName, false));
+      session.Send(kEsc);  // back to the picker, which opens the game afresh
+      session.WaitFor(kPickerShown, kPatience);
+    }
+    result.peak_kib = session.PeakMemoryKiB();
+    session.Send(kEsc);
+    if (!session.WaitForExit(milliseconds(5000))) throw std::runtime_error("sgedit did not end");
+  }
+  fs::remove(file);
+  return result;
+}
+
+void PrintTable(const std::vector<GameResult>& results, int runs) {
+  std::printf("\n%ld cores; medians of %d runs, each beside `cat FILE > /dev/null`\n\n",
+              sysconf(_SC_NPROCESSORS_ONLN), runs);
+  std::printf("| game | measured | sgedit ms | cat ms | ratio | VmHWM |\n");
+  std::printf("|---|---|---|---|---|---|\n");
+  for (const GameResult& result : results) {
+    for (const Series& series : result.series) {
+      const double sgedit = Median(series.sgedit_ms);
+      const double cat = Median(series.cat_ms);
+      std::printf("| %s | %s | %.1f | %.1f | %.2fx | %.1f MiB |\n", result.game.Name().c_str(),
+                  series.what.c_str(), sgedit, cat, sgedit / cat, result.peak_kib / 1024.0);
+    }
+  }
+}
+
+Options ParseArguments(int argc, char** argv) {
+  if (argc < 3) {
+    throw std::runtime_error(
+        "usage: sgedit-process-bench SGEDIT WORK_DIR [--runs N] [--sizes MiB,...]");
+  }
+  Options options;
+  options.sgedit = fs::absolute(argv[1]).string();
+  options.work_dir = fs::absolute(argv[2]);
+  for (int i = 3; i + 1 < argc; i += 2) {
+    const std::string flag = argv[i];
+    if (flag == "--runs") {
+      options.runs = std::max(1, std::atoi(argv[i + 1]));
+    } else if (flag == "--sizes") {
+      options.sizes_mib.clear();
+      std::stringstream list(argv[i + 1]);
+      for (std::string size; std::getline(list, size, ',');) {
+        options.sizes_mib.push_back(std::stoul(size));
+      }
+    } else {
+      throw std::runtime_error("unknown option " + flag);
+    }
+  }
+  return options;
+}
+
+int Run(int argc, char** argv) {
+  const Options options = ParseArguments(argc, argv);
+  const bool created = !fs::exists(options.work_dir);
+  fs::create_directories(options.work_dir / "SAVEGAME");
+  std::vector<GameResult> results;
+  try {
+    for (size_t size : options.sizes_mib) {
+      for (bool filler_first : {false, true}) {
+        CheckFreeSpace(options.work_dir, size << 20);
+        results.push_back(Measure(options, {size, filler_first}));
+      }
+    }
+  } catch (...) {
+    fs::remove_all(options.work_dir / "SAVEGAME");
+    throw;
+  }
+  fs::remove_all(options.work_dir / "SAVEGAME");
+  if (created) fs::remove(options.work_dir);
+  PrintTable(results, options.runs);
+  return 0;
+}
+
+}  // namespace
+}  // namespace sgedit::bench
+
+int main(int argc, char** argv) {
+  try {
+    return sgedit::bench::Run(argc, argv);
+  } catch (const std::exception& e) {
+    std::cerr << "sgedit-process-bench: " << e.what() << "\n";
+    return 1;
+  }
+}
