@@ -9,7 +9,7 @@
 
 #include "bench_support.h"
 #include "console/console.h"
-#include "shell/map_reveal.h"
+#include "editors/map/map_reveal.h"
 
 namespace sgedit::bench {
 namespace {

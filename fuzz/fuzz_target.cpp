@@ -4,8 +4,8 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "whole_program/fuzz_input.h"
-#include "whole_program/harness.h"
+#include "testing/fuzz_input.h"
+#include "testing/whole_program_harness.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   using sgedit::testing::FuzzInputDecoder;

@@ -6,9 +6,9 @@
 #include "console/prompts.h"
 #include "editors/artifacts/artifact_editor.h"
 #include "editors/city/city_editor.h"
+#include "editors/map/map_reveal.h"
 #include "editors/resources/resource_editor.h"
 #include "editors/unit/unit_editor.h"
-#include "shell/map_reveal.h"
 
 namespace sgedit {
 namespace {

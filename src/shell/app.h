@@ -7,7 +7,7 @@
 
 #include "console/console.h"
 #include "editors/artifacts/artifact_editor.h"
-#include "editors/unit/character_lookup.h"
+#include "editors/character/character_lookup.h"
 #include "savegame/file_io.h"
 #include "savegame/save_file.h"
 #include "savegame/structure_scan.h"

@@ -7,13 +7,13 @@
 
 #include "editors/artifacts/artifact_editor.h"
 #include "editors/city/city_editor.h"
+#include "editors/map/map_reveal.h"
 #include "editors/resources/resource_editor.h"
 #include "editors/unit/unit_editor.h"
 #include "savegame/failing_disk_test.h"
 #include "savegame/structure_scan.h"
-#include "shell/map_reveal.h"
-#include "test_support.h"
 #include "testing/savegame_builder.h"
+#include "testing/test_support.h"
 
 namespace sgedit {
 namespace {

@@ -2,11 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include "editors/map/map_reveal.h"
 #include "savegame/commit.h"
 #include "savegame/structure_scan.h"
-#include "shell/map_reveal.h"
-#include "test_support.h"
 #include "testing/savegame_builder.h"
+#include "testing/test_support.h"
 
 namespace sgedit {
 namespace {

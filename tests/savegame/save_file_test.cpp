@@ -8,7 +8,7 @@
 #include <fstream>
 
 #include "savegame/commit.h"
-#include "test_support.h"
+#include "testing/test_support.h"
 
 namespace sgedit {
 namespace {

@@ -8,7 +8,7 @@
 #include <filesystem>
 #include <fstream>
 
-#include "test_support.h"
+#include "testing/test_support.h"
 
 namespace sgedit {
 namespace {

@@ -1,7 +1,7 @@
 // The whole-program harness: the seed inputs reach every save and keep the
 // promise, the committed corpus is current, and the checks catch a program
 // that writes elsewhere, other bytes or beyond the end of the file.
-#include "whole_program/harness.h"
+#include "testing/whole_program_harness.h"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -9,8 +9,8 @@
 #include <filesystem>
 #include <map>
 
-#include "test_support.h"
-#include "whole_program/fuzz_input.h"
+#include "testing/fuzz_input.h"
+#include "testing/test_support.h"
 
 namespace sgedit::testing {
 namespace {

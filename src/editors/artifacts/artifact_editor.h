@@ -8,7 +8,7 @@
 #include <string>
 
 #include "console/console.h"
-#include "editors/unit/character_lookup.h"
+#include "editors/character/character_lookup.h"
 #include "savegame/save_file.h"
 #include "vocabulary/name_tables.h"
 

@@ -14,8 +14,8 @@
 #include <vector>
 
 #include "shell/app.h"
-#include "test_support.h"
 #include "testing/savegame_builder.h"
+#include "testing/test_support.h"
 
 namespace sgedit {
 namespace {

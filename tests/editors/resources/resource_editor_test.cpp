@@ -6,8 +6,8 @@
 #include <cstdio>
 #include <vector>
 
-#include "test_support.h"
 #include "testing/savegame_builder.h"
+#include "testing/test_support.h"
 
 namespace sgedit {
 namespace {

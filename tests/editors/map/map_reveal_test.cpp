@@ -1,11 +1,11 @@
-#include "shell/map_reveal.h"
+#include "editors/map/map_reveal.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdio>
 
-#include "test_support.h"
 #include "testing/savegame_builder.h"
+#include "testing/test_support.h"
 
 namespace sgedit {
 namespace {

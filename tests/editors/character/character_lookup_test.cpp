@@ -1,4 +1,4 @@
-#include "editors/unit/character_lookup.h"
+#include "editors/character/character_lookup.h"
 
 #include <gtest/gtest.h>
 
@@ -9,8 +9,8 @@
 #include <vector>
 
 #include "savegame/structure_scan.h"
-#include "test_support.h"
 #include "testing/savegame_builder.h"
+#include "testing/test_support.h"
 #include "vocabulary/name_tables.h"
 
 namespace sgedit {

@@ -1,4 +1,4 @@
-#include "editors/unit/character_lookup.h"
+#include "editors/character/character_lookup.h"
 
 #include <algorithm>
 #include <cstring>

@@ -1,4 +1,4 @@
-#include "whole_program/harness.h"
+#include "testing/whole_program_harness.h"
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -16,7 +16,7 @@
 #include "savegame/save_file.h"
 #include "savegame/structure_scan.h"
 #include "shell/app.h"
-#include "test_support.h"
+#include "testing/test_support.h"
 #include "vocabulary/name_tables.h"
 
 namespace sgedit::testing {

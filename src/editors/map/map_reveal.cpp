@@ -1,4 +1,4 @@
-#include "shell/map_reveal.h"
+#include "editors/map/map_reveal.h"
 
 #include "console/prompts.h"
 #include "savegame/commit.h"
