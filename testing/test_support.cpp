@@ -50,4 +50,12 @@ std::string RowText(const Screen& screen, int row) {
   return text;
 }
 
+std::vector<std::string> ScriptedConsole::MessageRows() const {
+  std::vector<std::string> rows;
+  for (int row = kFirstMessageRow; row <= Screen::kRows; ++row) {
+    rows.push_back(RowText(console.screen, row));
+  }
+  return rows;
+}
+
 }  // namespace sgedit::testing

@@ -540,12 +540,6 @@ std::string CheckCommit(SaveQuestion question, const std::vector<uint8_t>& befor
   return commit.Check(question);
 }
 
-int RunReport::CommitsAfter(SaveQuestion question) const {
-  return static_cast<int>(
-      std::count_if(commits.begin(), commits.end(),
-                    [&](const ConfirmedCommit& c) { return c.question == question; }));
-}
-
 std::optional<SaveQuestion> SaveQuestionOn(std::string_view message_row) {
   for (const auto& [text, question] : kQuestions) {
     if (message_row == text) return question;

@@ -4,6 +4,7 @@
 #include <string_view>
 
 #include "console/prompts.h"
+#include "console/selection.h"
 #include "editors/artifacts/artifact_editor.h"
 #include "editors/city/city_editor.h"
 #include "editors/map/map_reveal.h"
@@ -62,11 +63,11 @@ App::Step App::List() {
   Screen& screen = console_.screen;
   screen.DrawFrame();
   BuildNameTables(names_);
-  screen.PrintAt(22, 5, "Searching for files.");
+  screen.PrintAt(kFirstMessageRow, 5, "Searching for files.");
   if (!ListSaveGames(listing_)) {
     // The saved game open before, if any, stays open for the menu.
-    screen.PrintAt(22, 5, "I could find no files in " + listing_.SaveGameDir);
-    PressAnyKey(console_, 23, 5);
+    screen.PrintAt(kFirstMessageRow, 5, "I could find no files in " + listing_.SaveGameDir);
+    PressAnyKey(console_, kSecondMessageRow, 5);
     menu_selection_ = 1;
     return Step::kMenu;
   }
@@ -80,11 +81,7 @@ App::Step App::Pick() {
   if (!name) return Step::kEnd;
   save_game_path_ = listing_.SaveGameDir + *name;
   if (const auto failure = save_game_.OpenSaveGame(save_game_path_)) {
-    Screen& screen = console_.screen;
-    screen.ClearMessageRows();
-    screen.PrintAt(22, 1, "Could not open " + *name + ":");
-    screen.PrintAt(23, 1, *failure + ".");
-    PressAnyKey(console_, 24, 1);
+    ShowMessage(console_, {"Could not open " + *name + ":", *failure + "."});
     return Step::kPicking;
   }
   if (!ScanSaveGame(console_, save_game_, records_)) return Step::kPicking;
@@ -97,16 +94,17 @@ App::Step App::Menu() {
   for (;;) {
     screen.DrawFrame();
     screen.PrintAt(2, 2, "Editing " + save_game_path_);
-    screen.PrintAt(22, 1, "Use up or down arrow to make selection and press <enter>.");
+    screen.PrintAt(kFirstMessageRow, 1,
+                   "Use up or down arrow to make selection and press <enter>.");
     Key key;
     for (;;) {
       DrawMenuEntries();
       key = console_.ReadKey();
       if (!keys::IsExtended(key)) break;
       if (keys::ScanCode(key) == keys::kDownCode) {
-        menu_selection_ = menu_selection_ == kExit ? 1 : menu_selection_ + 1;
+        menu_selection_ = static_cast<int16_t>(MoveSelection(menu_selection_, +1, kExit));
       } else if (keys::ScanCode(key) == keys::kUpCode) {
-        menu_selection_ = menu_selection_ == 1 ? kExit : menu_selection_ - 1;
+        menu_selection_ = static_cast<int16_t>(MoveSelection(menu_selection_, -1, kExit));
       }
     }
     if (key == keys::kEsc) return Step::kPicking;
@@ -128,9 +126,7 @@ void App::DrawMenuEntries() {
 void App::Dispatch() {
   if (!save_game_.IsOpen()) {
     // Only when the very first listing found nothing: the menu runs without a file.
-    console_.screen.ClearMessageRows();
-    console_.screen.PrintAt(22, 1, "No saved game is open.");
-    PressAnyKey(console_, 23, 1);
+    ShowMessage(console_, {"No saved game is open."});
     return;
   }
   switch (menu_selection_) {
@@ -155,32 +151,22 @@ void App::Dispatch() {
 }
 
 bool App::LookUpCharacter() {
-  FindCharacter(console_, save_game_, records_, lookup_);
-  if (lookup_.CharacterPos != 0) return true;
-  console_.screen.ClearMessageRows();
-  console_.screen.PrintAt(22, 1, "Could not find character.");
-  PressAnyKey(console_, 23, 1);
+  if (FindCharacter(console_, save_game_, records_, lookup_)) return true;
+  ShowMessage(console_, {"Could not find character."});
   return false;
 }
 
 void App::EditUnit() {
   if (!LookUpCharacter()) return;
-  // Here EscapeFlag 1 means "a valid character".
-  ValidateCharacter(console_, save_game_, names_, lookup_);
-  if (console_.EscapeFlag == 0) return;
-  EditUnitScreen(console_, save_game_path_, names_, lookup_);
-  if (console_.EscapeFlag == 1) return;
+  if (!ValidateCharacter(console_, save_game_, names_, lookup_)) return;
+  if (!EditUnitScreen(console_, save_game_path_, names_, lookup_)) return;
   CommitUnit(console_, save_game_, names_, lookup_);
 }
 
 void App::EditArtifacts() {
   if (!LookUpCharacter()) return;
-  ChooseArtifact(console_, names_, lookup_, save_game_path_, artifacts_);
-  if (console_.EscapeFlag == 1) {
-    // Esc on the choice screen only ends this edit.
-    console_.EscapeFlag = 0;
-    return;
-  }
+  // Esc on the choice screen only ends this edit.
+  if (!ChooseArtifact(console_, names_, lookup_, save_game_path_, artifacts_)) return;
   FindArtifact(save_game_, names_, lookup_, artifacts_);
   if (artifacts_.ArtifactMatchCount == 1) {
     artifacts_.ArtifactPos = artifacts_.ArtifactMatches[1];
@@ -188,11 +174,10 @@ void App::EditArtifacts() {
     return;
   }
   // On the frame's bottom line, the key prompt just below it.
-  console_.screen.ClearMessageRows();
-  console_.screen.PrintAt(
-      21, 1,
-      artifacts_.ArtifactMatchCount > 1 ? "Cannot resolve location." : "Cannot find artifact.");
-  PressAnyKey(console_, 22, 1);
+  ShowMessage(
+      console_,
+      {artifacts_.ArtifactMatchCount > 1 ? "Cannot resolve location." : "Cannot find artifact."},
+      kFrameBottomRow);
 }
 
 }  // namespace sgedit

@@ -27,7 +27,6 @@ class App {
   void Run();
 
   const std::string& SaveGamePath() const { return save_game_path_; }
-  int16_t MenuSelection() const { return menu_selection_; }
 
  private:
   enum class Step { kListing, kPicking, kMenu, kEnd };

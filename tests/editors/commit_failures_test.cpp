@@ -49,28 +49,31 @@ class CommitFailuresTest : public ::testing::Test {
   struct Editor {
     const char* name;
     std::vector<Key> keys_to_yes;  // up to and including the "Y" of the save question
-    std::function<void(Console&)> run;
+    std::function<EditOutcome(Console&)> run;
     const char* success;  // the editor's message after a good commit, if any
   };
 
   std::vector<Editor> Editors() {
     return {
-        {"map reveal", {"Y"}, [&](Console& c) { RevealMap(c, save_); }, "Map is now visible."},
+        {"map reveal",
+         {"Y"},
+         [&](Console& c) { return RevealMap(c, save_); },
+         "Map is now visible."},
         {"unit",
          {"Y"},
-         [&](Console& c) { CommitUnit(c, save_, names_, unit_); },
+         [&](Console& c) { return CommitUnit(c, save_, names_, unit_); },
          "Not all changes will take place until after first battle."},
         {"cities",
          {"S", "Y"},
-         [&](Console& c) { EditCities(c, save_, records_, names_, path_); },
+         [&](Console& c) { return EditCities(c, save_, records_, names_, path_); },
          nullptr},
         {"resources",
          {"S", "Y"},
-         [&](Console& c) { EditResources(c, save_, records_, path_); },
+         [&](Console& c) { return EditResources(c, save_, records_, path_); },
          nullptr},
         {"artifacts",
          {keys::kDown, keys::kEnter, "Y"},
-         [&](Console& c) { ChangeArtifact(c, save_, names_, unit_, path_, artifacts_); },
+         [&](Console& c) { return ChangeArtifact(c, save_, names_, unit_, path_, artifacts_); },
          nullptr},
     };
   }
@@ -81,10 +84,9 @@ class CommitFailuresTest : public ::testing::Test {
     ScriptedConsole t;
     for (const Key& key : editor.keys_to_yes) t.keys.Add(key);
     t.keys.Add(" ");
-    editor.run(t.console);
+    EXPECT_EQ(editor.run(t.console), EditOutcome::kFailed) << editor.name;
     EXPECT_EQ(t.keys.Remaining(), 0u) << editor.name;
-    std::vector<std::string> rows;
-    for (int row = 22; row <= 25; ++row) rows.push_back(RowText(t.screen(), row));
+    const std::vector<std::string> rows = t.MessageRows();
     if (editor.success != nullptr) {
       for (const auto& row : rows) EXPECT_NE(row, editor.success) << editor.name;
     }

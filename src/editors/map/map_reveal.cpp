@@ -13,26 +13,23 @@ constexpr uint8_t kVisible = 255;
 
 }  // namespace
 
-void RevealMap(Console& console, SaveGame& save_game) {
+EditOutcome RevealMap(Console& console, SaveGame& save_game) {
   Screen& screen = console.screen;
-  screen.ClearMessageRows();
-  screen.PrintAt(22, 1, "Do you want to make the map visible? (Y/N)");
-  if (WaitForEitherKey(console, "Y", "N") == "N") {
+  if (!AskYesNo(console, "Do you want to make the map visible? (Y/N)")) {
     screen.ClearMessageRows();
-    return;
+    return EditOutcome::kLeft;
   }
   screen.ClearMessageRows();
-  screen.PrintAt(22, 1, "Making changes.");
+  screen.PrintAt(kFirstMessageRow, 1, "Making changes.");
   console.ShowProgress();
   const bool written = CommitChanges(console, save_game, [&] {
     for (int32_t k = 0; k < kMapCellCount; ++k) {
       save_game.WriteSaveByte(kFirstMapCell + kMapCellSize * k, kVisible);
     }
   });
-  if (!written) return;
-  screen.ClearMessageRows();
-  screen.PrintAt(22, 1, "Map is now visible.");
-  PressAnyKey(console, 23, 1);
+  if (!written) return EditOutcome::kFailed;
+  ShowMessage(console, {"Map is now visible."});
+  return EditOutcome::kSaved;
 }
 
 }  // namespace sgedit

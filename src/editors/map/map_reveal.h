@@ -2,12 +2,13 @@
 #pragma once
 
 #include "console/console.h"
+#include "editors/edit_outcome.h"
 #include "savegame/save_file.h"
 
 namespace sgedit {
 
 // Asks first; on "Y" writes 255 into the first byte of each of the 16384 map
 // cells, as one commit.
-void RevealMap(Console& console, SaveGame& save_game);
+EditOutcome RevealMap(Console& console, SaveGame& save_game);
 
 }  // namespace sgedit

@@ -8,12 +8,14 @@
 
 #include "console/field_editor.h"
 #include "console/prompts.h"
+#include "console/selection.h"
 #include "savegame/commit.h"
 
 namespace sgedit {
 namespace {
 
 enum Counter { kAle = 1, kFame = 2, kGold = 3, kCrystals = 4 };
+constexpr int kCounterCount = 4;
 constexpr std::array<std::string_view, kCrystals + 1> kLabels = {
     "", "Ale:", "Fame:", "Gold:", "Crystals:"};
 
@@ -68,11 +70,11 @@ class ResourceEditor {
         records_(records),
         save_game_path_(save_game_path) {}
 
-  void Run() {
-    if (!Locate()) return;
+  EditOutcome Run() {
+    if (!Locate()) return EditOutcome::kFailed;
     ReadCounters();
     DrawScreen();
-    Edit();
+    return Edit();
   }
 
  private:
@@ -115,14 +117,8 @@ class ResourceEditor {
   }
 
   bool UserOwns(const NameRun& name) {
-    screen_.PrintAt(23, 1, "Is " + name.text + " one of your characters? (Y/N)");
+    screen_.PrintAt(kSecondMessageRow, 1, "Is " + name.text + " one of your characters? (Y/N)");
     return WaitForEitherKey(console_, "Y", "N") == "Y";
-  }
-
-  void GiveUp(std::string_view message) {
-    screen_.ClearMessageRows();
-    screen_.PrintAt(22, 1, message);
-    PressAnyKey(console_, 23, 1);
   }
 
   // Sets NamePos; false when the run ends without a block to edit.
@@ -130,14 +126,14 @@ class ResourceEditor {
     const std::optional<NameRun> first = FindName(int64_t{records_.PlrTagPos} + kNameSearchStart,
                                                   records_.RegTagPos, OpenRun::kCounts);
     if (!first) {
-      GiveUp("Unable to find resources.");
+      ShowMessage(console_, {"Unable to find resources."});
       return false;
     }
     found_.NamePos = first->first;
     if (LooksLikeThePlayersBlock()) return true;
 
     screen_.ClearMessageRows();
-    screen_.PrintAt(22, 1, "Cannot find resources by first method.");
+    screen_.PrintAt(kFirstMessageRow, 1, "Cannot find resources by first method.");
     if (UserOwns(*first)) return true;
     // Only the one run that follows the first name is offered, and only when
     // something ends it before "LS_REG".
@@ -151,7 +147,7 @@ class ResourceEditor {
         return true;
       }
     }
-    GiveUp("Cannot find resources.");
+    ShowMessage(console_, {"Cannot find resources."});
     return false;
   }
 
@@ -179,46 +175,43 @@ class ResourceEditor {
     for (int j = kAle; j <= kCrystals; ++j) {
       screen_.PrintAt(CounterRow(j), kLabelColumn, kLabels[j]);
     }
-    screen_.PrintAt(22, 1, "Use up or down arrows to select field.");
-    screen_.PrintAt(23, 1, "Press <Enter> to save or <ESC> to exit.");
-    screen_.PrintAt(24, 1, "Numbers over 9999 do not always display properly.");
+    screen_.PrintAt(kFirstMessageRow, 1, "Use up or down arrows to select field.");
+    screen_.PrintAt(kSecondMessageRow, 1, "Press <Enter> to save or <ESC> to exit.");
+    screen_.PrintAt(kThirdMessageRow, 1, "Numbers over 9999 do not always display properly.");
   }
 
-  void Edit() {
+  EditOutcome Edit() {
     int field = kAle;
     for (;;) {
       for (int j = kAle; j <= kCrystals; ++j) {
-        screen_.PrintIntegerRight(CounterRow(j), kValueColumn, found_.Resources[j], 0);
+        screen_.PrintIntegerRight(CounterRow(j), kValueColumn, found_.Resources[j]);
       }
-      const std::string exit =
+      const FieldResult result =
           EditIntegerField(console_, CounterRow(field), kFieldColumn, found_.Resources[field],
                            kLowest, kHighest, kFieldWidth);
-      // "S" is tested first: a field left with Esc may still end with Enter
-      // when its shown number had to be brought within the limits.
-      if (exit == "S") {
-        AskToSave();
-        return;
-      }
-      if (console_.EscapeFlag == 1) return;
-      if (exit == "U") field = field == kAle ? kCrystals : field - 1;
-      if (exit == "D") field = field == kCrystals ? kAle : field + 1;
+      // The save is tested first: a field left with Esc may still end with
+      // Enter when its shown number had to be brought within the limits, and
+      // then the question is asked over the other counters.
+      if (result.exit == FieldExit::kSave) return AskToSave();
+      if (result.escaped) return EditOutcome::kLeft;
+      if (result.exit == FieldExit::kUp) field = MoveSelection(field, -1, kCounterCount);
+      if (result.exit == FieldExit::kDown) field = MoveSelection(field, +1, kCounterCount);
     }
   }
 
-  void AskToSave() {
-    screen_.ClearMessageRows();
-    screen_.PrintAt(22, 1, "Do you want to save changes? (Y/N)");
-    if (WaitForEitherKey(console_, "Y", "N") == "N") return;
+  EditOutcome AskToSave() {
+    if (!AskYesNo(console_, "Do you want to save changes? (Y/N)")) return EditOutcome::kLeft;
     // Every counter goes back as the two bytes of its 16-bit pattern, so one
     // never edited is rewritten as the bytes it was read from. A failed commit
     // has shown its reason; a successful one shows nothing.
-    CommitChanges(console_, save_game_, [&] {
+    const bool written = CommitChanges(console_, save_game_, [&] {
       for (int j = kAle; j <= kCrystals; ++j) {
         const auto pattern = static_cast<uint16_t>(found_.Resources[j]);
         save_game_.WriteSaveByte(CounterOffset(j), pattern & 0xFF);
         save_game_.WriteSaveByte(CounterOffset(j) + 1, pattern >> 8);
       }
     });
+    return written ? EditOutcome::kSaved : EditOutcome::kFailed;
   }
 
   Console& console_;
@@ -231,9 +224,9 @@ class ResourceEditor {
 
 }  // namespace
 
-void EditResources(Console& console, SaveGame& save_game, const LocatedRecords& records,
-                   const std::string& save_game_path) {
-  ResourceEditor(console, save_game, records, save_game_path).Run();
+EditOutcome EditResources(Console& console, SaveGame& save_game, const LocatedRecords& records,
+                          const std::string& save_game_path) {
+  return ResourceEditor(console, save_game, records, save_game_path).Run();
 }
 
 }  // namespace sgedit

@@ -6,20 +6,21 @@
 
 #include "console/console.h"
 #include "editors/character/character_lookup.h"
+#include "editors/edit_outcome.h"
 #include "savegame/save_file.h"
 #include "vocabulary/name_tables.h"
 
 namespace sgedit {
 
-// Shows the character of a successful ValidateCharacter. Leaves EscapeFlag 1
-// when the user left with Esc; otherwise UnitFaith and UnitClass hold the
-// selection. Experience and hit points are changed in place whenever an edit
-// of their field ends normally.
-void EditUnitScreen(Console& console, const std::string& save_game_path, const NameTables& names,
+// Shows the character of a successful ValidateCharacter. True when the user
+// asked to save the selection, which UnitFaith and UnitClass then hold; false
+// when the screen was left with Esc. Experience and hit points are changed in
+// place whenever an edit of their field ends normally.
+bool EditUnitScreen(Console& console, const std::string& save_game_path, const NameTables& names,
                     CharacterLookup& unit);
 
 // Asks for confirmation, then writes the four fields into the record.
-void CommitUnit(Console& console, SaveGame& save_game, const NameTables& names,
-                const CharacterLookup& unit);
+EditOutcome CommitUnit(Console& console, SaveGame& save_game, const NameTables& names,
+                       const CharacterLookup& unit);
 
 }  // namespace sgedit
