@@ -13,9 +13,9 @@
 
 #include "console/console.h"
 #include "console/field_editor.h"
-#include "savegame/save_file.h"
 #include "savegame/structure_scan.h"
 #include "shell/app.h"
+#include "testing/reference_scan.h"
 #include "testing/test_support.h"
 #include "vocabulary/name_tables.h"
 
@@ -186,11 +186,6 @@ class JournalingIo : public FileIo {
   std::vector<Write> journal_;
   int known_fd_ = -1;
   int known_file_ = -1;
-};
-
-class AnyKey : public KeySource {
- public:
-  Key ReadKey() override { return " "; }
 };
 
 std::vector<uint8_t> ReadBytes(const std::string& path) {
@@ -682,8 +677,8 @@ class WholeProgramHarness::Impl {
         {*question, static_cast<size_t>(first.file), *records, *screen, std::move(writes)});
   }
 
-  // What the scan located when the program opened the file that a commit
-  // went to: the file as it was when the last key before the answer was read
+  // What an independent scan locates in the file that a commit went to, as
+  // the program opened it: the file as it was when the last key before the answer was read
   // on the file list (the key that picked it; nothing is written between
   // that key and the scan). nullopt when the scan rejects it.
   std::optional<LocatedRecords> LocatedAtOpen(const std::vector<SavedGameFile>& files,
@@ -705,21 +700,9 @@ class WholeProgramHarness::Impl {
           bytes[journal[i].offset] = journal[i].value;
         }
       }
-      it = located_.emplace(key, Scan(bytes)).first;
+      it = located_.emplace(key, ReferenceScan(bytes)).first;
     }
     return it->second;
-  }
-
-  std::optional<LocatedRecords> Scan(const std::vector<uint8_t>& bytes) {
-    const std::string copy = dir_.Path("scanned-copy");
-    WriteBytes(copy, bytes);
-    SaveGame save_game;
-    if (save_game.OpenSaveGame(copy)) return std::nullopt;
-    AnyKey any_key;
-    Console console(any_key);
-    LocatedRecords found;
-    if (!ScanSaveGame(console, save_game, found)) return std::nullopt;
-    return found;
   }
 
   // Each file kept its length, and every byte that changed is the last one
@@ -761,8 +744,8 @@ class WholeProgramHarness::Impl {
   NameTables names_;
   // What each file in SAVEGAME/ holds now.
   std::map<std::string, std::vector<uint8_t>> on_disk_;
-  // Scans of the files as they were opened, by file and the journal's
-  // length then.
+  // Reference scans of the files as they were opened, by file and the
+  // journal's length then.
   std::map<std::pair<int, size_t>, std::optional<LocatedRecords>> located_;
 };
 
