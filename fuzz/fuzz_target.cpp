@@ -1,5 +1,5 @@
 // libFuzzer's entry: each input is saved games and keys (see
-// tests/whole_program/fuzz_input.h) run through the whole program. A broken
+// testing/fuzz_input.h) run through the whole program. A broken
 // promise aborts, so that libFuzzer keeps the input as a finding.
 #include <cstdio>
 #include <cstdlib>

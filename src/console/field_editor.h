@@ -24,7 +24,8 @@ namespace sgedit {
 // last width characters when it is longer.
 std::string FieldText(int32_t number, int width);
 
-// The key that ended an edit.
+// The key that ended an edit: an arrow, PgUp, PgDn, Enter (or "S", "s": kSave)
+// or Esc.
 enum class FieldExit { kLeft, kRight, kUp, kDown, kPgUp, kPgDn, kSave, kEsc };
 
 struct FieldResult {
@@ -36,7 +37,7 @@ struct FieldResult {
   bool operator==(const FieldResult&) const = default;
 };
 
-// kSave stands for Enter, "S" and "s".
+// Edits a 32-bit variable.
 FieldResult EditLongField(Console& console, int row, int column, int32_t& value, int32_t low,
                           int32_t high, int width);
 // The same for a 16-bit variable; the caller keeps both limits within its range.
