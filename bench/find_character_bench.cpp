@@ -9,7 +9,7 @@
 
 #include "bench_support.h"
 #include "console/console.h"
-#include "editors/unit/character_lookup.h"
+#include "editors/character/character_lookup.h"
 #include "savegame/structure_scan.h"
 
 namespace sgedit::bench {

@@ -1,11 +1,11 @@
 // libFuzzer's entry: each input is saved games and keys (see
-// tests/whole_program/fuzz_input.h) run through the whole program. A broken
+// testing/fuzz_input.h) run through the whole program. A broken
 // promise aborts, so that libFuzzer keeps the input as a finding.
 #include <cstdio>
 #include <cstdlib>
 
-#include "whole_program/fuzz_input.h"
-#include "whole_program/harness.h"
+#include "testing/fuzz_input.h"
+#include "testing/whole_program_harness.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   using sgedit::testing::FuzzInputDecoder;

@@ -3,7 +3,7 @@
 #include <cstdio>
 #include <fstream>
 
-#include "whole_program/fuzz_input.h"
+#include "testing/fuzz_input.h"
 
 int main(int argc, char** argv) {
   if (argc != 2) {

@@ -1,6 +1,7 @@
 #include "console/field_editor.h"
 
 #include <algorithm>
+#include <optional>
 
 namespace sgedit {
 
@@ -34,29 +35,29 @@ int64_t ReadFieldNumber(const std::string& field) {
   return negative ? -number : number;
 }
 
-// The exit code a key asks for, or "" for a key that does not end the edit.
-std::string ExitCodeOf(const Key& key) {
+// How a key ends the edit, or nothing for a key that does not end it.
+std::optional<FieldExit> ExitOf(const Key& key) {
   if (keys::IsExtended(key)) {
     switch (keys::ScanCode(key)) {
       case keys::kLeftCode:
-        return "L";
+        return FieldExit::kLeft;
       case keys::kRightCode:
-        return "R";
+        return FieldExit::kRight;
       case keys::kUpCode:
-        return "U";
+        return FieldExit::kUp;
       case keys::kDownCode:
-        return "D";
+        return FieldExit::kDown;
       case keys::kPgUpCode:
-        return "A";
+        return FieldExit::kPgUp;
       case keys::kPgDnCode:
-        return "Z";
+        return FieldExit::kPgDn;
       default:
-        return "";
+        return std::nullopt;
     }
   }
-  if (key == keys::kEsc) return "X";
-  if (key == keys::kEnter || key == "S" || key == "s") return "S";
-  return "";
+  if (key == keys::kEsc) return FieldExit::kEsc;
+  if (key == keys::kEnter || key == "S" || key == "s") return FieldExit::kSave;
+  return std::nullopt;
 }
 
 // Reads until a key that edits the field or ends the edit. Every other key is
@@ -64,15 +65,15 @@ std::string ExitCodeOf(const Key& key) {
 Key ReadFieldKey(Console& console) {
   for (;;) {
     Key key = console.ReadKey();
-    if (key == keys::kBackspace || IsDigit(key) || !ExitCodeOf(key).empty()) return key;
+    if (key == keys::kBackspace || IsDigit(key) || ExitOf(key)) return key;
   }
 }
 
 template <typename Value>
-std::string EditField(Console& console, int row, int column, Value& value, int32_t low,
+FieldResult EditField(Console& console, int row, int column, Value& value, int32_t low,
                       int32_t high, int width) {
-  console.EscapeFlag = 0;
   bool typed = false;
+  bool escaped = false;
   std::string field = FieldText(value, width);
   int digit_count = TextLength(value);
   // What the field stands for while the user has typed nothing in it: the
@@ -110,8 +111,8 @@ std::string EditField(Console& console, int row, int column, Value& value, int32
       continue;
     }
 
-    const std::string exit_code = ExitCodeOf(key);
-    if (exit_code == "X") console.EscapeFlag = 1;
+    const FieldExit exit = *ExitOf(key);
+    if (exit == FieldExit::kEsc) escaped = true;
     // A field shows only the last width characters of a longer number (-12345
     // in five columns shows 12345), so reading an untouched field back would
     // lose the minus sign and store a number the user never typed. Until the
@@ -126,20 +127,20 @@ std::string EditField(Console& console, int row, int column, Value& value, int32
       continue;
     }
     // After Esc the edit is discarded, whichever key finally ends it.
-    if (console.EscapeFlag != 1) value = static_cast<Value>(number);
+    if (!escaped) value = static_cast<Value>(number);
     console.screen.PrintAt(row, column, FieldText(value, width));
-    return exit_code;
+    return {exit, escaped};
   }
 }
 
 }  // namespace
 
-std::string EditLongField(Console& console, int row, int column, int32_t& value, int32_t low,
+FieldResult EditLongField(Console& console, int row, int column, int32_t& value, int32_t low,
                           int32_t high, int width) {
   return EditField(console, row, column, value, low, high, width);
 }
 
-std::string EditIntegerField(Console& console, int row, int column, int16_t& value, int32_t low,
+FieldResult EditIntegerField(Console& console, int row, int column, int16_t& value, int32_t low,
                              int32_t high, int width) {
   return EditField(console, row, column, value, low, high, width);
 }

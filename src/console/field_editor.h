@@ -8,9 +8,9 @@
 // field silently shows the nearer limit and editing goes on, also after Esc.
 // Keys that mean nothing here are ignored without redrawing the field.
 //
-// Both clear console.EscapeFlag on entry; Esc sets it to 1 for the rest of the
-// call, and then the variable is not changed, whichever key ends the edit.
-// On return the field shows the variable's number in normal video.
+// Once Esc has been pressed the variable is not changed, whichever key finally
+// ends the edit. On return the field shows the variable's number in normal
+// video.
 #pragma once
 
 #include <cstdint>
@@ -24,12 +24,24 @@ namespace sgedit {
 // last width characters when it is longer.
 std::string FieldText(int32_t number, int width);
 
-// Returns the exit code of the key that ended the edit: "L", "R", "U", "D"
-// (the arrows), "A" (PgUp), "Z" (PgDn), "S" (Enter, "S" or "s") or "X" (Esc).
-std::string EditLongField(Console& console, int row, int column, int32_t& value, int32_t low,
+// The key that ended an edit: an arrow, PgUp, PgDn, Enter (or "S", "s": kSave)
+// or Esc.
+enum class FieldExit { kLeft, kRight, kUp, kDown, kPgUp, kPgDn, kSave, kEsc };
+
+struct FieldResult {
+  FieldExit exit;
+  // Esc was pressed during the edit. Not the same as an exit by Esc: an Esc
+  // on a number out of range brings it within the limits and editing goes
+  // on, so another key may end the edit.
+  bool escaped;
+  bool operator==(const FieldResult&) const = default;
+};
+
+// Edits a 32-bit variable.
+FieldResult EditLongField(Console& console, int row, int column, int32_t& value, int32_t low,
                           int32_t high, int width);
 // The same for a 16-bit variable; the caller keeps both limits within its range.
-std::string EditIntegerField(Console& console, int row, int column, int16_t& value, int32_t low,
+FieldResult EditIntegerField(Console& console, int row, int column, int16_t& value, int32_t low,
                              int32_t high, int width);
 
 }  // namespace sgedit

@@ -3,7 +3,6 @@
 namespace sgedit {
 
 Key WaitKey(Console& console) {
-  console.EscapeFlag = 0;
   Key key = console.ReadKey();
   if (!key.empty() && key[0] >= 'a' && key[0] <= 'z') key[0] = static_cast<char>(key[0] - 32);
   return key;
@@ -19,6 +18,19 @@ Key WaitForEitherKey(Console& console, std::string_view key1, std::string_view k
 void PressAnyKey(Console& console, int row, int col) {
   console.screen.PrintAt(row, col, "Press any key to continue");
   WaitKey(console);
+}
+
+void ShowMessage(Console& console, std::initializer_list<std::string_view> lines, int first_row) {
+  console.screen.ClearMessageRows();
+  int row = first_row;
+  for (const std::string_view line : lines) console.screen.PrintAt(row++, 1, line);
+  PressAnyKey(console, row, 1);
+}
+
+bool AskYesNo(Console& console, std::string_view question) {
+  console.screen.ClearMessageRows();
+  console.screen.PrintAt(kFirstMessageRow, 1, question);
+  return WaitForEitherKey(console, "Y", "N") == "Y";
 }
 
 }  // namespace sgedit

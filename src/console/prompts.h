@@ -1,7 +1,7 @@
-// The three prompts every message and question goes through. Each clears
-// EscapeFlag.
+// The prompts every message and question goes through.
 #pragma once
 
+#include <initializer_list>
 #include <string_view>
 
 #include "console/console.h"
@@ -15,5 +15,13 @@ Key WaitKey(Console& console);
 Key WaitForEitherKey(Console& console, std::string_view key1, std::string_view key2);
 // "Press any key to continue" at (row, col), then one key, discarded.
 void PressAnyKey(Console& console, int row, int col);
+
+// Clears the message rows, writes the lines from column 1 one below the other
+// from first_row on, and waits with PressAnyKey on the row below the last.
+void ShowMessage(Console& console, std::initializer_list<std::string_view> lines,
+                 int first_row = kFirstMessageRow);
+// Clears the message rows, asks the question on the first of them and waits
+// for Y or N. True for Y.
+bool AskYesNo(Console& console, std::string_view question);
 
 }  // namespace sgedit

@@ -12,8 +12,6 @@ constexpr uint8_t kBottomRight = 188;
 constexpr uint8_t kHorizontal = 205;
 constexpr uint8_t kVertical = 186;
 
-constexpr int kFrameBottomRow = 21;
-
 Colour MakeColour(int16_t foreground, int16_t background) {
   return Colour{static_cast<uint8_t>(foreground & 15), static_cast<uint8_t>(background & 15)};
 }
@@ -56,12 +54,6 @@ void Screen::ClearMessageRows() {
   for (int row = kFirstMessageRow; row <= kRows; ++row) PrintAt(row, 1, blanks);
 }
 
-void Screen::ClearFrameInterior() {
-  const std::string blanks(kColumns - 2, ' ');
-  for (int row = 2; row < kFrameBottomRow; ++row) PrintAt(row, 2, blanks);
-  ClearMessageRows();
-}
-
 void Screen::DrawFrame() {
   ClearScreen();
   const Colour frame{static_cast<uint8_t>(colours_.NormalForeground & 15), 0};
@@ -77,26 +69,19 @@ void Screen::DrawFrame() {
   PrintIn(frame, kFrameBottomRow, 1, std::string(1, static_cast<char>(kBottomLeft)));
   PrintIn(frame, kFrameBottomRow, kColumns, std::string(1, static_cast<char>(kBottomRight)));
   PrintIn(frame, kFrameBottomRow, 2, line);
-  ClearFrameInterior();
 }
 
-void Screen::PrintIntegerRight(int row, int col, int16_t value, int16_t highlight) {
-  PrintNumberRight(row, col, value, highlight);
+void Screen::PrintIntegerRight(int row, int col, int16_t value) {
+  PrintNumberRight(row, col, value);
 }
 
-void Screen::PrintLongRight(int row, int col, int32_t value, int16_t highlight) {
-  PrintNumberRight(row, col, value, highlight);
-}
+void Screen::PrintLongRight(int row, int col, int32_t value) { PrintNumberRight(row, col, value); }
 
-void Screen::PrintNumberRight(int row, int col, int32_t value, int16_t highlight) {
+void Screen::PrintNumberRight(int row, int col, int32_t value) {
   const std::string text = (value < 0 ? "" : " ") + std::to_string(value);
   int start = col - static_cast<int>(text.size());
   if (start < 1) start = 1;
-  if (highlight == 1) {
-    PrintHighlighted(row, start, text);
-  } else {
-    PrintAt(row, start, text);
-  }
+  PrintAt(row, start, text);
 }
 
 std::string Screen::Row(int row) const { return Text(row, 1, kColumns); }

@@ -32,16 +32,21 @@ struct ScreenColours {
 // Light grey on black for ordinary output, light cyan on black highlighted.
 inline constexpr ScreenColours kEditorColours{7, 0, 11, 0};
 
+// The frame fills rows 1 to 21; prompts, progress and messages go to the rows
+// below it.
+inline constexpr int kFrameBottomRow = 21;
+inline constexpr int kFirstMessageRow = 22;
+inline constexpr int kSecondMessageRow = 23;
+inline constexpr int kThirdMessageRow = 24;
+
 class Screen {
  public:
   static constexpr int kRows = 25;
   static constexpr int kColumns = 80;
-  static constexpr int kFirstMessageRow = 22;
 
   explicit Screen(ScreenColours colours = kEditorColours);
 
   void SetColours(ScreenColours colours) { colours_ = colours; }
-  const ScreenColours& Colours() const { return colours_; }
   Colour Normal() const;
   Colour Highlight() const;
 
@@ -53,13 +58,13 @@ class Screen {
 
   void ClearScreen();
   void ClearMessageRows();
-  void ClearFrameInterior();
+  // Clears the whole screen and draws the empty frame.
   void DrawFrame();
 
   // The value's last character stands in column col - 1; a non-negative value
-  // gets one blank before its digits. Highlighted only when highlight is 1.
-  void PrintIntegerRight(int row, int col, int16_t value, int16_t highlight);
-  void PrintLongRight(int row, int col, int32_t value, int16_t highlight);
+  // gets one blank before its digits.
+  void PrintIntegerRight(int row, int col, int16_t value);
+  void PrintLongRight(int row, int col, int32_t value);
 
   const Cell& At(int row, int col) const { return cells_[Index(row, col)]; }
   // The 80 glyph bytes of a row.
@@ -72,7 +77,7 @@ class Screen {
 
  private:
   static int Index(int row, int col) { return (row - 1) * kColumns + (col - 1); }
-  void PrintNumberRight(int row, int col, int32_t value, int16_t highlight);
+  void PrintNumberRight(int row, int col, int32_t value);
 
   ScreenColours colours_;
   std::array<Cell, kRows * kColumns> cells_{};

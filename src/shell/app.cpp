@@ -4,12 +4,13 @@
 #include <string_view>
 
 #include "console/prompts.h"
+#include "console/selection.h"
 #include "editors/artifacts/artifact_editor.h"
 #include "editors/city/city_editor.h"
+#include "editors/map/map_reveal.h"
 #include "editors/resources/resource_editor.h"
 #include "editors/unit/unit_editor.h"
 #include "savegame/commit.h"
-#include "shell/map_reveal.h"
 #include "shell/structure_check.h"
 
 namespace sgedit {
@@ -65,11 +66,11 @@ App::Step App::List() {
   Screen& screen = console_.screen;
   screen.DrawFrame();
   BuildNameTables(names_);
-  screen.PrintAt(22, 5, "Searching for files.");
+  screen.PrintAt(kFirstMessageRow, 5, "Searching for files.");
   if (!ListSaveGames(listing_)) {
     // The saved game open before, if any, stays open for the menu.
-    screen.PrintAt(22, 5, "I could find no files in " + listing_.SaveGameDir);
-    PressAnyKey(console_, 23, 5);
+    screen.PrintAt(kFirstMessageRow, 5, "I could find no files in " + listing_.SaveGameDir);
+    PressAnyKey(console_, kSecondMessageRow, 5);
     menu_selection_ = 1;
     return Step::kMenu;
   }
@@ -88,24 +89,18 @@ App::Step App::Pick() {
 }
 
 bool App::Open(const std::string& name) {
-  Screen& screen = console_.screen;
-  const auto show = [&](const std::string& first, const std::string& second) {
-    screen.ClearMessageRows();
-    screen.PrintAt(22, 1, first);
-    if (!second.empty()) screen.PrintAt(23, 1, second);
-    PressAnyKey(console_, second.empty() ? 23 : 24, 1);
-  };
   if (const auto failure = save_game_.OpenSaveGame(save_game_path_)) {
-    show("Could not open " + name + ":", *failure + ".");
+    ShowMessage(console_, {"Could not open " + name + ":", *failure + "."});
     return false;
   }
   const RepairOutcome repair = RepairUnfinishedCommit(save_game_, state_);
   if (repair.result == RepairResult::kFailed) {
-    show("An unfinished change from an earlier run could not be undone:", repair.reason + ".");
+    ShowMessage(console_, {"An unfinished change from an earlier run could not be undone:",
+                           repair.reason + "."});
     return false;
   }
   if (repair.result == RepairResult::kUndone) {
-    show("An unfinished change from an earlier run was undone.", "");
+    ShowMessage(console_, {"An unfinished change from an earlier run was undone."});
   }
   return CheckSaveGame(console_, save_game_, records_);
 }
@@ -115,16 +110,17 @@ App::Step App::Menu() {
   for (;;) {
     screen.DrawFrame();
     screen.PrintAt(2, 2, "Editing " + save_game_path_);
-    screen.PrintAt(22, 1, "Use up or down arrow to make selection and press <enter>.");
+    screen.PrintAt(kFirstMessageRow, 1,
+                   "Use up or down arrow to make selection and press <enter>.");
     Key key;
     for (;;) {
       DrawMenuEntries();
       key = console_.ReadKey();
       if (!keys::IsExtended(key)) break;
       if (keys::ScanCode(key) == keys::kDownCode) {
-        menu_selection_ = menu_selection_ == kExit ? 1 : menu_selection_ + 1;
+        menu_selection_ = static_cast<int16_t>(MoveSelection(menu_selection_, +1, kExit));
       } else if (keys::ScanCode(key) == keys::kUpCode) {
-        menu_selection_ = menu_selection_ == 1 ? kExit : menu_selection_ - 1;
+        menu_selection_ = static_cast<int16_t>(MoveSelection(menu_selection_, -1, kExit));
       }
     }
     if (key == keys::kEsc) return Step::kPicking;
@@ -146,9 +142,7 @@ void App::DrawMenuEntries() {
 void App::Dispatch() {
   if (!save_game_.IsOpen()) {
     // Only when the very first listing found nothing: the menu runs without a file.
-    console_.screen.ClearMessageRows();
-    console_.screen.PrintAt(22, 1, "No saved game is open.");
-    PressAnyKey(console_, 23, 1);
+    ShowMessage(console_, {"No saved game is open."});
     return;
   }
   // Every editor reads what it shows from the file as it is now.
@@ -175,33 +169,23 @@ void App::Dispatch() {
 }
 
 bool App::LookUpCharacter() {
-  FindCharacter(console_, save_game_, records_, lookup_);
-  if (lookup_.CharacterPos != 0) return true;
-  console_.screen.ClearMessageRows();
-  console_.screen.PrintAt(22, 1, "Could not find character.");
-  PressAnyKey(console_, 23, 1);
+  if (FindCharacter(console_, save_game_, records_, lookup_)) return true;
+  ShowMessage(console_, {"Could not find character."});
   return false;
 }
 
 void App::EditUnit() {
   if (!LookUpCharacter()) return;
-  // Here EscapeFlag 1 means "a valid character".
-  ValidateCharacter(console_, save_game_, names_, lookup_);
-  if (console_.EscapeFlag == 0) return;
+  if (!ValidateCharacter(console_, save_game_, names_, lookup_)) return;
   const CharacterLookup as_read = lookup_;
-  EditUnitScreen(console_, save_game_path_, names_, lookup_);
-  if (console_.EscapeFlag == 1) return;
+  if (!EditUnitScreen(console_, save_game_path_, names_, lookup_)) return;
   CommitUnit(console_, save_game_, state_, names_, lookup_, as_read);
 }
 
 void App::EditArtifacts() {
   if (!LookUpCharacter()) return;
-  ChooseArtifact(console_, names_, lookup_, save_game_path_, artifacts_);
-  if (console_.EscapeFlag == 1) {
-    // Esc on the choice screen only ends this edit.
-    console_.EscapeFlag = 0;
-    return;
-  }
+  // Esc on the choice screen only ends this edit.
+  if (!ChooseArtifact(console_, names_, lookup_, save_game_path_, artifacts_)) return;
   FindArtifact(save_game_, names_, lookup_, artifacts_);
   if (artifacts_.ArtifactMatchCount == 1) {
     artifacts_.ArtifactPos = artifacts_.ArtifactMatches[1];
@@ -209,11 +193,10 @@ void App::EditArtifacts() {
     return;
   }
   // On the frame's bottom line, the key prompt just below it.
-  console_.screen.ClearMessageRows();
-  console_.screen.PrintAt(
-      21, 1,
-      artifacts_.ArtifactMatchCount > 1 ? "Cannot resolve location." : "Cannot find artifact.");
-  PressAnyKey(console_, 22, 1);
+  ShowMessage(
+      console_,
+      {artifacts_.ArtifactMatchCount > 1 ? "Cannot resolve location." : "Cannot find artifact."},
+      kFrameBottomRow);
 }
 
 }  // namespace sgedit

@@ -7,7 +7,7 @@
 
 #include "console/console.h"
 #include "editors/artifacts/artifact_editor.h"
-#include "editors/unit/character_lookup.h"
+#include "editors/character/character_lookup.h"
 #include "savegame/file_io.h"
 #include "savegame/save_file.h"
 #include "savegame/state_store.h"
@@ -29,7 +29,6 @@ class App {
   void Run();
 
   const std::string& SaveGamePath() const { return save_game_path_; }
-  int16_t MenuSelection() const { return menu_selection_; }
 
  private:
   enum class Step { kListing, kPicking, kMenu, kEnd };

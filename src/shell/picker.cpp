@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <vector>
 
+#include "console/selection.h"
 #include "platform/file_system.h"
 #include "shell/savegame_dir.h"
 
@@ -35,10 +36,9 @@ void SortFileNames(std::vector<std::string>& names) {
 
 std::optional<std::string> PickSaveGame(Console& console, const std::vector<std::string>& names) {
   Screen& screen = console.screen;
-  console.EscapeFlag = 0;
   screen.DrawFrame();
-  screen.PrintAt(22, 1, "Use up, down, right, or left arrows to hilite file.");
-  screen.PrintAt(23, 1, "Press <Enter> to select or <ESC> to exit.");
+  screen.PrintAt(kFirstMessageRow, 1, "Use up, down, right, or left arrows to hilite file.");
+  screen.PrintAt(kSecondMessageRow, 1, "Press <Enter> to select or <ESC> to exit.");
   const int count = static_cast<int>(names.size());
   for (int k = 1; k <= count; ++k) screen.PrintAt(NameRow(k), NameColumn(k), names[k - 1]);
 
@@ -52,17 +52,14 @@ std::optional<std::string> PickSaveGame(Console& console, const std::vector<std:
     const Key key = console.ReadKey();
     previous = current;
     if (key == keys::kEnter && count > 0) return names[current - 1];
-    if (key == keys::kEsc) {
-      console.EscapeFlag = 1;
-      return std::nullopt;
-    }
+    if (key == keys::kEsc) return std::nullopt;
     if (!keys::IsExtended(key) || count == 0) continue;
     switch (keys::ScanCode(key)) {
       case keys::kUpCode:
-        current = current - 1 < 1 ? count : current - 1;
+        current = MoveSelection(current, -1, count);
         break;
       case keys::kDownCode:
-        current = current + 1 > count ? 1 : current + 1;
+        current = MoveSelection(current, +1, count);
         break;
       case keys::kRightCode:
         current = std::min(current + kRowsPerColumn, count);

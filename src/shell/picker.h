@@ -25,9 +25,8 @@ bool ListSaveGames(SaveGameListing& listing);
 // Ascending byte order: the smaller byte first, a prefix before the longer name.
 void SortFileNames(std::vector<std::string>& names);
 
-// Shows the picker over the names. Enter gives the highlighted name with
-// EscapeFlag 0; Esc gives nothing with EscapeFlag 1. Enter on an empty list is
-// ignored.
+// Shows the picker over the names. Enter gives the highlighted name; Esc gives
+// nothing. Enter on an empty list is ignored.
 std::optional<std::string> PickSaveGame(Console& console, const std::vector<std::string>& names);
 
 }  // namespace sgedit

@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "test_support.h"
+#include "testing/test_support.h"
 
 namespace sgedit {
 namespace {
@@ -40,13 +40,11 @@ TEST(PromptsTest, WaitForEitherKeyIgnoresEveryOtherKeyEscIncluded) {
   EXPECT_EQ(WaitForEitherKey(t.console, "Y", "N"), "N");
 }
 
-TEST(PromptsTest, PressAnyKeyShowsItsPromptTakesOneKeyAndClearsEscapeFlag) {
+TEST(PromptsTest, PressAnyKeyShowsItsPromptAndTakesOneKey) {
   ScriptedConsole t;
   t.keys = {keys::kPgDn, "next"};
-  t.console.EscapeFlag = 1;
   PressAnyKey(t.console, 23, 5);
   EXPECT_EQ(t.screen().Text(23, 5, 25), "Press any key to continue");
-  EXPECT_EQ(t.console.EscapeFlag, 0);
   EXPECT_EQ(t.console.ReadKey(), "next");
 }
 

@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "test_support.h"
+#include "testing/test_support.h"
 
 namespace sgedit {
 namespace {
@@ -74,37 +74,33 @@ TEST(ScreenTest, ClearMessageRowsBlanksRows22To25Only) {
 struct RightAlignedCase {
   int col;
   int32_t value;
-  int16_t highlight;
   int first_col;     // where the text starts
   std::string text;  // what stands from first_col on
-  bool highlighted;
 };
 
 TEST(ScreenTest, PrintsNumbersRightAlignedEndingBeforeTheColumn) {
   const RightAlignedCase cases[] = {
-      {25, 3, 0, 23, " 3", false},       {50, -120, 1, 46, "-120", true},
-      {4, 32000, 0, 1, " 32000", false},  // no room left of column 4: starts in column 1
-      {30, 0, 2, 28, " 0", false},        // a highlight of 2 means normal colours
-      {30, -7, 0, 28, "-7", false},
+      {25, 3, 23, " 3"},       {50, -120, 46, "-120"},
+      {4, 32000, 1, " 32000"},  // no room left of column 4: starts in column 1
+      {30, 0, 28, " 0"},       {30, -7, 28, "-7"},
   };
   for (const auto& c : cases) {
     Screen screen;
     screen.PrintAt(12, 1, std::string(80, '#'));
-    screen.PrintLongRight(12, c.col, c.value, c.highlight);
+    screen.PrintLongRight(12, c.col, c.value);
     const int length = static_cast<int>(c.text.size());
     EXPECT_EQ(screen.Text(12, c.first_col, length), c.text) << c.value;
     if (c.first_col > 1) {
       EXPECT_EQ(screen.At(12, c.first_col - 1).glyph, '#') << c.value;
     }
     EXPECT_EQ(screen.At(12, c.first_col + length).glyph, '#') << c.value;
-    EXPECT_EQ(screen.At(12, c.first_col + length - 1).colour, c.highlighted ? kHighlight : kNormal)
-        << c.value;
+    EXPECT_EQ(screen.At(12, c.first_col + length - 1).colour, kNormal) << c.value;
   }
 }
 
 TEST(ScreenTest, PrintIntegerRightShowsSixteenBitValues) {
   Screen screen;
-  screen.PrintIntegerRight(5, 50, -32768, 0);
+  screen.PrintIntegerRight(5, 50, -32768);
   EXPECT_EQ(screen.Text(5, 44, 6), "-32768");
 }
 

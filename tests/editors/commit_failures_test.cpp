@@ -7,15 +7,16 @@
 #include <functional>
 
 #include "editors/artifacts/artifact_editor.h"
+#include "editors/character/character_lookup.h"
 #include "editors/city/city_editor.h"
+#include "editors/map/map_reveal.h"
 #include "editors/resources/resource_editor.h"
 #include "editors/unit/unit_editor.h"
 #include "savegame/commit.h"
 #include "savegame/structure_scan.h"
-#include "shell/map_reveal.h"
-#include "test_support.h"
 #include "testing/failing_disk.h"
 #include "testing/savegame_builder.h"
+#include "testing/test_support.h"
 
 namespace sgedit {
 namespace {
@@ -43,8 +44,8 @@ class CommitFailuresTest : public ::testing::Test {
     unit_.CharacterName = "Aldric";
     unit_.CharacterPos = static_cast<int32_t>(game.layout.character_names[0]);
     ScriptedConsole validate;
-    ValidateCharacter(validate.console, save_, names_, unit_);
-    ASSERT_EQ(validate.console.EscapeFlag, 1) << "Aldric is a valid character";
+    ASSERT_TRUE(ValidateCharacter(validate.console, save_, names_, unit_))
+        << "Aldric is a valid character";
     for (int k = 1; k <= kArtifactCount; ++k) {
       if (names_.ArtifactNumbers[k] == 10) artifacts_.SelectedArtifact = static_cast<int16_t>(k);
     }
@@ -54,7 +55,7 @@ class CommitFailuresTest : public ::testing::Test {
   struct Editor {
     const char* name;
     std::vector<Key> keys_to_yes;  // up to and including the "Y" of the save question
-    std::function<void(Console&)> run;
+    std::function<EditOutcome(Console&)> run;
     const char* success;  // the editor's message after a good commit, if any
   };
 
@@ -65,23 +66,25 @@ class CommitFailuresTest : public ::testing::Test {
     return {
         {"map reveal",
          {"Y"},
-         [&](Console& c) { RevealMap(c, save_, state_); },
+         [&](Console& c) { return RevealMap(c, save_, state_); },
          "Map is now visible."},
         {"unit",
          {"Y"},
-         [&, changed](Console& c) { CommitUnit(c, save_, state_, names_, changed, unit_); },
+         [&, changed](Console& c) { return CommitUnit(c, save_, state_, names_, changed, unit_); },
          "Not all changes will take place until after first battle."},
         {"cities",
          {"2", "S", "Y"},
-         [&](Console& c) { EditCities(c, save_, state_, records_, names_, path_); },
+         [&](Console& c) { return EditCities(c, save_, state_, records_, names_, path_); },
          nullptr},
         {"resources",
          {"9", "S", "Y"},
-         [&](Console& c) { EditResources(c, save_, state_, records_, path_); },
+         [&](Console& c) { return EditResources(c, save_, state_, records_, path_); },
          nullptr},
         {"artifacts",
          {keys::kDown, keys::kEnter, "Y"},
-         [&](Console& c) { ChangeArtifact(c, save_, state_, names_, unit_, path_, artifacts_); },
+         [&](Console& c) {
+           return ChangeArtifact(c, save_, state_, names_, unit_, path_, artifacts_);
+         },
          nullptr},
     };
   }
@@ -92,7 +95,7 @@ class CommitFailuresTest : public ::testing::Test {
     ScriptedConsole t;
     for (const Key& key : editor.keys_to_yes) t.keys.Add(key);
     t.keys.Add(" ");
-    editor.run(t.console);
+    EXPECT_EQ(editor.run(t.console), EditOutcome::kFailed) << editor.name;
     EXPECT_EQ(t.keys.Remaining(), 0u) << editor.name;
     std::vector<std::string> rows;
     for (int row = 22; row <= 25; ++row) rows.push_back(RowText(t.screen(), row));

@@ -13,8 +13,8 @@
 
 #include "savegame/backup.h"
 #include "savegame/journal.h"
-#include "test_support.h"
 #include "testing/failing_disk.h"
+#include "testing/test_support.h"
 
 namespace sgedit {
 namespace {

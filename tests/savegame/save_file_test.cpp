@@ -7,7 +7,7 @@
 #include <cstdio>
 #include <fstream>
 
-#include "test_support.h"
+#include "testing/test_support.h"
 
 namespace sgedit {
 namespace {

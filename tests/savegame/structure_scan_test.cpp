@@ -7,8 +7,8 @@
 #include <vector>
 
 #include "shell/structure_check.h"
-#include "test_support.h"
 #include "testing/savegame_builder.h"
+#include "testing/test_support.h"
 
 namespace sgedit {
 namespace {

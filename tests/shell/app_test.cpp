@@ -8,8 +8,8 @@
 #include <functional>
 #include <map>
 
-#include "test_support.h"
 #include "testing/savegame_builder.h"
+#include "testing/test_support.h"
 
 namespace sgedit {
 namespace {

@@ -8,7 +8,7 @@
 #include <filesystem>
 #include <fstream>
 
-#include "test_support.h"
+#include "testing/test_support.h"
 
 namespace sgedit {
 namespace {
@@ -30,7 +30,6 @@ std::string PickAfter(const std::vector<std::string>& names, std::vector<Key> mo
   for (const Key& key : moves) t.keys.Add(key);
   t.keys.Add(keys::kEnter);
   const auto picked = PickSaveGame(t.console, names);
-  EXPECT_EQ(t.console.EscapeFlag, 0);
   return picked.value_or("<none>");
 }
 
@@ -72,7 +71,6 @@ TEST(PickerTest, DrawsTwoColumnsAndHighlightsExactlyTheCurrentName) {
   ScriptedConsole t;
   t.keys = {keys::kDown, keys::kEsc};
   EXPECT_EQ(PickSaveGame(t.console, names), std::nullopt);
-  EXPECT_EQ(t.console.EscapeFlag, 1);
   const Screen& s = t.screen();
   EXPECT_EQ(s.Text(2, 5, 7), "SAVE101");
   EXPECT_EQ(s.Text(19, 5, 7), "SAVE118");
@@ -91,7 +89,6 @@ TEST(PickerTest, AnEmptyListIgnoresEnterButNotEsc) {
   ScriptedConsole t;
   t.keys = {keys::kEnter, keys::kDown, keys::kEsc};
   EXPECT_EQ(PickSaveGame(t.console, {}), std::nullopt);
-  EXPECT_EQ(t.console.EscapeFlag, 1);
 }
 
 TEST(PickerTest, SortsNamesInByteOrder) {

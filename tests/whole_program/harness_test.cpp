@@ -1,16 +1,21 @@
 // The whole-program harness: the seed inputs reach every save and keep the
 // promise, the committed corpus is current, and the checks catch a program
 // that writes elsewhere, other bytes or beyond the end of the file.
-#include "whole_program/harness.h"
+#include "testing/whole_program_harness.h"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
 #include <filesystem>
+#include <fstream>
 #include <map>
+#include <optional>
 
-#include "test_support.h"
-#include "whole_program/fuzz_input.h"
+#include "savegame/save_file.h"
+#include "savegame/structure_scan.h"
+#include "testing/fuzz_input.h"
+#include "testing/reference_scan.h"
+#include "testing/test_support.h"
 
 namespace sgedit::testing {
 namespace {
@@ -101,6 +106,41 @@ TEST(WholeProgramHarnessTest, AnAnswerOtherThanYesLeavesTheFileAsItWas) {
   EXPECT_TRUE(report.violations.empty()) << Describe(report);
   EXPECT_TRUE(report.commits.empty());
   EXPECT_EQ(report.keys_read, 3u);
+}
+
+// The harness judges ownership by its own scan of each file as it was opened;
+// on every game of the seeds, good or broken, it must locate what the program
+// does, so that a commit is judged against the records its editor worked on.
+TEST(WholeProgramHarnessTest, TheReferenceScanLocatesWhatTheProgramLocates) {
+  FuzzInputDecoder decoder;
+  TempDir dir;
+  const std::string path = dir.Path("GAME");
+  int rejected = 0;
+  for (const auto& [name, bytes] : SeedInputs()) {
+    for (const SavedGameFile& file : decoder.Decode(bytes.data(), bytes.size()).files) {
+      SCOPED_TRACE(name + "/" + file.name);
+      std::ofstream(path, std::ios::binary | std::ios::trunc)
+          .write(reinterpret_cast<const char*>(file.bytes.data()),
+                 static_cast<std::streamsize>(file.bytes.size()));
+      SaveGame save_game;
+      ASSERT_EQ(save_game.OpenSaveGame(path), std::nullopt);
+      LocatedRecords located;
+      const bool accepted = ScanAccepted(save_game, located);
+      const std::optional<LocatedRecords> reference = ReferenceScan(file.bytes);
+      ASSERT_EQ(reference.has_value(), accepted);
+      if (!accepted) {
+        ++rejected;
+        continue;
+      }
+      EXPECT_EQ(reference->UseTagPos, located.UseTagPos);
+      EXPECT_EQ(reference->PlrTagPos, located.PlrTagPos);
+      EXPECT_EQ(reference->RegTagPos, located.RegTagPos);
+      EXPECT_EQ(reference->CityPos, located.CityPos);
+      EXPECT_EQ(reference->BuildingLevelPos, located.BuildingLevelPos);
+      EXPECT_EQ(reference->TrainingPos, located.TrainingPos);
+    }
+  }
+  EXPECT_GT(rejected, 0);
 }
 
 // Puts every byte one place further on than the program asked.

@@ -15,11 +15,11 @@
 #include <ostream>
 #include <random>
 
-#include "test_support.h"
+#include "testing/fuzz_input.h"
 #include "testing/savegame_builder.h"
+#include "testing/test_support.h"
+#include "testing/whole_program_harness.h"
 #include "vocabulary/name_tables.h"
-#include "whole_program/fuzz_input.h"
-#include "whole_program/harness.h"
 
 namespace sgedit::testing {
 namespace {

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "console/prompts.h"
+#include "console/selection.h"
 #include "editors/commit_report.h"
 
 namespace sgedit {
@@ -45,16 +46,13 @@ ListPlace PlaceOf(int position) {
 int MovedPosition(int position, unsigned char scan_code) {
   switch (scan_code) {
     case keys::kUpCode:
-      return position == 1 ? kArtifactCount : position - 1;
+      return MoveSelection(position, -1, kArtifactCount);
     case keys::kDownCode:
-      return position == kArtifactCount ? 1 : position + 1;
+      return MoveSelection(position, +1, kArtifactCount);
     case keys::kLeftCode:
-      return position > kLinesPerColumn ? position - kLinesPerColumn
-                                        : position - kLinesPerColumn + kArtifactCount;
+      return MoveSelection(position, -kLinesPerColumn, kArtifactCount);
     case keys::kRightCode:
-      return position + kLinesPerColumn <= kArtifactCount
-                 ? position + kLinesPerColumn
-                 : position + kLinesPerColumn - kArtifactCount;
+      return MoveSelection(position, +kLinesPerColumn, kArtifactCount);
     default:
       return 0;
   }
@@ -87,7 +85,7 @@ struct ListEnd {
 };
 
 // The list screen both editors share, from the given position until Enter or
-// Esc. The keys are taken as the keyboard gives them; EscapeFlag is left alone.
+// Esc. The keys are taken as the keyboard gives them.
 ListEnd RunArtifactList(Console& console, const NameTables& names, const std::string& path,
                         const CharacterLookup& lookup, const std::vector<FixedText>& texts,
                         int position) {
@@ -116,14 +114,16 @@ bool AllZero(const uint8_t* begin, const uint8_t* end) {
 
 }  // namespace
 
-void ChooseArtifact(Console& console, const NameTables& names, const CharacterLookup& lookup,
+bool ChooseArtifact(Console& console, const NameTables& names, const CharacterLookup& lookup,
                     const std::string& save_game_path, ArtifactChoice& choice) {
   console.screen.DrawFrame();
-  const ListEnd end = RunArtifactList(
-      console, names, save_game_path, lookup,
-      {{22, 1, kHiliteHint}, {23, 1, "Press <Enter> to select or <ESC> to exit."}}, 1);
+  const ListEnd end =
+      RunArtifactList(console, names, save_game_path, lookup,
+                      {{kFirstMessageRow, 1, kHiliteHint},
+                       {kSecondMessageRow, 1, "Press <Enter> to select or <ESC> to exit."}},
+                      1);
   choice.SelectedArtifact = static_cast<int16_t>(end.position);
-  if (end.escaped) console.EscapeFlag = 1;
+  return !end.escaped;
 }
 
 void FindArtifact(SaveGame& save_game, const NameTables& names, const CharacterLookup& lookup,
@@ -162,26 +162,19 @@ void FindArtifact(SaveGame& save_game, const NameTables& names, const CharacterL
   }
 }
 
-void ChangeArtifact(Console& console, SaveGame& save_game, StateStore& state,
-                    const NameTables& names, const CharacterLookup& lookup,
-                    const std::string& save_game_path, const ArtifactChoice& choice) {
-  console.EscapeFlag = 0;
-  Screen& screen = console.screen;
-  screen.DrawFrame();
-  const ListEnd end =
-      RunArtifactList(console, names, save_game_path, lookup,
-                      {{19, 3, "* Greater Artifacts"},
-                       {22, 1, names.ArtifactNames[choice.SelectedArtifact] + " found!"},
-                       {23, 1, kHiliteHint},
-                       {24, 1, "Press <Enter> to change or <ESC> to exit."}},
-                      choice.SelectedArtifact);
-  if (end.escaped) {
-    console.EscapeFlag = 1;
-    return;
-  }
-  screen.ClearMessageRows();
-  screen.PrintAt(22, 1, "Do you want to save the change? (Y/N)");
-  if (WaitForEitherKey(console, "Y", "N") == "N") return;
+EditOutcome ChangeArtifact(Console& console, SaveGame& save_game, StateStore& state,
+                           const NameTables& names, const CharacterLookup& lookup,
+                           const std::string& save_game_path, const ArtifactChoice& choice) {
+  console.screen.DrawFrame();
+  const ListEnd end = RunArtifactList(
+      console, names, save_game_path, lookup,
+      {{19, 3, "* Greater Artifacts"},
+       {kFirstMessageRow, 1, names.ArtifactNames[choice.SelectedArtifact] + " found!"},
+       {kSecondMessageRow, 1, kHiliteHint},
+       {kThirdMessageRow, 1, "Press <Enter> to change or <ESC> to exit."}},
+      choice.SelectedArtifact);
+  if (end.escaped) return EditOutcome::kLeft;
+  if (!AskYesNo(console, "Do you want to save the change? (Y/N)")) return EditOutcome::kLeft;
   const auto code = static_cast<uint8_t>(kArtifactCodeBase + names.ArtifactNumbers[end.position]);
   // ArtifactPos is a found slot's code byte, which held the chosen artifact's
   // code; it is never 0 and so lies inside the file.
@@ -189,7 +182,8 @@ void ChangeArtifact(Console& console, SaveGame& save_game, StateStore& state,
   change.Write(
       choice.ArtifactPos, code,
       static_cast<uint8_t>(kArtifactCodeBase + names.ArtifactNumbers[choice.SelectedArtifact]));
-  CommitAndReport(console, save_game, state, change);
+  return CommitAndReport(console, save_game, state, change) ? EditOutcome::kSaved
+                                                            : EditOutcome::kFailed;
 }
 
 }  // namespace sgedit

@@ -8,7 +8,8 @@
 #include <string>
 
 #include "console/console.h"
-#include "editors/unit/character_lookup.h"
+#include "editors/character/character_lookup.h"
+#include "editors/edit_outcome.h"
 #include "savegame/save_file.h"
 #include "savegame/state_store.h"
 #include "vocabulary/name_tables.h"
@@ -35,9 +36,9 @@ struct ArtifactChoice {
 };
 
 // The choice screen, always starting on sorted position 1. SelectedArtifact
-// is the highlighted position on return; EscapeFlag is 1 when the user left
-// with Esc, otherwise as it was.
-void ChooseArtifact(Console& console, const NameTables& names, const CharacterLookup& lookup,
+// is the highlighted position on return. True when the user chose it with
+// Enter, false when the screen was left with Esc.
+bool ChooseArtifact(Console& console, const NameTables& names, const CharacterLookup& lookup,
                     const std::string& save_game_path, ArtifactChoice& choice);
 
 // Looks for the selected artifact's code in the slots that begin within
@@ -48,9 +49,9 @@ void FindArtifact(SaveGame& save_game, const NameTables& names, const CharacterL
 
 // The change screen, starting on the selected (found) artifact. After
 // confirmation writes the highlighted artifact's code at ArtifactPos, the only
-// byte it ever writes. EscapeFlag is 1 when the user left with Esc.
-void ChangeArtifact(Console& console, SaveGame& save_game, StateStore& state,
-                    const NameTables& names, const CharacterLookup& lookup,
-                    const std::string& save_game_path, const ArtifactChoice& choice);
+// byte it ever writes.
+EditOutcome ChangeArtifact(Console& console, SaveGame& save_game, StateStore& state,
+                           const NameTables& names, const CharacterLookup& lookup,
+                           const std::string& save_game_path, const ArtifactChoice& choice);
 
 }  // namespace sgedit

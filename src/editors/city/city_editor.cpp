@@ -6,6 +6,7 @@
 
 #include "console/field_editor.h"
 #include "console/prompts.h"
+#include "console/selection.h"
 #include "editors/commit_report.h"
 
 namespace sgedit {
@@ -76,9 +77,9 @@ constexpr std::array<Label, 15> kLabels = {{
     {14, 52, "Temple"},
     {15, 52, "Tavern"},
     {16, 52, "Magistrate"},
-    {22, 1, "Use <PgUp> and <PgDn> to select faith."},
-    {23, 1, "Use arrow keys to select field."},
-    {24, 1, "Press <ESC> to exit or <S> to save."},
+    {kFirstMessageRow, 1, "Use <PgUp> and <PgDn> to select faith."},
+    {kSecondMessageRow, 1, "Use arrow keys to select field."},
+    {kThirdMessageRow, 1, "Press <ESC> to exit or <S> to save."},
 }};
 
 const std::string kTenBlanks(10, ' ');
@@ -118,15 +119,13 @@ class CityEditor {
     for (int f = 1; f <= kFaithCount; ++f) complete_[f] = IsComplete(f);
   }
 
-  void Run() {
+  EditOutcome Run() {
     // The editor starts on the first complete faith; a file without one has
     // nothing to show.
     faith_ = CompleteFaithAfter(kFaithCount, +1);
     if (faith_ == 0) {
-      screen_.ClearMessageRows();
-      screen_.PrintAt(22, 1, "No cities were found in this saved game.");
-      PressAnyKey(console_, 23, 1);
-      return;
+      ShowMessage(console_, {"No cities were found in this saved game."});
+      return EditOutcome::kFailed;
     }
     screen_.DrawFrame();
     for (int f = 1; f <= kFaithCount; ++f) {
@@ -137,17 +136,19 @@ class CityEditor {
 
     for (;;) {
       ShowFaith();
-      const std::string exit = EditCurrentField();
+      const FieldResult result = EditCurrentField();
       if (column_ == kLevel && row_ == kCityLevelRow) LowerFollowers();
-      if (console_.EscapeFlag == 1) return;
-      if (exit == "S") {
+      // Before the save: a field left with Esc discards every change, even
+      // when Enter had to end it after its number was brought within the
+      // limits.
+      if (result.escaped) return EditOutcome::kLeft;
+      if (result.exit == FieldExit::kSave) {
         // A new city level may have lowered counts on screen: the question
         // is asked over the values the save will write.
         ShowFaith();
-        AskAndSave();
-        return;
+        return AskAndSave();
       }
-      Move(exit);
+      Move(result.exit);
     }
   }
 
@@ -176,7 +177,7 @@ class CityEditor {
   // complete.
   int CompleteFaithAfter(int f, int step) const {
     for (int i = 1; i <= kFaithCount; ++i) {
-      const int g = (f - 1 + step * i + 2 * kFaithCount) % kFaithCount + 1;
+      const int g = MoveSelection(f, step * i, kFaithCount);
       if (complete_[g]) return g;
     }
     return 0;
@@ -215,17 +216,17 @@ class CityEditor {
     screen_.PrintAt(4, 2, "Editing - " + names_.FaithNames[f] + kTenBlanks);
     screen_.PrintAt(5, 2, "City Name - " + cities_.CityNames[f] + kTenBlanks);
     for (int t = 1; t <= kBuildingCount; ++t) {
-      screen_.PrintIntegerRight(ScreenRow(t), kLevelPrintColumn, cities_.BuildingLevels[t][f], 0);
+      screen_.PrintIntegerRight(ScreenRow(t), kLevelPrintColumn, cities_.BuildingLevels[t][f]);
     }
     for (int t = 1; t <= kTrainedBuildingCount; ++t) {
-      screen_.PrintLongRight(ScreenRow(t), kTrainingPrintColumn, cities_.TrainingValues[t][f], 0);
+      screen_.PrintLongRight(ScreenRow(t), kTrainingPrintColumn, cities_.TrainingValues[t][f]);
     }
     for (int j = kUnassigned; j <= kMagistrate; ++j) {
-      screen_.PrintIntegerRight(ScreenRow(j), kFollowersPrintColumn, cities_.Followers[j][f], 0);
+      screen_.PrintIntegerRight(ScreenRow(j), kFollowersPrintColumn, cities_.Followers[j][f]);
     }
   }
 
-  std::string EditCurrentField() {
+  FieldResult EditCurrentField() {
     const int f = faith_;
     const int row = ScreenRow(row_);
     switch (column_) {
@@ -259,31 +260,38 @@ class CityEditor {
     }
   }
 
-  void Move(const std::string& exit) {
-    if (exit == "U") {
-      row_ = row_ == 1 ? LastRow(column_) : row_ - 1;
-    } else if (exit == "D") {
-      row_ = row_ == LastRow(column_) ? 1 : row_ + 1;
-    } else if (exit == "R" || exit == "L") {
-      if (exit == "R") {
-        column_ = column_ == kColumnCount ? 1 : column_ + 1;
-      } else {
-        column_ = column_ == 1 ? kColumnCount : column_ - 1;
-      }
-      row_ = std::min(row_, LastRow(column_));
-    } else if (exit == "A") {
-      faith_ = CompleteFaithAfter(faith_, -1);
-    } else if (exit == "Z") {
-      faith_ = CompleteFaithAfter(faith_, +1);
+  void Move(FieldExit exit) {
+    switch (exit) {
+      case FieldExit::kUp:
+        row_ = MoveSelection(row_, -1, LastRow(column_));
+        break;
+      case FieldExit::kDown:
+        row_ = MoveSelection(row_, +1, LastRow(column_));
+        break;
+      case FieldExit::kRight:
+      case FieldExit::kLeft:
+        column_ = MoveSelection(column_, exit == FieldExit::kRight ? +1 : -1, kColumnCount);
+        row_ = std::min(row_, LastRow(column_));
+        break;
+      case FieldExit::kPgUp:
+        faith_ = CompleteFaithAfter(faith_, -1);
+        break;
+      case FieldExit::kPgDn:
+        faith_ = CompleteFaithAfter(faith_, +1);
+        break;
+      case FieldExit::kSave:
+      case FieldExit::kEsc:
+        break;
     }
   }
 
-  void AskAndSave() {
-    screen_.ClearMessageRows();
-    screen_.PrintAt(22, 1, "Are you sure you want to save changes? (Y/N)");
-    if (WaitForEitherKey(console_, "Y", "N") == "N") return;
+  EditOutcome AskAndSave() {
+    if (!AskYesNo(console_, "Are you sure you want to save changes? (Y/N)")) {
+      return EditOutcome::kLeft;
+    }
     // Nothing follows a save: a failed commit has shown its reason itself.
-    CommitAndReport(console_, save_game_, state_, CityChanges());
+    return CommitAndReport(console_, save_game_, state_, CityChanges()) ? EditOutcome::kSaved
+                                                                        : EditOutcome::kFailed;
   }
 
   // Every field of every complete faith, each over the value it was read as;
@@ -334,10 +342,10 @@ class CityEditor {
 
 }  // namespace
 
-void EditCities(Console& console, SaveGame& save_game, StateStore& state,
-                const LocatedRecords& records, const NameTables& names,
-                const std::string& save_game_path) {
-  CityEditor(console, save_game, state, records, names, save_game_path).Run();
+EditOutcome EditCities(Console& console, SaveGame& save_game, StateStore& state,
+                       const LocatedRecords& records, const NameTables& names,
+                       const std::string& save_game_path) {
+  return CityEditor(console, save_game, state, records, names, save_game_path).Run();
 }
 
 }  // namespace sgedit

@@ -8,12 +8,14 @@
 
 #include "console/field_editor.h"
 #include "console/prompts.h"
+#include "console/selection.h"
 #include "editors/commit_report.h"
 
 namespace sgedit {
 namespace {
 
 enum Counter { kAle = 1, kFame = 2, kGold = 3, kCrystals = 4 };
+constexpr int kCounterCount = 4;
 constexpr std::array<std::string_view, kCrystals + 1> kLabels = {
     "", "Ale:", "Fame:", "Gold:", "Crystals:"};
 
@@ -69,11 +71,11 @@ class ResourceEditor {
         records_(records),
         save_game_path_(save_game_path) {}
 
-  void Run() {
-    if (!Locate()) return;
+  EditOutcome Run() {
+    if (!Locate()) return EditOutcome::kFailed;
     ReadCounters();
     DrawScreen();
-    Edit();
+    return Edit();
   }
 
  private:
@@ -116,14 +118,8 @@ class ResourceEditor {
   }
 
   bool UserOwns(const NameRun& name) {
-    screen_.PrintAt(23, 1, "Is " + name.text + " one of your characters? (Y/N)");
+    screen_.PrintAt(kSecondMessageRow, 1, "Is " + name.text + " one of your characters? (Y/N)");
     return WaitForEitherKey(console_, "Y", "N") == "Y";
-  }
-
-  void GiveUp(std::string_view message) {
-    screen_.ClearMessageRows();
-    screen_.PrintAt(22, 1, message);
-    PressAnyKey(console_, 23, 1);
   }
 
   // Sets NamePos; false when the run ends without a block to edit.
@@ -131,14 +127,14 @@ class ResourceEditor {
     const std::optional<NameRun> first = FindName(int64_t{records_.PlrTagPos} + kNameSearchStart,
                                                   records_.RegTagPos, OpenRun::kCounts);
     if (!first) {
-      GiveUp("Unable to find resources.");
+      ShowMessage(console_, {"Unable to find resources."});
       return false;
     }
     found_.NamePos = first->first;
     if (LooksLikeThePlayersBlock()) return true;
 
     screen_.ClearMessageRows();
-    screen_.PrintAt(22, 1, "Cannot find resources by first method.");
+    screen_.PrintAt(kFirstMessageRow, 1, "Cannot find resources by first method.");
     if (UserOwns(*first)) return true;
     // Only the one run that follows the first name is offered, and only when
     // something ends it before "LS_REG".
@@ -152,7 +148,7 @@ class ResourceEditor {
         return true;
       }
     }
-    GiveUp("Cannot find resources.");
+    ShowMessage(console_, {"Cannot find resources."});
     return false;
   }
 
@@ -177,36 +173,32 @@ class ResourceEditor {
     for (int j = kAle; j <= kCrystals; ++j) {
       screen_.PrintAt(CounterRow(j), kLabelColumn, kLabels[j]);
     }
-    screen_.PrintAt(22, 1, "Use up or down arrows to select field.");
-    screen_.PrintAt(23, 1, "Press <Enter> to save or <ESC> to exit.");
-    screen_.PrintAt(24, 1, "Numbers over 9999 do not always display properly.");
+    screen_.PrintAt(kFirstMessageRow, 1, "Use up or down arrows to select field.");
+    screen_.PrintAt(kSecondMessageRow, 1, "Press <Enter> to save or <ESC> to exit.");
+    screen_.PrintAt(kThirdMessageRow, 1, "Numbers over 9999 do not always display properly.");
   }
 
-  void Edit() {
+  EditOutcome Edit() {
     int field = kAle;
     for (;;) {
       for (int j = kAle; j <= kCrystals; ++j) {
-        screen_.PrintIntegerRight(CounterRow(j), kValueColumn, found_.Resources[j], 0);
+        screen_.PrintIntegerRight(CounterRow(j), kValueColumn, found_.Resources[j]);
       }
-      const std::string exit =
+      const FieldResult result =
           EditIntegerField(console_, CounterRow(field), kFieldColumn, found_.Resources[field],
                            kLowest, kHighest, kFieldWidth);
-      // "S" is tested first: a field left with Esc may still end with Enter
-      // when its shown number had to be brought within the limits.
-      if (exit == "S") {
-        AskToSave();
-        return;
-      }
-      if (console_.EscapeFlag == 1) return;
-      if (exit == "U") field = field == kAle ? kCrystals : field - 1;
-      if (exit == "D") field = field == kCrystals ? kAle : field + 1;
+      // The save is tested first: a field left with Esc may still end with
+      // Enter when its shown number had to be brought within the limits, and
+      // then the question is asked over the other counters.
+      if (result.exit == FieldExit::kSave) return AskToSave();
+      if (result.escaped) return EditOutcome::kLeft;
+      if (result.exit == FieldExit::kUp) field = MoveSelection(field, -1, kCounterCount);
+      if (result.exit == FieldExit::kDown) field = MoveSelection(field, +1, kCounterCount);
     }
   }
 
-  void AskToSave() {
-    screen_.ClearMessageRows();
-    screen_.PrintAt(22, 1, "Do you want to save changes? (Y/N)");
-    if (WaitForEitherKey(console_, "Y", "N") == "N") return;
+  EditOutcome AskToSave() {
+    if (!AskYesNo(console_, "Do you want to save changes? (Y/N)")) return EditOutcome::kLeft;
     // Every counter goes back as the two bytes of its 16-bit pattern, so one
     // never edited is rewritten as the bytes it was read from. A failed commit
     // has shown its reason; a successful one shows nothing.
@@ -214,7 +206,8 @@ class ResourceEditor {
     for (int j = kAle; j <= kCrystals; ++j) {
       changes.WriteWord(CounterOffset(j), found_.Resources[j], as_read_[j]);
     }
-    CommitAndReport(console_, save_game_, state_, changes);
+    return CommitAndReport(console_, save_game_, state_, changes) ? EditOutcome::kSaved
+                                                                  : EditOutcome::kFailed;
   }
 
   Console& console_;
@@ -229,9 +222,9 @@ class ResourceEditor {
 
 }  // namespace
 
-void EditResources(Console& console, SaveGame& save_game, StateStore& state,
-                   const LocatedRecords& records, const std::string& save_game_path) {
-  ResourceEditor(console, save_game, state, records, save_game_path).Run();
+EditOutcome EditResources(Console& console, SaveGame& save_game, StateStore& state,
+                          const LocatedRecords& records, const std::string& save_game_path) {
+  return ResourceEditor(console, save_game, state, records, save_game_path).Run();
 }
 
 }  // namespace sgedit

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "console/console.h"
+#include "editors/edit_outcome.h"
 #include "savegame/save_file.h"
 #include "savegame/state_store.h"
 #include "savegame/structure_scan.h"
@@ -18,7 +19,7 @@ namespace sgedit {
 // and nothing is kept afterwards; the file changes only after "Y" to the save
 // question. Returns to the caller after a message, after Esc, or after the
 // save question.
-void EditResources(Console& console, SaveGame& save_game, StateStore& state,
-                   const LocatedRecords& records, const std::string& save_game_path);
+EditOutcome EditResources(Console& console, SaveGame& save_game, StateStore& state,
+                          const LocatedRecords& records, const std::string& save_game_path);
 
 }  // namespace sgedit

@@ -2,12 +2,14 @@
 
 #include "console/field_editor.h"
 #include "console/prompts.h"
+#include "console/selection.h"
 #include "editors/commit_report.h"
 
 namespace sgedit {
 namespace {
 
 enum Field { kFaith = 1, kClass = 2, kExperience = 3, kHitPoints = 4 };
+constexpr int kFieldCount = 4;
 
 constexpr int kFaithColumn = 10;
 constexpr int kClassColumn = 25;
@@ -17,10 +19,6 @@ constexpr int kHitPointsColumn = 65;
 const std::string kTenBlanks(10, ' ');
 
 int ListRow(int index) { return 10 + index; }
-
-// Moving left and right runs round the four fields.
-int FieldLeftOf(int field) { return field == kFaith ? kHitPoints : field - 1; }
-int FieldRightOf(int field) { return field == kHitPoints ? kFaith : field + 1; }
 
 class UnitScreen {
  public:
@@ -32,17 +30,17 @@ class UnitScreen {
     DrawFixedParts(path);
   }
 
-  void Run() {
+  // True when the user asked to save.
+  bool Run() {
     for (;;) {
       Redraw();
       const bool done = field_ == kFaith || field_ == kClass ? SelectionKeys() : NumberField();
-      if (done) return;
+      if (done) return !escaped_;
     }
   }
 
  private:
   void DrawFixedParts(const std::string& path) {
-    console_.EscapeFlag = 0;
     screen_.DrawFrame();
     screen_.PrintAt(2, 5, "File Name:");
     screen_.PrintAt(2, 25, path);
@@ -73,8 +71,8 @@ class UnitScreen {
     screen_.PrintAt(kNumberRow, kExperienceColumn - 1, " ");
     screen_.PrintAt(kNumberRow, kHitPointsColumn - 1, " ");
     screen_.ClearMessageRows();
-    screen_.PrintAt(22, 1, "Use up, down, right, and left arrorws to select fields.");
-    screen_.PrintAt(23, 1, "Press <Enter> to save or <ESC> to exit.");
+    screen_.PrintAt(kFirstMessageRow, 1, "Use up, down, right, and left arrorws to select fields.");
+    screen_.PrintAt(kSecondMessageRow, 1, "Press <Enter> to save or <ESC> to exit.");
     if (field_ == kFaith) {
       screen_.PrintHighlighted(ListRow(faith_), kFaithColumn - 1, ">");
       screen_.PrintAt(ListRow(previous_faith_), kFaithColumn, names_.FaithNames[previous_faith_]);
@@ -95,18 +93,16 @@ class UnitScreen {
         previous_class_ = class_;
         switch (keys::ScanCode(key)) {
           case keys::kUpCode:
-            if (field_ == kFaith) faith_ = faith_ == 1 ? kNamedFaiths : faith_ - 1;
-            if (field_ == kClass) class_ = class_ == 1 ? kClassesPerFaith : class_ - 1;
+            MoveInList(-1);
             return false;
           case keys::kDownCode:
-            if (field_ == kFaith) faith_ = faith_ == kNamedFaiths ? 1 : faith_ + 1;
-            if (field_ == kClass) class_ = class_ == kClassesPerFaith ? 1 : class_ + 1;
+            MoveInList(+1);
             return false;
           case keys::kLeftCode:
-            field_ = FieldLeftOf(field_);
+            field_ = MoveSelection(field_, -1, kFieldCount);
             return false;
           case keys::kRightCode:
-            field_ = FieldRightOf(field_);
+            field_ = MoveSelection(field_, +1, kFieldCount);
             return false;
           default:
             continue;
@@ -114,10 +110,15 @@ class UnitScreen {
       }
       if (key == keys::kEnter) return KeepSelection();
       if (key == keys::kEsc) {
-        console_.EscapeFlag = 1;
+        escaped_ = true;
         return true;
       }
     }
+  }
+
+  void MoveInList(int step) {
+    if (field_ == kFaith) faith_ = MoveSelection(faith_, step, kNamedFaiths);
+    if (field_ == kClass) class_ = MoveSelection(class_, step, kClassesPerFaith);
   }
 
   // Experience or hit points, typed in place. Returns true when the screen is left.
@@ -126,20 +127,21 @@ class UnitScreen {
     for (;;) {
       screen_.PrintHighlighted(kNumberRow, column - 1, ">");
       screen_.PrintHighlighted(ListRow(class_), kClassColumn, names_.ClassNames[faith_][class_]);
-      const std::string exit =
+      const FieldResult result =
           field_ == kExperience
               ? EditLongField(console_, kNumberRow, column, unit_.UnitExperience, 0, 32000, 5)
               : EditIntegerField(console_, kNumberRow, column, unit_.UnitHitPoints, 0, 255, 3);
-      if (exit == "R") {
-        field_ = FieldRightOf(field_);
+      escaped_ = result.escaped;
+      if (result.exit == FieldExit::kRight) {
+        field_ = MoveSelection(field_, +1, kFieldCount);
         return false;
       }
-      if (exit == "L") {
-        field_ = FieldLeftOf(field_);
+      if (result.exit == FieldExit::kLeft) {
+        field_ = MoveSelection(field_, -1, kFieldCount);
         return false;
       }
-      if (exit == "S") return KeepSelection();
-      if (console_.EscapeFlag == 1) return true;
+      if (result.exit == FieldExit::kSave) return KeepSelection();
+      if (escaped_) return true;
     }
   }
 
@@ -158,21 +160,23 @@ class UnitScreen {
   int previous_faith_;
   int previous_class_;
   int field_ = kFaith;
+  // Whether the last field edit saw Esc, or Esc ended the lists. An Esc in a
+  // number field that another key then had to end still counts when the user
+  // moves on to the lists and leaves the screen from there: nothing is saved.
+  bool escaped_ = false;
 };
 
 }  // namespace
 
-void EditUnitScreen(Console& console, const std::string& save_game_path, const NameTables& names,
+bool EditUnitScreen(Console& console, const std::string& save_game_path, const NameTables& names,
                     CharacterLookup& unit) {
-  UnitScreen(console, save_game_path, names, unit).Run();
+  return UnitScreen(console, save_game_path, names, unit).Run();
 }
 
-void CommitUnit(Console& console, SaveGame& save_game, StateStore& state, const NameTables& names,
-                const CharacterLookup& unit, const CharacterLookup& as_read) {
-  Screen& screen = console.screen;
-  screen.ClearMessageRows();
-  screen.PrintAt(22, 1, "Are you sure you want to save? (Y/N)");
-  if (WaitForEitherKey(console, "Y", "N") == "N") return;
+EditOutcome CommitUnit(Console& console, SaveGame& save_game, StateStore& state,
+                       const NameTables& names, const CharacterLookup& unit,
+                       const CharacterLookup& as_read) {
+  if (!AskYesNo(console, "Are you sure you want to save? (Y/N)")) return EditOutcome::kLeft;
   const int32_t pos = unit.CharacterPos;
   const auto class_code = [&](const CharacterLookup& u) {
     return static_cast<uint8_t>(names.ClassCodes[u.UnitFaith][u.UnitClass]);
@@ -184,9 +188,11 @@ void CommitUnit(Console& console, SaveGame& save_game, StateStore& state, const 
   changes.Write(pos + kClassCodeOffset, class_code(unit), class_code(as_read));
   changes.Write(pos + kHitPointsOffset, static_cast<uint8_t>(unit.UnitHitPoints),
                 static_cast<uint8_t>(as_read.UnitHitPoints));
-  if (!CommitAndReport(console, save_game, state, changes)) return;
-  screen.PrintAt(23, 1, "Not all changes will take place until after first battle.");
-  PressAnyKey(console, 24, 1);
+  if (!CommitAndReport(console, save_game, state, changes)) return EditOutcome::kFailed;
+  console.screen.PrintAt(kSecondMessageRow, 1,
+                         "Not all changes will take place until after first battle.");
+  PressAnyKey(console, kThirdMessageRow, 1);
+  return EditOutcome::kSaved;
 }
 
 }  // namespace sgedit

@@ -14,8 +14,8 @@
 #include <vector>
 
 #include "shell/app.h"
-#include "test_support.h"
 #include "testing/savegame_builder.h"
+#include "testing/test_support.h"
 
 namespace sgedit {
 namespace {
@@ -23,7 +23,6 @@ namespace {
 using testing::ReadFileBytes;
 using testing::RowText;
 using testing::SaveGameImage;
-using testing::ScreenRecorder;
 using testing::TempDir;
 
 const Colour kHighlight{11, 0};
@@ -129,15 +128,19 @@ class ArtifactEditorTest : public ::testing::Test {
   void AddKeys(const std::vector<Key>& keys) {
     for (const Key& key : keys) t_.keys.Add(key);
   }
-  void Choose(const std::vector<Key>& keys) {
+  // True when the choice was made with Enter.
+  bool Choose(const std::vector<Key>& keys) {
     AddKeys(keys);
-    ChooseArtifact(t_.console, names_, lookup_, path_, choice_);
+    const bool chosen = ChooseArtifact(t_.console, names_, lookup_, path_, choice_);
     EXPECT_EQ(t_.keys.Remaining(), 0u);
+    return chosen;
   }
-  void Change(const std::vector<Key>& keys) {
+  EditOutcome Change(const std::vector<Key>& keys) {
     AddKeys(keys);
-    ChangeArtifact(t_.console, save_, state_.store, names_, lookup_, path_, choice_);
+    const EditOutcome outcome =
+        ChangeArtifact(t_.console, save_, state_.store, names_, lookup_, path_, choice_);
     EXPECT_EQ(t_.keys.Remaining(), 0u);
+    return outcome;
   }
 
   TempDir dir_;
@@ -170,25 +173,21 @@ TEST_F(ArtifactEditorTest, ChoiceScreenOpensOnTheFirstNameOfPageOne) {
 TEST_F(ArtifactEditorTest, ChoiceEndsOnTheHighlightedPosition) {
   const struct {
     std::vector<Key> keys;
-    int16_t flag_before;
     int selected;
-    int16_t flag_after;
+    bool chosen;
   } cases[] = {
-      {{keys::kEnter}, 0, 1, 0},
-      {{keys::kUp, keys::kEnter}, 0, 95, 0},
-      {{keys::kDown, keys::kDown, keys::kEsc}, 0, 3, 1},
-      // Other keys are ignored, and the list's key reads leave EscapeFlag as it was.
+      {{keys::kEnter}, 1, true},
+      {{keys::kUp, keys::kEnter}, 95, true},
+      {{keys::kDown, keys::kDown, keys::kEsc}, 3, false},
+      // Other keys are ignored.
       {{"q", " ", "y", keys::kPgDn, keys::kPgUp, keys::Extended(71), keys::kDown, keys::kEnter},
-       1,
        2,
-       1},
+       true},
   };
   for (const auto& c : cases) {
     choice_.SelectedArtifact = 50;  // every choice starts on position 1 all the same
-    t_.console.EscapeFlag = c.flag_before;
-    Choose(c.keys);
+    EXPECT_EQ(Choose(c.keys), c.chosen);
     EXPECT_EQ(choice_.SelectedArtifact, c.selected);
-    EXPECT_EQ(t_.console.EscapeFlag, c.flag_after);
   }
 }
 
@@ -222,8 +221,6 @@ TEST_F(ArtifactEditorTest, ListKeysMoveAndWrapAcrossThePages) {
 }
 
 TEST_F(ArtifactEditorTest, EveryMoveHighlightsOneWholeNameAndNeverTheBlankLine) {
-  ScreenRecorder recorder;
-  Console console(t_.keys, &recorder);
   choice_.SelectedArtifact = 1;
   // From every position each of the four moves, and back.
   for (int s = 1; s <= kArtifactCount; ++s) {
@@ -231,9 +228,9 @@ TEST_F(ArtifactEditorTest, EveryMoveHighlightsOneWholeNameAndNeverTheBlankLine) 
              keys::kDown});
   }
   t_.keys.Add(keys::kEsc);
-  ChangeArtifact(console, save_, state_.store, names_, lookup_, path_, choice_);
-  ASSERT_EQ(recorder.frames.size(), 7u * kArtifactCount + 1);
-  for (const Screen& frame : recorder.frames) {
+  ChangeArtifact(t_.console, save_, state_.store, names_, lookup_, path_, choice_);
+  ASSERT_EQ(t_.recorder.frames.size(), 7u * kArtifactCount + 1);
+  for (const Screen& frame : t_.recorder.frames) {
     const Highlight h = HighlightOf(frame);
     ASSERT_NE(h.text, "<scattered>");
     ASSERT_EQ(frame.Text(h.row, h.col, 23), ListLine(h.text));
@@ -248,7 +245,7 @@ TEST_F(ArtifactEditorTest, EveryMoveHighlightsOneWholeNameAndNeverTheBlankLine) 
 }
 
 TEST_F(ArtifactEditorTest, ChangeScreenShowsTheLegendAndAlwaysNamesTheFoundArtifact) {
-  Change({keys::kDown, keys::kDown, keys::kEsc});
+  EXPECT_EQ(Change({keys::kDown, keys::kDown, keys::kEsc}), EditOutcome::kLeft);
   const Screen& s = t_.screen();
   EXPECT_EQ(s.Text(2, 3, static_cast<int>(path_.size()) + 12), "Active File " + path_);
   EXPECT_EQ(s.Text(3, 3, 23), "Active Character Aldric");
@@ -257,7 +254,6 @@ TEST_F(ArtifactEditorTest, ChangeScreenShowsTheLegendAndAlwaysNamesTheFoundArtif
   EXPECT_EQ(RowText(s, 23), "Use arrow keys to hilite choice.");
   EXPECT_EQ(RowText(s, 24), "Press <Enter> to change or <ESC> to exit.");
   EXPECT_EQ(HighlightOf(s), (Highlight{14, 45, "Thunderblade*"}));
-  EXPECT_EQ(t_.console.EscapeFlag, 1);
   EXPECT_EQ(ChangedBytes(original_, ReadFileBytes(path_)), Changes{});
 }
 
@@ -265,25 +261,28 @@ TEST_F(ArtifactEditorTest, ChangeWritesOnlyTheHighlightedArtifactsCodeAfterYes) 
   const struct {
     std::vector<Key> keys;
     std::optional<uint8_t> written;  // at the slot; nothing when empty
-    int16_t escape_flag;
+    EditOutcome outcome;
+    bool asked;
   } cases[] = {
-      {{keys::kEnter, "y"}, 170, 0},  // the found artifact again: the same byte
-      {{keys::kDown, keys::kDown, keys::kEnter, "Y"}, 161, 0},  // Thunderblade*, artifact 1
+      // The found artifact again: the same byte.
+      {{keys::kEnter, "y"}, 170, EditOutcome::kSaved, true},
+      // Thunderblade*, artifact 1.
+      {{keys::kDown, keys::kDown, keys::kEnter, "Y"}, 161, EditOutcome::kSaved, true},
       // Ring of Marksmanship, artifact 95.
       {{keys::kLeft, keys::kLeft, keys::kDown, keys::kDown, keys::kDown, keys::kEnter, "y"},
        255,
-       0},
-      {{keys::kDown, keys::kEnter, keys::kEsc, "x", "N"}, std::nullopt, 0},
-      {{keys::kDown, keys::kEsc}, std::nullopt, 1},
+       EditOutcome::kSaved,
+       true},
+      {{keys::kDown, keys::kEnter, keys::kEsc, "x", "N"}, std::nullopt, EditOutcome::kLeft, true},
+      {{keys::kDown, keys::kEsc}, std::nullopt, EditOutcome::kLeft, false},
   };
   for (const auto& c : cases) {
     SetUp();
-    Change(c.keys);
+    EXPECT_EQ(Change(c.keys), c.outcome);
     Changes expected;
     if (c.written && *c.written != kCode) expected.push_back({kSlotPos, kCode, *c.written});
     EXPECT_EQ(ChangedBytes(original_, ReadFileBytes(path_)), expected);
-    EXPECT_EQ(t_.console.EscapeFlag, c.escape_flag);
-    if (c.escape_flag == 0) {
+    if (c.asked) {
       EXPECT_EQ(RowText(t_.screen(), 22), "Do you want to save the change? (Y/N)");
       EXPECT_EQ(RowText(t_.screen(), 23), "");
     }
@@ -294,7 +293,7 @@ TEST_F(ArtifactEditorTest, ChangeWritesNothingIntoAFileReplacedSinceItWasOpened)
   const std::string replacement = dir_.Path("NEW");
   SaveGameImage(kFileSize).WriteTo(replacement);
   ASSERT_EQ(std::rename(replacement.c_str(), path_.c_str()), 0);
-  Change({keys::kEnter, "y", " "});
+  EXPECT_EQ(Change({keys::kEnter, "y", " "}), EditOutcome::kFailed);
   EXPECT_EQ(ChangedBytes(std::string(kFileSize, '\0'), ReadFileBytes(path_)), Changes{});
   EXPECT_EQ(RowText(t_.screen(), 22),
             "The saved game was replaced or changed since it was opened; nothing was written.");
@@ -393,36 +392,32 @@ class ArtifactMenuTest : public ::testing::Test {
     // Pick the only file, go to entry 5, name the character.
     for (const Key& key :
          {keys::kEnter, keys::kDown, keys::kDown, keys::kDown, keys::kDown, keys::kEnter}) {
-      keys_.Add(key);
+      t_.keys.Add(key);
     }
-    keys_.Type(name);
-    keys_.Add(keys::kEnter);
-    for (const Key& key : after_name) keys_.Add(key);
+    t_.keys.Type(name);
+    t_.keys.Add(keys::kEnter);
+    for (const Key& key : after_name) t_.keys.Add(key);
     const size_t menu_again = 6 + name.size() + 1 + after_name.size();
-    keys_.Add("q");
-    Console console(keys_, &recorder_);
+    t_.keys.Add("q");
     testing::ScratchState state;
-    App app(console, state.store);
+    App app(t_.console, state.store);
     app.Run();
-    EXPECT_EQ(keys_.Remaining(), 0u);
-    escape_flag_ = console.EscapeFlag;
-    const Screen& menu = recorder_.frames.at(menu_again);
+    EXPECT_EQ(t_.keys.Remaining(), 0u);
+    const Screen& menu = t_.Shown(menu_again);
     EXPECT_EQ(menu.Text(9, 30, 14), "Edit Artifacts");
     EXPECT_EQ(menu.At(9, 30).colour, kHighlight);
   }
 
   // The screen shown when the n-th key after the name's Enter was read.
   const Screen& AfterName(const std::string& name, size_t n) const {
-    return recorder_.frames.at(6 + name.size() + 1 + n);
+    return t_.Shown(6 + name.size() + 1 + n);
   }
 
   TempDir dir_;
   testing::ScopedCurrentDir in_dir_{dir_.path()};
   std::string saves_ = std::filesystem::current_path().string() + "/SAVEGAME/";
-  ScriptedKeys keys_;
-  ScreenRecorder recorder_;
+  testing::ScriptedConsole t_;
   std::string original_;
-  int16_t escape_flag_ = -1;
 };
 
 constexpr int32_t kAldricSlot = 200000 + 60;
@@ -451,7 +446,7 @@ TEST_F(ArtifactMenuTest, AFailedSearchIsReportedOnTheFramesBottomLine) {
     EXPECT_EQ(RowText(s, 23), "");
     EXPECT_EQ(ChangedBytes(original_, ReadFileBytes(saves_ + "GAME")), Changes{});
     std::filesystem::remove_all(saves_);
-    recorder_.frames.clear();
+    t_.recorder.frames.clear();
   }
 }
 
@@ -466,9 +461,8 @@ TEST_F(ArtifactMenuTest, OneSlotFoundLeadsToTheChangeScreenAndItsWrite) {
             (Changes{{kAldricSlot, kCode, 161}}));
 }
 
-TEST_F(ArtifactMenuTest, EscAtTheChoiceEndsTheEditWithEscapeFlagCleared) {
+TEST_F(ArtifactMenuTest, EscAtTheChoiceEndsTheEdit) {
   Run({170}, "Aldric", {keys::kEsc});
-  EXPECT_EQ(escape_flag_, 0);
   EXPECT_EQ(ChangedBytes(original_, ReadFileBytes(saves_ + "GAME")), Changes{});
 }
 

@@ -8,8 +8,8 @@
 #include <utility>
 #include <vector>
 
-#include "test_support.h"
 #include "testing/savegame_builder.h"
+#include "testing/test_support.h"
 
 namespace sgedit {
 namespace {
@@ -87,14 +87,14 @@ class CityEditorTest : public ::testing::Test {
 
   // Runs the editor on the keys; all of them must be used.
   void Edit(const std::vector<Key>& keys) {
-    for (const Key& key : keys) keys_.Add(key);
-    display_.frames.clear();
-    EditCities(console_, save_, state_.store, records_, names_, path_);
-    EXPECT_EQ(keys_.Remaining(), 0u);
+    for (const Key& key : keys) t_.keys.Add(key);
+    t_.recorder.frames.clear();
+    outcome_ = EditCities(t_.console, save_, state_.store, records_, names_, path_);
+    EXPECT_EQ(t_.keys.Remaining(), 0u);
   }
 
-  const Screen& screen() const { return console_.screen; }
-  const std::vector<Screen>& frames() const { return display_.frames; }
+  const Screen& screen() const { return t_.console.screen; }
+  const std::vector<Screen>& frames() const { return t_.recorder.frames; }
 
   // The file as saving without any change leaves it: the level of building 4
   // of every listed faith now holds its thieves' guild level.
@@ -127,9 +127,8 @@ class CityEditorTest : public ::testing::Test {
   testing::ScratchState state_;
   LocatedRecords records_;
   NameTables names_;
-  ScriptedKeys keys_;
-  testing::ScreenRecorder display_;
-  Console console_{keys_, &display_};
+  testing::ScriptedConsole t_;
+  EditOutcome outcome_ = EditOutcome::kFailed;
 };
 
 TEST_F(CityEditorTest, ShowsTheLabelledGridOfTheFirstFaith) {
@@ -179,7 +178,7 @@ TEST_F(CityEditorTest, ShowsTheLabelledGridOfTheFirstFaith) {
         << "row " << e.row << ", column " << e.column;
   }
   EXPECT_EQ(HighlightedFields(frames()[0]), (std::vector<Field>{{1, 1}}));
-  EXPECT_EQ(console_.EscapeFlag, 1);
+  EXPECT_EQ(outcome_, EditOutcome::kLeft);
   EXPECT_EQ(ReadFileBytes(path_), original_);
 }
 

@@ -6,8 +6,8 @@
 #include <cstdio>
 #include <vector>
 
-#include "test_support.h"
 #include "testing/savegame_builder.h"
+#include "testing/test_support.h"
 
 namespace sgedit {
 namespace {
@@ -52,16 +52,17 @@ class Session {
   }
 
   // Runs the editor on the keys; all of them must be used.
-  void Edit(const std::vector<Key>& keys) {
-    for (const Key& key : keys) keys_.Add(key);
-    recorder_.frames.clear();
-    EditResources(console_, save_, state_.store, records_, path_);
-    EXPECT_EQ(keys_.Remaining(), 0u);
+  EditOutcome Edit(const std::vector<Key>& keys) {
+    for (const Key& key : keys) t_.keys.Add(key);
+    t_.recorder.frames.clear();
+    const EditOutcome outcome = EditResources(t_.console, save_, state_.store, records_, path_);
+    EXPECT_EQ(t_.keys.Remaining(), 0u);
+    return outcome;
   }
 
   // The screen at the n-th key read of the last Edit.
-  const Screen& Shown(size_t n) const { return recorder_.frames.at(n); }
-  const Screen& screen() const { return console_.screen; }
+  const Screen& Shown(size_t n) const { return t_.Shown(n); }
+  const Screen& screen() const { return t_.console.screen; }
   std::string Bytes() const { return ReadFileBytes(path_); }
   const std::string& original() const { return original_; }
   const std::string& path() const { return path_; }
@@ -79,9 +80,7 @@ class Session {
   SaveGame save_;
   testing::ScratchState state_;
   LocatedRecords records_;
-  ScriptedKeys keys_;
-  testing::ScreenRecorder recorder_;
-  Console console_{keys_, &recorder_};
+  testing::ScriptedConsole t_;
 };
 
 // A standard game whose player block (name "Arwen Stormhand", counters 1500,
@@ -204,7 +203,7 @@ TEST(ResourceEditorTest, NoOffersTheNextNameOnceAndOnlyOneEndedBeforeLsReg) {
   }
   {
     Session s(g.game.image);
-    s.Edit({"N", keys::kEsc, "N", " "});
+    EXPECT_EQ(s.Edit({"N", keys::kEsc, "N", " "}), EditOutcome::kFailed);
     EXPECT_EQ(RowText(s.Shown(3), 22), "Cannot find resources.");
     EXPECT_EQ(RowText(s.Shown(3), 23), kPressAnyKey);
     EXPECT_EQ(s.Bytes(), s.original());
@@ -264,8 +263,8 @@ TEST(ResourceEditorTest, EnterAndSOpenTheSaveQuestion) {
 TEST(ResourceEditorTest, NothingIsWrittenWithoutYesAndTheNextRunReadsTheFileAgain) {
   Game g;
   Session s(g.game.image);
-  s.Edit({"9", keys::kEnter, "n"});
-  s.Edit({keys::kDown, "5", keys::kEsc});
+  EXPECT_EQ(s.Edit({"9", keys::kEnter, "n"}), EditOutcome::kLeft);
+  EXPECT_EQ(s.Edit({keys::kDown, "5", keys::kEsc}), EditOutcome::kLeft);
   EXPECT_EQ(s.Bytes(), s.original());
   s.Edit({keys::kEsc});
   EXPECT_EQ(s.Shown(0).Text(5, 44, 6), "  1500");
@@ -275,7 +274,9 @@ TEST(ResourceEditorTest, NothingIsWrittenWithoutYesAndTheNextRunReadsTheFileAgai
 TEST(ResourceEditorTest, SavingWritesExactlyTheEightCounterBytes) {
   Game g;
   Session s(g.game.image);
-  s.Edit({keys::kDown, "2", "5", keys::kUp, keys::kUp, "3", "1", "9", "9", "9", keys::kEnter, "Y"});
+  EXPECT_EQ(s.Edit({keys::kDown, "2", "5", keys::kUp, keys::kUp, "3", "1", "9", "9", "9",
+                    keys::kEnter, "Y"}),
+            EditOutcome::kSaved);
   const std::string expected =
       WithCounter(WithCounter(s.original(), g.player, kFame, 25), g.player, kCrystals, 31999);
   EXPECT_EQ(s.Bytes(), expected);
@@ -313,7 +314,7 @@ TEST(ResourceEditorTest, EscOnACounterBeyondItsLimitsThenEnterStillAsksToSave) {
   Session s(g.game.image);
   // Esc discards the edit, but the field first shows the limit and waits for
   // another key; Enter then asks to save, and the stored -1 goes back as it was.
-  s.Edit({keys::kEsc, keys::kEnter, "Y"});
+  EXPECT_EQ(s.Edit({keys::kEsc, keys::kEnter, "Y"}), EditOutcome::kSaved);
   EXPECT_EQ(RowText(s.Shown(2), 22), "Do you want to save changes? (Y/N)");
   EXPECT_EQ(s.Bytes(), s.original());
 }
@@ -326,7 +327,7 @@ TEST(ResourceEditorTest, ACommitToAReplacedFileWritesNothingAndShowsNothingMore)
   ASSERT_EQ(link(s.path().c_str(), opened.c_str()), 0);
   g.game.image.WriteTo(s.path() + ".new");
   ASSERT_EQ(std::rename((s.path() + ".new").c_str(), s.path().c_str()), 0);
-  s.Edit({"5", keys::kEnter, "Y", " "});
+  EXPECT_EQ(s.Edit({"5", keys::kEnter, "Y", " "}), EditOutcome::kFailed);
   EXPECT_EQ(ReadFileBytes(opened), s.original());
   EXPECT_EQ(s.Bytes(), s.original());
   EXPECT_EQ(RowText(s.Shown(3), 22),

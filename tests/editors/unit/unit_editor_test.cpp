@@ -2,8 +2,8 @@
 
 #include <gtest/gtest.h>
 
-#include "test_support.h"
 #include "testing/savegame_builder.h"
+#include "testing/test_support.h"
 
 namespace sgedit {
 namespace {
@@ -38,14 +38,16 @@ class UnitEditorTest : public ::testing::Test {
   // Runs the screen on the keys; all of them must be used.
   void Edit(std::initializer_list<Key> keys) {
     for (const Key& key : keys) t_.keys.Add(key);
-    EditUnitScreen(t_.console, path_, names_, unit_);
+    saved_ = EditUnitScreen(t_.console, path_, names_, unit_);
     EXPECT_EQ(t_.keys.Remaining(), 0u);
   }
 
-  void Commit(std::initializer_list<Key> keys) {
+  EditOutcome Commit(std::initializer_list<Key> keys) {
     for (const Key& key : keys) t_.keys.Add(key);
-    CommitUnit(t_.console, save_, state_.store, names_, unit_, as_read_);
+    const EditOutcome outcome =
+        CommitUnit(t_.console, save_, state_.store, names_, unit_, as_read_);
     EXPECT_EQ(t_.keys.Remaining(), 0u);
+    return outcome;
   }
 
   // The marker cells that show ">".
@@ -69,6 +71,7 @@ class UnitEditorTest : public ::testing::Test {
   CharacterLookup as_read_;
   testing::ScratchState state_;
   ScriptedConsole t_;
+  bool saved_ = false;
 };
 
 TEST_F(UnitEditorTest, ShowsTheCharacterWithItsFaithAndClassLists) {
@@ -94,7 +97,7 @@ TEST_F(UnitEditorTest, ShowsTheCharacterWithItsFaithAndClassLists) {
   EXPECT_EQ(s.At(11, 9).colour, kHighlight);
   EXPECT_EQ(s.At(11, 10).colour, kHighlight);  // Life, the current faith
   EXPECT_EQ(s.At(12, 25).colour, kHighlight);  // Elf Warrior, the current class
-  EXPECT_EQ(t_.console.EscapeFlag, 1);
+  EXPECT_FALSE(saved_);
 }
 
 TEST_F(UnitEditorTest, SelectionKeysWrapAndMoveRoundTheFields) {
@@ -115,9 +118,8 @@ TEST_F(UnitEditorTest, SelectionKeysWrapAndMoveRoundTheFields) {
     SetUp();
     for (const Key& key : c.keys) t_.keys.Add(key);
     t_.keys.Add(keys::kEnter);
-    EditUnitScreen(t_.console, path_, names_, unit_);
+    EXPECT_TRUE(EditUnitScreen(t_.console, path_, names_, unit_));
     EXPECT_EQ(t_.keys.Remaining(), 0u);
-    EXPECT_EQ(t_.console.EscapeFlag, 0);
     EXPECT_EQ(unit_.UnitFaith, c.faith);
     EXPECT_EQ(unit_.UnitClass, c.klass);
   }
@@ -138,20 +140,43 @@ TEST_F(UnitEditorTest, NumbersAreTypedInPlaceWithinTheirLimits) {
         "0", "s", "s"});
   EXPECT_EQ(unit_.UnitExperience, 32000);
   EXPECT_EQ(unit_.UnitHitPoints, 255);
-  EXPECT_EQ(t_.console.EscapeFlag, 0);
+  EXPECT_TRUE(saved_);
 }
 
 TEST_F(UnitEditorTest, EscInANumberFieldLeavesTheScreen) {
   Edit({keys::kLeft, "7", keys::kEsc});
-  EXPECT_EQ(t_.console.EscapeFlag, 1);
+  EXPECT_FALSE(saved_);
   EXPECT_EQ(unit_.UnitHitPoints, 40);
+}
+
+TEST_F(UnitEditorTest, AnEscThatTheFieldHadToClampStillDiscardsTheScreen) {
+  // 999 is out of range: Esc brings it to 255 and the edit goes on, so another
+  // key ends it. The screen is then not saved, also when it is left with Enter
+  // from the lists; only a new edit of a number field forgets the Esc.
+  const struct {
+    std::vector<Key> keys;
+    bool saved;
+  } cases[] = {
+      {{keys::kLeft, "9", "9", "9", keys::kEsc, keys::kEnter}, false},
+      {{keys::kLeft, "9", "9", "9", keys::kEsc, keys::kRight, keys::kEnter}, false},
+      {{keys::kLeft, keys::kLeft, "9", "9", "9", "9", "9", keys::kEsc, keys::kLeft, keys::kEnter},
+       false},
+      {{keys::kLeft, "9", "9", "9", keys::kEsc, keys::kLeft, keys::kEnter}, true},
+  };
+  for (size_t i = 0; i < std::size(cases); ++i) {
+    for (const Key& key : cases[i].keys) t_.keys.Add(key);
+    Edit({});
+    EXPECT_EQ(saved_, cases[i].saved) << i;
+    EXPECT_EQ(unit_.UnitHitPoints, 40) << i;
+    EXPECT_EQ(unit_.UnitExperience, 1200) << i;
+  }
 }
 
 TEST_F(UnitEditorTest, CommitWritesExactlyTheFourFieldsAfterYes) {
   unit_.UnitFaith = 2;  // Dark Elf Paladin: code 1
   unit_.UnitExperience = 31000;
   unit_.UnitHitPoints = 99;
-  Commit({keys::kEsc, "y", " "});
+  EXPECT_EQ(Commit({keys::kEsc, "y", " "}), EditOutcome::kSaved);
   std::string expected = original_;
   expected[kNamePos - 35] = static_cast<char>(31000 & 0xFF);
   expected[kNamePos - 34] = static_cast<char>(31000 >> 8);
@@ -165,7 +190,7 @@ TEST_F(UnitEditorTest, CommitWritesExactlyTheFourFieldsAfterYes) {
 
 TEST_F(UnitEditorTest, CommitWithNoOrNothingChangedLeavesTheBytes) {
   unit_.UnitHitPoints = 1;
-  Commit({"n"});
+  EXPECT_EQ(Commit({"n"}), EditOutcome::kLeft);
   EXPECT_EQ(ReadFileBytes(path_), original_);
   EXPECT_EQ(RowText(t_.screen(), 23), "");
 

@@ -1,4 +1,4 @@
-#include "whole_program/harness.h"
+#include "testing/whole_program_harness.h"
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -13,10 +13,10 @@
 
 #include "console/console.h"
 #include "console/field_editor.h"
-#include "savegame/save_file.h"
 #include "savegame/structure_scan.h"
 #include "shell/app.h"
-#include "test_support.h"
+#include "testing/reference_scan.h"
+#include "testing/test_support.h"
 #include "vocabulary/name_tables.h"
 
 namespace sgedit::testing {
@@ -198,11 +198,6 @@ class JournalingIo : public FileIo {
   // its file was closed, and then it is opened again through here.
   std::map<intptr_t, std::string> paths_;
   std::vector<Write> journal_;
-};
-
-class AnyKey : public KeySource {
- public:
-  Key ReadKey() override { return " "; }
 };
 
 std::vector<uint8_t> ReadBytes(const std::string& path) {
@@ -565,12 +560,6 @@ std::string CheckCommit(SaveQuestion question, const std::vector<uint8_t>& befor
   return commit.Check(question);
 }
 
-int RunReport::CommitsAfter(SaveQuestion question) const {
-  return static_cast<int>(
-      std::count_if(commits.begin(), commits.end(),
-                    [&](const ConfirmedCommit& c) { return c.question == question; }));
-}
-
 std::optional<SaveQuestion> SaveQuestionOn(std::string_view message_row) {
   for (const auto& [text, question] : kQuestions) {
     if (message_row == text) return question;
@@ -718,8 +707,8 @@ class WholeProgramHarness::Impl {
         {*question, static_cast<size_t>(first.file), *records, *screen, std::move(writes)});
   }
 
-  // What the scan located when the program opened the file that a commit
-  // went to: the file as it was when the last key before the answer was read
+  // What an independent scan locates in the file that a commit went to, as
+  // the program opened it: the file as it was when the last key before the answer was read
   // on the file list (the key that picked it; nothing is written between
   // that key and the scan). nullopt when the scan rejects it.
   std::optional<LocatedRecords> LocatedAtOpen(const std::vector<SavedGameFile>& files,
@@ -741,20 +730,9 @@ class WholeProgramHarness::Impl {
           bytes[journal[i].offset] = journal[i].value;
         }
       }
-      it = located_.emplace(key, Scan(bytes)).first;
+      it = located_.emplace(key, ReferenceScan(bytes)).first;
     }
     return it->second;
-  }
-
-  std::optional<LocatedRecords> Scan(const std::vector<uint8_t>& bytes) {
-    const std::string copy = dir_.Path("scanned-copy");
-    WriteBytes(copy, bytes);
-    SaveGame save_game;
-    if (save_game.OpenSaveGame(copy)) return std::nullopt;
-    LocatedRecords found;
-    ScanProgress unseen;
-    if (ScanSaveGame(save_game, found, unseen).result != ScanResult::kAccepted) return std::nullopt;
-    return found;
   }
 
   // Each file kept its length, and every byte that changed is the last one
@@ -797,8 +775,8 @@ class WholeProgramHarness::Impl {
   NameTables names_;
   // What each file in SAVEGAME/ holds now.
   std::map<std::string, std::vector<uint8_t>> on_disk_;
-  // Scans of the files as they were opened, by file and the journal's
-  // length then.
+  // Reference scans of the files as they were opened, by file and the
+  // journal's length then.
   std::map<std::pair<int, size_t>, std::optional<LocatedRecords>> located_;
 };
 

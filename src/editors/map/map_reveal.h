@@ -2,6 +2,7 @@
 #pragma once
 
 #include "console/console.h"
+#include "editors/edit_outcome.h"
 #include "savegame/save_file.h"
 #include "savegame/state_store.h"
 
@@ -9,6 +10,6 @@ namespace sgedit {
 
 // Asks first; on "Y" writes 255 into the first byte of each of the 16384 map
 // cells, as one commit.
-void RevealMap(Console& console, SaveGame& save_game, StateStore& state);
+EditOutcome RevealMap(Console& console, SaveGame& save_game, StateStore& state);
 
 }  // namespace sgedit

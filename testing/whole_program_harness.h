@@ -85,8 +85,6 @@ struct RunReport {
   std::vector<ConfirmedCommit> commits;
   // Every broken promise, in words; empty when all were kept.
   std::vector<std::string> violations;
-
-  int CommitsAfter(SaveQuestion question) const;
 };
 
 class WholeProgramHarness {

@@ -1,11 +1,11 @@
-#include "shell/map_reveal.h"
+#include "editors/map/map_reveal.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdio>
 
-#include "test_support.h"
 #include "testing/savegame_builder.h"
+#include "testing/test_support.h"
 
 namespace sgedit {
 namespace {
@@ -23,10 +23,11 @@ class MapRevealTest : public ::testing::Test {
     ASSERT_EQ(save_.OpenSaveGame(path_), std::nullopt);
   }
 
-  void Reveal(std::initializer_list<Key> keys) {
+  EditOutcome Reveal(std::initializer_list<Key> keys) {
     for (const Key& key : keys) t_.keys.Add(key);
-    RevealMap(t_.console, save_, state_.store);
+    const EditOutcome outcome = RevealMap(t_.console, save_, state_.store);
     EXPECT_EQ(t_.keys.Remaining(), 0u);
+    return outcome;
   }
 
   TempDir dir_;
@@ -38,13 +39,13 @@ class MapRevealTest : public ::testing::Test {
 };
 
 TEST_F(MapRevealTest, NoLeavesTheFileAsItWasAndEscIsIgnored) {
-  Reveal({keys::kEsc, keys::kEnter, "n"});
+  EXPECT_EQ(Reveal({keys::kEsc, keys::kEnter, "n"}), EditOutcome::kLeft);
   EXPECT_EQ(ReadFileBytes(path_), original_);
   EXPECT_EQ(RowText(t_.screen(), 22), "");
 }
 
 TEST_F(MapRevealTest, YesSetsTheFirstByteOfEveryMapCellAndNothingElse) {
-  Reveal({"y", " "});
+  EXPECT_EQ(Reveal({"y", " "}), EditOutcome::kSaved);
   const std::string revealed = ReadFileBytes(path_);
   ASSERT_EQ(revealed.size(), original_.size());
   std::string expected = original_;
@@ -61,7 +62,7 @@ TEST_F(MapRevealTest, YesSetsTheFirstByteOfEveryMapCellAndNothingElse) {
 TEST_F(MapRevealTest, AReplacedFileIsNotWrittenAndNoSuccessIsShown) {
   testing::BuildStandardGame().image.WriteTo(dir_.Path("new"));
   ASSERT_EQ(std::rename(dir_.Path("new").c_str(), path_.c_str()), 0);
-  Reveal({"Y", " "});
+  EXPECT_EQ(Reveal({"Y", " "}), EditOutcome::kFailed);
   EXPECT_EQ(ReadFileBytes(path_), original_);
   EXPECT_EQ(RowText(t_.screen(), 22),
             "The saved game was replaced or changed since it was opened; nothing was written.");

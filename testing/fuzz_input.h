@@ -27,7 +27,7 @@
 
 #include "console/keyboard.h"
 #include "testing/savegame_builder.h"
-#include "whole_program/harness.h"
+#include "testing/whole_program_harness.h"
 
 namespace sgedit::testing {
 

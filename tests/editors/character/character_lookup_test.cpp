@@ -1,16 +1,17 @@
-#include "editors/unit/character_lookup.h"
+#include "editors/character/character_lookup.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdint>
 #include <initializer_list>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "savegame/structure_scan.h"
-#include "test_support.h"
 #include "testing/savegame_builder.h"
+#include "testing/test_support.h"
 #include "vocabulary/name_tables.h"
 
 namespace sgedit {
@@ -44,19 +45,10 @@ Character Named(std::string name) {
   return character;
 }
 
-// A console on the scripted keys that records every screen and progress row.
-struct Session {
-  ScriptedKeys keys;
-  testing::ScreenRecorder recorder;
-  Console console{keys, &recorder};
-
+// A console on the typed keys that records every screen and progress row.
+struct Session : testing::ScriptedConsole {
   explicit Session(const std::vector<Key>& typed) {
     for (const Key& key : typed) keys.Add(key);
-  }
-  std::vector<std::string> MessageRows() const {
-    std::vector<std::string> rows;
-    for (int row = 22; row <= 25; ++row) rows.push_back(RowText(console.screen, row));
-    return rows;
   }
 };
 
@@ -136,20 +128,19 @@ class CharacterLookupSearchTest : public ::testing::Test {
   }
 
   struct Outcome {
-    int32_t pos = 0;
-    int16_t escape_flag = 0;
+    int32_t pos = 0;  // as the lookup keeps it
+    std::optional<int32_t> found;
     std::vector<std::string> message_rows;
     std::vector<std::string> progress;
     size_t keys_left = 0;
   };
 
-  Outcome Find(const std::vector<Key>& keys, int16_t escape_flag_before = 0) {
+  Outcome Find(const std::vector<Key>& keys) {
     Session session(keys);
-    session.console.EscapeFlag = escape_flag_before;
     lookup_.CharacterPos = 4711;  // from an earlier search
-    FindCharacter(session.console, save_, records_, lookup_);
-    return {lookup_.CharacterPos, session.console.EscapeFlag, session.MessageRows(),
-            session.recorder.progress_rows, session.keys.Remaining()};
+    const std::optional<int32_t> found = FindCharacter(session.console, save_, records_, lookup_);
+    return {lookup_.CharacterPos, found, session.MessageRows(), session.recorder.progress_rows,
+            session.keys.Remaining()};
   }
 
   TempDir dir_;
@@ -208,9 +199,11 @@ TEST_F(CharacterLookupSearchTest, FindsTheFirstOccurrenceFollowedByAZeroByte) {
       {"Latecomer", 0},  // after the tag
   };
   for (const auto& c : cases) {
-    const Outcome outcome = Find(Keys({c.typed, keys::kEnter}), 1);
+    const Outcome outcome = Find(Keys({c.typed, keys::kEnter}));
     EXPECT_EQ(outcome.pos, static_cast<int32_t>(c.pos)) << c.typed;
-    EXPECT_EQ(outcome.escape_flag, 0) << c.typed;
+    EXPECT_EQ(outcome.found,
+              c.pos == 0 ? std::nullopt : std::optional<int32_t>(static_cast<int32_t>(c.pos)))
+        << c.typed;
     EXPECT_EQ(outcome.keys_left, 0u) << c.typed;
   }
 }
@@ -238,7 +231,7 @@ TEST_F(CharacterLookupSearchTest, RefusedCancelledAndBlankNamesAreNotSearched) {
   for (const auto& c : cases) {
     const Outcome outcome = Find(c.keys);
     EXPECT_EQ(outcome.pos, 0) << c.what;
-    EXPECT_EQ(outcome.escape_flag, 1) << c.what;
+    EXPECT_EQ(outcome.found, std::nullopt) << c.what;
     EXPECT_EQ(outcome.message_rows, c.rows) << c.what;
     EXPECT_TRUE(outcome.progress.empty()) << c.what;
     EXPECT_EQ(outcome.keys_left, 0u) << c.what;
@@ -401,8 +394,7 @@ TEST_F(CharacterLookupValidateTest, ReadsTheRecordAndTurnsItsClassCodeIntoFaithA
         << c.name;
     lookup_.UnitFaith = 3;
     lookup_.UnitClass = 4;
-    ValidateCharacter(session.console, save_, names_, lookup_);
-    EXPECT_EQ(session.console.EscapeFlag, c.valid ? 1 : 0) << c.name;
+    EXPECT_EQ(ValidateCharacter(session.console, save_, names_, lookup_), c.valid) << c.name;
     EXPECT_EQ(lookup_.UnitFaith, c.faith) << c.name;
     EXPECT_EQ(lookup_.UnitClass, c.class_index) << c.name;
     EXPECT_EQ(lookup_.UnitExperience, c.experience) << c.name;

@@ -1,5 +1,5 @@
-// Shared helpers for the unit tests: temporary directories and a console on a
-// scripted keyboard.
+// Shared helpers for the tests: temporary directories, and the one console
+// they drive screens with, on a scripted keyboard and recording what it shows.
 #pragma once
 
 #include <string>
@@ -48,13 +48,6 @@ class ScopedCurrentDir {
 
 std::string ReadFileBytes(const std::string& path);
 
-// A console whose keys come from a script.
-struct ScriptedConsole {
-  ScriptedKeys keys;
-  Console console{keys};
-  Screen& screen() { return console.screen; }
-};
-
 // Runs the structure scan unseen; true when the file was accepted.
 bool ScanAccepted(SaveGame& save_game, LocatedRecords& records);
 
@@ -67,9 +60,25 @@ std::string RowText(const Screen& screen, int row);
 class ScreenRecorder : public Display {
  public:
   void Render(const Screen& screen) override { frames.push_back(screen); }
-  void ShowProgress(const Screen& screen) override { progress_rows.push_back(RowText(screen, 24)); }
+  void ShowProgress(const Screen& screen) override {
+    progress_rows.push_back(RowText(screen, kThirdMessageRow));
+  }
   std::vector<Screen> frames;
   std::vector<std::string> progress_rows;
+};
+
+// A console whose keys come from a script (which throws when a screen asks
+// for more), recording every screen shown.
+struct ScriptedConsole {
+  ScriptedKeys keys;
+  ScreenRecorder recorder;
+  Console console{keys, &recorder};
+
+  Screen& screen() { return console.screen; }
+  // The screen as it was when the n-th key (from 0) was read.
+  const Screen& Shown(size_t n) const { return recorder.frames.at(n); }
+  // Rows 22 to 25 as they are now, trailing blanks removed.
+  std::vector<std::string> MessageRows() const;
 };
 
 }  // namespace sgedit::testing

@@ -1,4 +1,4 @@
-#include "editors/unit/character_lookup.h"
+#include "editors/character/character_lookup.h"
 
 #include <algorithm>
 #include <cstring>
@@ -13,7 +13,7 @@ namespace sgedit {
 namespace {
 
 constexpr int kNameWidth = 20;
-constexpr int kNameRow = 22;
+constexpr int kNameRow = kFirstMessageRow;
 constexpr int kNameColumn = 25;
 constexpr std::string_view kProtectedName = "Balkoth";
 
@@ -43,8 +43,8 @@ std::string WithoutOuterBlanks(const std::string& text) {
 void EnterCharacterName(Console& console, CharacterLookup& lookup) {
   Screen& screen = console.screen;
   screen.DrawFrame();
-  screen.PrintAt(22, 1, "Enter character name");
-  screen.PrintAt(23, 1, "Search is case sensitive and requires the entire name.");
+  screen.PrintAt(kFirstMessageRow, 1, "Enter character name");
+  screen.PrintAt(kSecondMessageRow, 1, "Search is case sensitive and requires the entire name.");
   std::string field(kNameWidth, ' ');
   for (;;) {
     screen.PrintHighlighted(kNameRow, kNameColumn, field);
@@ -67,29 +67,23 @@ void EnterCharacterName(Console& console, CharacterLookup& lookup) {
   }
 }
 
-void FindCharacter(Console& console, SaveGame& save_game, const LocatedRecords& records,
-                   CharacterLookup& lookup) {
+std::optional<int32_t> FindCharacter(Console& console, SaveGame& save_game,
+                                     const LocatedRecords& records, CharacterLookup& lookup) {
   lookup.CharacterPos = 0;
-  console.EscapeFlag = 0;
   EnterCharacterName(console, lookup);
   if (lookup.CharacterName == kProtectedName) {
-    console.screen.ClearMessageRows();
-    console.screen.PrintAt(22, 1, "Editing Balkoth is not allowed.");
-    PressAnyKey(console, 23, 1);
-    console.EscapeFlag = 1;
-    return;
+    ShowMessage(console, {"Editing Balkoth is not allowed."});
+    return std::nullopt;
   }
-  if (lookup.CharacterName.empty()) {
-    console.EscapeFlag = 1;
-    return;
-  }
+  if (lookup.CharacterName.empty()) return std::nullopt;
   lookup.CharacterPos = SearchUnitArea(console, save_game, records.SprTagPos, records.UseTagPos,
                                        lookup.CharacterName);
+  if (lookup.CharacterPos == 0) return std::nullopt;
+  return lookup.CharacterPos;
 }
 
-void ValidateCharacter(Console& console, SaveGame& save_game, const NameTables& names,
+bool ValidateCharacter(Console& console, SaveGame& save_game, const NameTables& names,
                        CharacterLookup& lookup) {
-  console.EscapeFlag = 0;
   const int32_t pos = lookup.CharacterPos;
   const auto experience =
       static_cast<uint16_t>(save_game.ReadSaveByte(pos + kExperienceHighOffset) << 8 |
@@ -102,15 +96,15 @@ void ValidateCharacter(Console& console, SaveGame& save_game, const NameTables& 
       if (names.ClassCodes[f][c] == class_code) {
         lookup.UnitFaith = static_cast<int16_t>(f);
         lookup.UnitClass = static_cast<int16_t>(c);
-        console.EscapeFlag = 1;
-        return;
+        return true;
       }
     }
   }
   // The rows are not blanked: the end of the hint and the search's progress
   // stay visible beside the message.
-  console.screen.PrintAt(22, 1, "This does not appear to be a valid character.");
-  PressAnyKey(console, 23, 1);
+  console.screen.PrintAt(kFirstMessageRow, 1, "This does not appear to be a valid character.");
+  PressAnyKey(console, kSecondMessageRow, 1);
+  return false;
 }
 
 }  // namespace sgedit

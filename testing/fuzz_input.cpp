@@ -1,4 +1,4 @@
-#include "whole_program/fuzz_input.h"
+#include "testing/fuzz_input.h"
 
 #include <algorithm>
 #include <array>

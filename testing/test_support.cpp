@@ -1,4 +1,4 @@
-#include "test_support.h"
+#include "testing/test_support.h"
 
 #include <unistd.h>
 
@@ -48,6 +48,14 @@ std::string RowText(const Screen& screen, int row) {
   std::string text = screen.Row(row);
   text.erase(text.find_last_not_of(' ') + 1);
   return text;
+}
+
+std::vector<std::string> ScriptedConsole::MessageRows() const {
+  std::vector<std::string> rows;
+  for (int row = kFirstMessageRow; row <= Screen::kRows; ++row) {
+    rows.push_back(RowText(console.screen, row));
+  }
+  return rows;
 }
 
 bool ScanAccepted(SaveGame& save_game, LocatedRecords& records) {

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 
 #include "console/console.h"
@@ -43,16 +44,17 @@ void EnterCharacterName(Console& console, CharacterLookup& lookup);
 
 // Asks for a name and finds its first occurrence in the unit area that is
 // followed by a zero byte, case-sensitively, showing a dot every 50000 bytes.
-// CharacterPos is 0 when nothing was found. EscapeFlag is 1 when no search was
-// made: the entry was cancelled or blank, or named the protected "Balkoth".
-void FindCharacter(Console& console, SaveGame& save_game, const LocatedRecords& records,
-                   CharacterLookup& lookup);
+// Gives the located character's CharacterPos, which the lookup keeps too, or
+// nothing (CharacterPos 0) when nothing was found or no search was made: the
+// entry was cancelled or blank, or named the protected "Balkoth".
+std::optional<int32_t> FindCharacter(Console& console, SaveGame& save_game,
+                                     const LocatedRecords& records, CharacterLookup& lookup);
 
 // For a located character (CharacterPos not 0): reads experience and hit
-// points and turns the class code into UnitFaith and UnitClass. EscapeFlag is
-// 1 when the class code is one of the game's, else 0 after the user has been
-// told that this is no valid character.
-void ValidateCharacter(Console& console, SaveGame& save_game, const NameTables& names,
+// points and turns the class code into UnitFaith and UnitClass. True when the
+// class code is one of the game's; false after the user has been told that
+// this is no valid character.
+bool ValidateCharacter(Console& console, SaveGame& save_game, const NameTables& names,
                        CharacterLookup& lookup);
 
 }  // namespace sgedit
