@@ -4,6 +4,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <filesystem>
 #include <stdexcept>
 #include <vector>
 
@@ -52,7 +53,11 @@ void BM_Commit(benchmark::State& state, ChangeSet (*changes)(uint8_t), int64_t f
   if (CommitChanges(save_game, store, changes(0)).result != CommitResult::kWritten) {
     throw std::runtime_error("commit failed");
   }
-  const int fd = open(path.c_str(), O_RDWR);
+  // The baseline writes a copy: a write to the file itself is another
+  // program's change to the commit, which would then refuse to write.
+  const std::string copy = path + ".baseline";
+  std::filesystem::copy_file(path, copy, std::filesystem::copy_options::overwrite_existing);
+  const int fd = open(copy.c_str(), O_RDWR);
   AgainstBaseline timing;
   uint8_t value = 1;
   for (auto _ : state) {
