@@ -1,15 +1,16 @@
-// sgedit: the command line, the terminal checks, and the editor's run.
-#include <unistd.h>
-
+// sgedit: the command line, then the editor on the platform's console.
 #include <clocale>
 #include <cstdio>
-#include <cstring>
 #include <exception>
+#include <optional>
+#include <span>
 #include <string>
+#include <string_view>
+#include <vector>
 
 #include "console/console.h"
-#include "console/keyboard.h"
-#include "console/terminal.h"
+#include "console/escaped_text.h"
+#include "platform/console_backend.h"
 #include "platform/file_system.h"
 #include "savegame/state_store.h"
 #include "shell/app.h"
@@ -18,68 +19,127 @@ namespace {
 
 constexpr char kUsage[] = "usage: sgedit [--help | --version]";
 
+// What a run of the program does.
+enum class Action { kEdit, kHelp, kVersion };
+
+struct CommandLine {
+  Action action = Action::kEdit;
+  // The arguments that are no option, in their order.
+  std::vector<std::string_view> operands;
+};
+
+struct ActionOption {
+  std::string_view name;
+  Action action;
+};
+
+constexpr ActionOption kActionOptions[] = {
+    {"--help", Action::kHelp},
+    {"--version", Action::kVersion},
+};
+
+std::string Quoted(std::string_view argument) {
+  return "'" + sgedit::EscapeControlBytes(argument) + "'";
+}
+
+// Reads the arguments after the program's name into command_line; gives what
+// was wrong with them, if anything.
+std::optional<std::string> ParseArguments(std::span<char* const> arguments,
+                                          CommandLine& command_line) {
+  std::string_view action_name;
+  for (const std::string_view argument : arguments) {
+    const ActionOption* option = nullptr;
+    for (const ActionOption& candidate : kActionOptions) {
+      if (candidate.name == argument) option = &candidate;
+    }
+    if (option != nullptr) {
+      if (!action_name.empty() && option->action != command_line.action) {
+        return Quoted(argument) + " cannot be combined with " + Quoted(action_name);
+      }
+      command_line.action = option->action;
+      action_name = option->name;
+    } else if (argument.size() > 1 && argument.front() == '-') {
+      return "unknown option " + Quoted(argument);
+    } else {
+      command_line.operands.push_back(argument);
+    }
+  }
+  // None of the actions works on files.
+  if (!command_line.operands.empty()) {
+    return "unexpected argument " + Quoted(command_line.operands.front());
+  }
+  return std::nullopt;
+}
+
 void PrintHelp() {
   std::printf(
       "%s\n"
       "\n"
-      "A full-screen editor for the saved games in the SAVEGAME directory of\n"
-      "the current directory. It runs in a terminal of at least 80x25 and takes\n"
-      "no arguments: start it in the directory that holds SAVEGAME.\n"
+      "A full-screen editor for the saved games in the SAVEGAME directory of the\n"
+      "current directory: start it in the directory that holds SAVEGAME, in a\n"
+      "terminal of at least 80x25. Pick a saved game from the list; its menu offers\n"
+      "  Show Map        make the whole map visible\n"
+      "  Edit Cities     the building levels, training and followers of each\n"
+      "                  faith's city\n"
+      "  Edit Resources  the player's ale, fame, gold and crystals\n"
+      "  Edit Unit       a character's faith, class, experience and hit points\n"
+      "  Edit Artifacts  exchange an artifact a character holds for another\n"
+      "  Edit New File   pick another saved game\n"
       "\n"
-      "Keys: the cursor keys, PgUp/PgDn, Home/End, Enter, Backspace and Esc.\n"
-      "Ctrl-C ends the program at any time.\n"
+      "A saved game is changed only in place, by exactly the bytes the screen\n"
+      "shows, and only after a Y to the screen's save question; Esc leaves a screen\n"
+      "without saving. The keys are the cursor keys, PgUp and PgDn, Enter,\n"
+      "Backspace, Esc and the letters a screen names. Esc at the list, Exit or any\n"
+      "letter key at the menu ends the program; Ctrl-C ends it at any time.\n"
       "\n"
       "  --help     show this text and exit\n"
       "  --version  show the version and exit\n",
       kUsage);
 }
 
-}  // namespace
-
-int main(int argc, char** argv) {
-  if (argc > 1) {
-    if (argc == 2 && std::strcmp(argv[1], "--help") == 0) {
-      PrintHelp();
-      return 0;
-    }
-    if (argc == 2 && std::strcmp(argv[1], "--version") == 0) {
-      std::printf("sgedit %s\n", SGEDIT_VERSION);
-      return 0;
-    }
-    std::fprintf(stderr, "%s\n", kUsage);
-    return 2;
-  }
-
-  if (!isatty(STDIN_FILENO) || !isatty(STDOUT_FILENO)) {
+int Edit() {
+  if (!sgedit::platform::HasInteractiveConsole()) {
     std::fprintf(stderr, "sgedit: needs a terminal on standard input and output\n");
     return 1;
   }
-
   std::setlocale(LC_ALL, "");
-  sgedit::InstallSignalHandlers();
-
-  std::string error;
   try {
-    // The session lives only inside this block, so the terminal is given
-    // back before any message is printed.
-    sgedit::TerminalSession session;
-    sgedit::Console console(session, &session);
+    // The backend lives only inside this block, so the console is given back
+    // before any message is printed.
+    const auto backend = sgedit::platform::OpenConsoleBackend();
+    sgedit::Console console(*backend, backend.get());
     sgedit::StateStore state(sgedit::platform::StateDirectory());
     sgedit::App app(console, state);
     app.Run();
     // Run leaves the model cleared; showing it matters on terminals without
     // an alternate screen, where the last picture would otherwise stay.
-    session.Render(console.screen);
-  } catch (const sgedit::QuitRequested&) {
-    return 0;
+    backend->Render(console.screen);
   } catch (const std::exception& e) {
-    error = e.what();
-  } catch (...) {
-    error = "unexpected error";
-  }
-  if (!error.empty()) {
-    std::fprintf(stderr, "sgedit: %s\n", error.c_str());
+    std::fprintf(stderr, "sgedit: %s\n", e.what());
     return 1;
   }
   return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  CommandLine command_line;
+  std::span<char* const> arguments;
+  if (argc > 1) arguments = std::span<char* const>(argv + 1, static_cast<size_t>(argc - 1));
+  if (const auto error = ParseArguments(arguments, command_line)) {
+    std::fprintf(stderr, "sgedit: %s\n%s\n", error->c_str(), kUsage);
+    return 2;
+  }
+  switch (command_line.action) {
+    case Action::kHelp:
+      PrintHelp();
+      return 0;
+    case Action::kVersion:
+      std::printf("sgedit %s\n", SGEDIT_VERSION);
+      return 0;
+    case Action::kEdit:
+      break;
+  }
+  return Edit();
 }

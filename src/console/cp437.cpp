@@ -1,170 +1,37 @@
 #include "console/cp437.h"
 
-#include <array>
-
 namespace sgedit {
 namespace {
 
-// Glyphs of bytes 0-31 and 128-255; 32-126 are ASCII and 127 is a house.
-constexpr std::array<char32_t, 32> kLowGlyphs = {
-    U' ',      U'\u263A', U'\u263B', U'\u2665', U'\u2666', U'\u2663', U'\u2660', U'\u2022',
-    U'\u25D8', U'\u25CB', U'\u25D9', U'\u2642', U'\u2640', U'\u266A', U'\u266B', U'\u263C',
-    U'\u25BA', U'\u25C4', U'\u2195', U'\u203C', U'\u00B6', U'\u00A7', U'\u25AC', U'\u21A8',
-    U'\u2191', U'\u2193', U'\u2192', U'\u2190', U'\u221F', U'\u2194', U'\u25B2', U'\u25BC',
-};
-
-constexpr std::array<char32_t, 128> kHighGlyphs = {
-    // 128
-    U'\u00C7',
-    U'\u00FC',
-    U'\u00E9',
-    U'\u00E2',
-    U'\u00E4',
-    U'\u00E0',
-    U'\u00E5',
-    U'\u00E7',
-    U'\u00EA',
-    U'\u00EB',
-    U'\u00E8',
-    U'\u00EF',
-    U'\u00EE',
-    U'\u00EC',
-    U'\u00C4',
-    U'\u00C5',
-    // 144
-    U'\u00C9',
-    U'\u00E6',
-    U'\u00C6',
-    U'\u00F4',
-    U'\u00F6',
-    U'\u00F2',
-    U'\u00FB',
-    U'\u00F9',
-    U'\u00FF',
-    U'\u00D6',
-    U'\u00DC',
-    U'\u00A2',
-    U'\u00A3',
-    U'\u00A5',
-    U'\u20A7',
-    U'\u0192',
-    // 160
-    U'\u00E1',
-    U'\u00ED',
-    U'\u00F3',
-    U'\u00FA',
-    U'\u00F1',
-    U'\u00D1',
-    U'\u00AA',
-    U'\u00BA',
-    U'\u00BF',
-    U'\u2310',
-    U'\u00AC',
-    U'\u00BD',
-    U'\u00BC',
-    U'\u00A1',
-    U'\u00AB',
-    U'\u00BB',
-    // 176
-    U'\u2591',
-    U'\u2592',
-    U'\u2593',
-    U'\u2502',
-    U'\u2524',
-    U'\u2561',
-    U'\u2562',
-    U'\u2556',
-    U'\u2555',
-    U'\u2563',
-    U'\u2551',
-    U'\u2557',
-    U'\u255D',
-    U'\u255C',
-    U'\u255B',
-    U'\u2510',
-    // 192
-    U'\u2514',
-    U'\u2534',
-    U'\u252C',
-    U'\u251C',
-    U'\u2500',
-    U'\u253C',
-    U'\u255E',
-    U'\u255F',
-    U'\u255A',
-    U'\u2554',
-    U'\u2569',
-    U'\u2566',
-    U'\u2560',
-    U'\u2550',
-    U'\u256C',
-    U'\u2567',
-    // 208
-    U'\u2568',
-    U'\u2564',
-    U'\u2565',
-    U'\u2559',
-    U'\u2558',
-    U'\u2552',
-    U'\u2553',
-    U'\u256B',
-    U'\u256A',
-    U'\u2518',
-    U'\u250C',
-    U'\u2588',
-    U'\u2584',
-    U'\u258C',
-    U'\u2590',
-    U'\u2580',
-    // 224
-    U'\u03B1',
-    U'\u00DF',
-    U'\u0393',
-    U'\u03C0',
-    U'\u03A3',
-    U'\u03C3',
-    U'\u00B5',
-    U'\u03C4',
-    U'\u03A6',
-    U'\u0398',
-    U'\u03A9',
-    U'\u03B4',
-    U'\u221E',
-    U'\u03C6',
-    U'\u03B5',
-    U'\u2229',
-    // 240
-    U'\u2261',
-    U'\u00B1',
-    U'\u2265',
-    U'\u2264',
-    U'\u2320',
-    U'\u2321',
-    U'\u00F7',
-    U'\u2248',
-    U'\u00B0',
-    U'\u2219',
-    U'\u00B7',
-    U'\u221A',
-    U'\u207F',
-    U'\u00B2',
-    U'\u25A0',
-    U'\u00A0',
-};
+// The glyph of every byte, sixteen to a row: the control bytes as the PC
+// shows them, 127 a house, 255 a no-break space. Byte 0 is a blank.
+constexpr char32_t kGlyphs[] =
+    U" ☺☻♥♦♣♠•◘○◙♂♀♪♫☼"        // 0-15
+    U"►◄↕‼¶§▬↨↑↓→←∟↔▲▼"        // 16-31
+    U" !\"#$%&'()*+,-./"       // 32-47
+    U"0123456789:;<=>?"        // 48-63
+    U"@ABCDEFGHIJKLMNO"        // 64-79
+    U"PQRSTUVWXYZ[\\]^_"       // 80-95
+    U"`abcdefghijklmno"        // 96-111
+    U"pqrstuvwxyz{|}~⌂"        // 112-127
+    U"ÇüéâäàåçêëèïîìÄÅ"        // 128-143
+    U"ÉæÆôöòûùÿÖÜ¢£¥₧ƒ"        // 144-159
+    U"áíóúñÑªº¿⌐¬½¼¡«»"        // 160-175
+    U"░▒▓│┤╡╢╖╕╣║╗╝╜╛┐"        // 176-191
+    U"└┴┬├─┼╞╟╚╔╩╦╠═╬╧"        // 192-207
+    U"╨╤╥╙╘╒╓╫╪┘┌█▄▌▐▀"        // 208-223
+    U"αßΓπΣσµτΦΘΩδ∞φε∩"        // 224-239
+    U"≡±≥≤⌠⌡÷≈°∙·√ⁿ²■\u00A0";  // 240-255
+static_assert(sizeof(kGlyphs) / sizeof(kGlyphs[0]) == 256 + 1, "one glyph for every byte");
 
 }  // namespace
 
-char32_t Cp437ToUnicode(uint8_t byte) {
-  if (byte < 32) return kLowGlyphs[byte];
-  if (byte < 127) return byte;
-  if (byte == 127) return U'\u2302';
-  return kHighGlyphs[byte - 128];
-}
+char32_t Cp437ToUnicode(uint8_t byte) { return kGlyphs[byte]; }
 
 std::optional<uint8_t> UnicodeToCp437(char32_t code_point) {
   if (code_point < 128) return static_cast<uint8_t>(code_point);
   for (int byte = 128; byte < 256; ++byte) {
-    if (kHighGlyphs[byte - 128] == code_point) return static_cast<uint8_t>(byte);
+    if (kGlyphs[byte] == code_point) return static_cast<uint8_t>(byte);
   }
   return std::nullopt;
 }

@@ -72,7 +72,8 @@ class Screen {
   // The glyph bytes of columns [col, col + length) of a row.
   std::string Text(int row, int col, int length) const;
 
-  // Bumped on every change, so a renderer can skip an unchanged screen.
+  // Bumped on every change, so that two states of the screen can be told
+  // apart (tests see with it whether a key changed the screen at all).
   uint64_t Version() const { return version_; }
 
  private:

@@ -88,4 +88,12 @@ for refused in 'nosuchterm:no terminfo description of it' 'dumb:cannot move the 
   [[ $(wc -l <"$WORK/err") == 1 && $(<"$WORK/err") == *"${refused#*:}"* ]] ||
     fail "TERM=${refused%%:*}: the message is '$(<"$WORK/err")'"
 done
+# The terminal type is the environment's text: the message repeats it with
+# its control bytes escaped, so it can neither retitle nor clear the terminal.
+clear_screen
+type_line "TERM=\$'no\\e]0;x\\a\\e[2J' $SGEDIT 2>'$WORK/err'; echo \"editor-exit=\$?\""
+expect_terminal_restored
+[[ $(screen_text) == *editor-exit=1* ]] || fail "a terminal type with control bytes: the exit code is not 1"
+[[ $(<"$WORK/err") == 'sgedit: cannot use terminal type "no\x1b]0;x\x07\x1b[2J" (no terminfo description of it?)' ]] ||
+  fail "a terminal type with control bytes: the message is '$(<"$WORK/err")'"
 echo "PASS terminal_types"

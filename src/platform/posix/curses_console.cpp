@@ -1,0 +1,689 @@
+// The ncursesw console: renders the 80x25 model (code page 437 as Unicode
+// glyphs or the terminal's line drawing, PC colours as curses colours, a
+// notice while the terminal is too small) and reads keys through the
+// KeyDecoder. The only file of the program that includes curses.
+#include <langinfo.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/ioctl.h>
+#include <unistd.h>
+#include <wchar.h>
+
+#include <array>
+#include <cerrno>
+#include <chrono>
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "console/cp437.h"
+#include "console/escaped_text.h"
+#include "platform/console_backend.h"
+#include "platform/posix/key_decoder.h"
+#include "platform/posix/signal_handling.h"
+
+// Plain functions instead of curses' function-like macros, which would clash
+// with names such as std::string::erase.
+#define NCURSES_NOMACROS 1
+#include <curses.h>
+
+namespace sgedit::platform {
+namespace posix {
+namespace {
+
+constexpr int kCellCount = Screen::kRows * Screen::kColumns;
+// Progress is drawn at most this often.
+constexpr auto kProgressInterval = std::chrono::milliseconds(33);
+
+// ---------------------------------------------------------------------------
+// Glyphs and colours.
+
+// The arms of a box-drawing character, for terminals that have only the
+// single-line drawing set.
+enum Arms : uint8_t { kUp = 1, kDown = 2, kLeft = 4, kRight = 8 };
+
+struct BoxGlyph {
+  uint8_t byte;
+  uint8_t arms;
+};
+
+// Bytes 179-218 of code page 437, single, double and mixed lines.
+constexpr BoxGlyph kBoxGlyphs[] = {
+    {179, kUp | kDown},
+    {180, kUp | kDown | kLeft},
+    {181, kUp | kDown | kLeft},
+    {182, kUp | kDown | kLeft},
+    {183, kDown | kLeft},
+    {184, kDown | kLeft},
+    {185, kUp | kDown | kLeft},
+    {186, kUp | kDown},
+    {187, kDown | kLeft},
+    {188, kUp | kLeft},
+    {189, kUp | kLeft},
+    {190, kUp | kLeft},
+    {191, kDown | kLeft},
+    {192, kUp | kRight},
+    {193, kUp | kLeft | kRight},
+    {194, kDown | kLeft | kRight},
+    {195, kUp | kDown | kRight},
+    {196, kLeft | kRight},
+    {197, kUp | kDown | kLeft | kRight},
+    {198, kUp | kDown | kRight},
+    {199, kUp | kDown | kRight},
+    {200, kUp | kRight},
+    {201, kDown | kRight},
+    {202, kUp | kLeft | kRight},
+    {203, kDown | kLeft | kRight},
+    {204, kUp | kDown | kRight},
+    {205, kLeft | kRight},
+    {206, kUp | kDown | kLeft | kRight},
+    {207, kUp | kLeft | kRight},
+    {208, kUp | kLeft | kRight},
+    {209, kDown | kLeft | kRight},
+    {210, kDown | kLeft | kRight},
+    {211, kUp | kRight},
+    {212, kUp | kRight},
+    {213, kDown | kRight},
+    {214, kDown | kRight},
+    {215, kUp | kDown | kLeft | kRight},
+    {216, kUp | kDown | kLeft | kRight},
+    {217, kUp | kLeft},
+    {218, kDown | kRight},
+};
+
+// The line-drawing character with the given arms (curses' ACS table is only
+// filled in once a terminal is set up).
+chtype LineDrawing(uint8_t arms) {
+  switch (arms) {
+    case kUp | kDown:
+      return ACS_VLINE;
+    case kLeft | kRight:
+      return ACS_HLINE;
+    case kDown | kRight:
+      return ACS_ULCORNER;
+    case kDown | kLeft:
+      return ACS_URCORNER;
+    case kUp | kRight:
+      return ACS_LLCORNER;
+    case kUp | kLeft:
+      return ACS_LRCORNER;
+    case kUp | kDown | kRight:
+      return ACS_LTEE;
+    case kUp | kDown | kLeft:
+      return ACS_RTEE;
+    case kDown | kLeft | kRight:
+      return ACS_TTEE;
+    case kUp | kLeft | kRight:
+      return ACS_BTEE;
+    default:
+      return ACS_PLUS;
+  }
+}
+
+// Curses' number of each of the eight PC colours; PC order is black, blue,
+// green, cyan, red, magenta, brown, light grey.
+constexpr std::array<short, 8> kCursesColour = {
+    COLOR_BLACK, COLOR_BLUE,    COLOR_GREEN,  COLOR_CYAN,
+    COLOR_RED,   COLOR_MAGENTA, COLOR_YELLOW, COLOR_WHITE,
+};
+
+enum class ColourMode {
+  kNone,     // attributes only
+  kEight,    // bright foregrounds are bold
+  kSixteen,  // bright colours are curses colours 8-15
+};
+
+struct Style {
+  attr_t attributes = A_NORMAL;
+  short pair = 0;
+};
+
+bool IsUtf8Locale() {
+  const char* codeset = nl_langinfo(CODESET);
+  return codeset != nullptr &&
+         (strcasecmp(codeset, "UTF-8") == 0 || strcasecmp(codeset, "UTF8") == 0);
+}
+
+// Splits text into lines of at most width characters at blanks (a longer word
+// is cut).
+std::vector<std::string> WrapWords(std::string_view text, int width) {
+  std::vector<std::string> lines;
+  if (width <= 0) return lines;
+  const size_t limit = static_cast<size_t>(width);
+  std::string line;
+  size_t start = 0;
+  while (start < text.size()) {
+    size_t end = text.find(' ', start);
+    if (end == std::string_view::npos) end = text.size();
+    std::string_view word = text.substr(start, end - start);
+    start = end + 1;
+    while (!word.empty()) {
+      const size_t needed = line.empty() ? word.size() : line.size() + 1 + word.size();
+      if (needed <= limit) {
+        if (!line.empty()) line.push_back(' ');
+        line.append(word);
+        word = {};
+      } else if (line.empty()) {
+        lines.emplace_back(word.substr(0, limit));
+        word.remove_prefix(limit);
+      } else {
+        lines.push_back(std::move(line));
+        line.clear();
+      }
+    }
+  }
+  if (!line.empty()) lines.push_back(std::move(line));
+  return lines;
+}
+
+// ---------------------------------------------------------------------------
+// Terminfo.
+
+// The value of a terminfo string capability; empty when the terminal has none.
+std::string_view Capability(const char* name) {
+  const char* value = tigetstr(name);
+  if (value == nullptr || value == reinterpret_cast<char*>(-1)) return {};
+  return value;
+}
+
+// Appends a terminfo string capability to the crash handler's restore
+// sequence, without its "$<...>" padding (only tputs understands that).
+void AppendCapability(std::string& out, const char* name) {
+  const std::string value(Capability(name));
+  for (const char* p = value.c_str(); *p != '\0'; ++p) {
+    if (p[0] == '$' && p[1] == '<') {
+      const char* end = std::strchr(p, '>');
+      if (end != nullptr) {
+        p = end;
+        continue;
+      }
+    }
+    out.push_back(*p);
+  }
+}
+
+// What the crash handler sends to leave the console's screen: ordinary
+// attributes, the cursor shown, the alternate screen left.
+std::string CrashRestoreSequence() {
+  std::string sequence;
+  AppendCapability(sequence, "sgr0");
+  AppendCapability(sequence, "cnorm");
+  const size_t before_rmcup = sequence.size();
+  AppendCapability(sequence, "rmcup");
+  // Without an alternate screen, the shell's next line at least starts on a
+  // line of its own.
+  if (sequence.size() == before_rmcup) sequence += "\r\n";
+  return sequence;
+}
+
+struct KeyCapability {
+  const char* name;
+  KeyAction action;
+  unsigned char value;
+};
+
+// The key sequences a terminal description names, for terminals that send
+// what the decoder's own table lacks.
+constexpr KeyCapability kKeyCapabilities[] = {
+    {"kcuu1", KeyAction::kExtended, keys::kUpCode},
+    {"kcud1", KeyAction::kExtended, keys::kDownCode},
+    {"kcub1", KeyAction::kExtended, keys::kLeftCode},
+    {"kcuf1", KeyAction::kExtended, keys::kRightCode},
+    {"kpp", KeyAction::kExtended, keys::kPgUpCode},
+    {"knp", KeyAction::kExtended, keys::kPgDnCode},
+    {"khome", KeyAction::kExtended, keys::kHomeCode},
+    {"kend", KeyAction::kExtended, keys::kEndCode},
+    {"kich1", KeyAction::kExtended, keys::kInsertCode},
+    {"kdch1", KeyAction::kExtended, keys::kDeleteCode},
+    // The keypad's corner keys: 7 Home, 9 PgUp, 1 End, 3 PgDn.
+    {"ka1", KeyAction::kExtended, keys::kHomeCode},
+    {"ka3", KeyAction::kExtended, keys::kPgUpCode},
+    {"kc1", KeyAction::kExtended, keys::kEndCode},
+    {"kc3", KeyAction::kExtended, keys::kPgDnCode},
+    {"kf1", KeyAction::kExtended, keys::kF1Code},
+    {"kf2", KeyAction::kExtended, keys::kF2Code},
+    {"kf3", KeyAction::kExtended, keys::kF3Code},
+    {"kf4", KeyAction::kExtended, keys::kF4Code},
+    {"kf5", KeyAction::kExtended, keys::kF5Code},
+    {"kf6", KeyAction::kExtended, keys::kF6Code},
+    {"kf7", KeyAction::kExtended, keys::kF7Code},
+    {"kf8", KeyAction::kExtended, keys::kF8Code},
+    {"kf9", KeyAction::kExtended, keys::kF9Code},
+    {"kf10", KeyAction::kExtended, keys::kF10Code},
+    {"kent", KeyAction::kPlain, '\r'},
+};
+
+std::vector<KeyBinding> TerminalKeyBindings() {
+  std::vector<KeyBinding> bindings;
+  for (const KeyCapability& key : kKeyCapabilities) {
+    const std::string_view sequence = Capability(key.name);
+    if (!sequence.empty()) bindings.push_back({std::string(sequence), key.action, key.value});
+  }
+  return bindings;
+}
+
+// ---------------------------------------------------------------------------
+
+// One curses session on stdin/stdout, from construction until Restore() or
+// destruction.
+class CursesConsole final : public ConsoleBackend {
+ public:
+  // Enters curses: raw keys without echo, hidden cursor, the terminal's
+  // alternate screen.
+  CursesConsole();
+  ~CursesConsole() override;
+
+  CursesConsole(const CursesConsole&) = delete;
+  CursesConsole& operator=(const CursesConsole&) = delete;
+
+  Key ReadKey() override;
+  void Render(const Screen& screen) override;
+  void ShowProgress(const Screen& screen) override;
+  void Restore() override;
+
+ private:
+  enum class Wait : uint8_t { kInput, kTimeout };
+
+  void SetUpGlyphs();
+  void SetUpColours();
+  const Style& StyleOf(Colour colour);
+  // The pair of two curses colours, allocated on first use; -1 when the
+  // terminal has no pair left.
+  short PairFor(short foreground, short background);
+
+  void MeasureTerminal();
+  void RepaintAll();
+  void ShowSizeRequest();
+  void Draw(const Screen& screen);
+  void DrawCell(int index, const Cell& cell);
+
+  // Moves what curses has read into pending_ and answers a resize; false
+  // when there was nothing.
+  bool TakeInput();
+  // Takes input, waiting for it when there is none, at most timeout_ms
+  // milliseconds (-1: no limit). Throws QuitRequested.
+  Wait AwaitInput(int timeout_ms);
+
+  SCREEN* screen_ = nullptr;
+  bool active_ = false;
+
+  bool utf8_ = false;
+  bool cursor_hidden_ = false;
+  ColourMode colour_mode_ = ColourMode::kNone;
+  bool pair_zero_is_grey_on_black_ = false;
+  bool bold_available_ = false;
+  int pair_limit_ = 0;
+  short next_pair_ = 1;
+
+  // What each byte shows as: a wide character in a UTF-8 locale, a narrow
+  // (possibly line-drawing) character otherwise.
+  std::array<wchar_t, 256> wide_glyphs_{};
+  std::array<chtype, 256> narrow_glyphs_{};
+
+  // Styles by PC colour (background * 16 + foreground), filled on first use.
+  std::array<Style, 256> styles_{};
+  std::array<bool, 256> style_known_{};
+  // Colour pairs by curses colours (background * 16 + foreground); 0 is
+  // unallocated.
+  std::array<short, 256> pairs_{};
+
+  // The last model handed to Render, and what the terminal shows of it.
+  std::array<Cell, kCellCount> model_{};
+  bool have_model_ = false;
+  std::array<Cell, kCellCount> shown_{};
+  bool shown_valid_ = false;
+
+  bool too_small_ = false;
+  int rows_ = 0;
+  int columns_ = 0;
+
+  bool progress_shown_ = false;
+  std::chrono::steady_clock::time_point last_progress_;
+
+  KeyDecoder decoder_;
+  // Characters read but not yet decoded: the start of an escape sequence
+  // whose rest is on its way.
+  std::u32string pending_;
+  // How long the rest of an escape sequence may take to arrive.
+  int escape_delay_ms_ = 25;
+};
+
+void CursesConsole::SetUpGlyphs() {
+  utf8_ = IsUtf8Locale();
+  for (int byte = 0; byte < 256; ++byte) {
+    const auto b = static_cast<uint8_t>(byte);
+    if (utf8_) {
+      wchar_t glyph = static_cast<wchar_t>(Cp437ToUnicode(b));
+      // A glyph the locale would not show one column wide would shift the
+      // rest of its row.
+      if (wcwidth(glyph) != 1) glyph = L'?';
+      wide_glyphs_[byte] = glyph;
+    } else if (byte >= 32 && byte <= 126) {
+      narrow_glyphs_[byte] = static_cast<chtype>(byte);
+    } else if (byte == 0 || byte == 255) {
+      // Both are blanks in code page 437.
+      narrow_glyphs_[byte] = ' ';
+    } else {
+      narrow_glyphs_[byte] = '?';
+    }
+  }
+  if (!utf8_) {
+    for (const BoxGlyph& box : kBoxGlyphs) narrow_glyphs_[box.byte] = LineDrawing(box.arms);
+  }
+}
+
+void CursesConsole::SetUpColours() {
+  bold_available_ = (termattrs() & A_BOLD) != 0;
+  if (!has_colors() || start_color() == ERR || COLORS < 8) {
+    colour_mode_ = ColourMode::kNone;
+    return;
+  }
+  // Pair 0, which also fills whatever lies outside the model, is light grey
+  // on black, the colour of ordinary text.
+  pair_zero_is_grey_on_black_ = assume_default_colors(COLOR_WHITE, COLOR_BLACK) == OK;
+  pair_limit_ = COLOR_PAIRS;
+  // All 256 PC combinations fit in pairs 1-255 beside pair 0.
+  colour_mode_ = (COLORS >= 16 && COLOR_PAIRS >= 256) ? ColourMode::kSixteen : ColourMode::kEight;
+}
+
+short CursesConsole::PairFor(short foreground, short background) {
+  if (pair_zero_is_grey_on_black_ && foreground == COLOR_WHITE && background == COLOR_BLACK) {
+    return 0;
+  }
+  short& pair = pairs_[background * 16 + foreground];
+  if (pair == 0) {
+    if (next_pair_ >= pair_limit_ || next_pair_ >= 256 ||
+        init_pair(next_pair_, foreground, background) == ERR) {
+      return -1;
+    }
+    pair = next_pair_++;
+  }
+  return pair;
+}
+
+const Style& CursesConsole::StyleOf(Colour colour) {
+  const int foreground = colour.foreground & 15;
+  const int background = colour.background & 15;
+  const int index = background * 16 + foreground;
+  Style& style = styles_[index];
+  if (style_known_[index]) return style;
+  style_known_[index] = true;
+
+  const bool ordinary = foreground == 7 && background == 0;
+  switch (colour_mode_) {
+    case ColourMode::kNone:
+      // Without colour only attributes can tell text apart: a coloured
+      // background is reversed, a coloured foreground bold.
+      if (!ordinary) {
+        style.attributes = (background != 0 || !bold_available_) ? A_REVERSE : A_BOLD;
+      }
+      break;
+    case ColourMode::kEight:
+      if (foreground >= 8) style.attributes = A_BOLD;
+      style.pair = PairFor(kCursesColour[foreground & 7], kCursesColour[background & 7]);
+      break;
+    case ColourMode::kSixteen:
+      style.pair = PairFor(static_cast<short>((foreground & 8) + kCursesColour[foreground & 7]),
+                           static_cast<short>((background & 8) + kCursesColour[background & 7]));
+      break;
+  }
+  if (style.pair < 0) {
+    // Out of colour pairs: at least keep the cell apart from ordinary text.
+    style.pair = 0;
+    style.attributes |= A_REVERSE;
+  }
+  return style;
+}
+
+void CursesConsole::MeasureTerminal() {
+  rows_ = getmaxy(stdscr);
+  columns_ = getmaxx(stdscr);
+  too_small_ = rows_ < Screen::kRows || columns_ < Screen::kColumns;
+}
+
+void CursesConsole::DrawCell(int index, const Cell& cell) {
+  const int y = index / Screen::kColumns;
+  const int x = index % Screen::kColumns;
+  const Style& style = StyleOf(cell.colour);
+  if (utf8_) {
+    const wchar_t text[2] = {wide_glyphs_[cell.glyph], L'\0'};
+    cchar_t character;
+    setcchar(&character, text, style.attributes, style.pair, nullptr);
+    // Writing the bottom-right cell returns ERR because the cursor cannot
+    // move on without scrolling; the cell is written all the same.
+    mvwadd_wch(stdscr, y, x, &character);
+  } else {
+    mvwaddch(stdscr, y, x, narrow_glyphs_[cell.glyph] | style.attributes | COLOR_PAIR(style.pair));
+  }
+}
+
+void CursesConsole::Draw(const Screen& screen) {
+  for (int index = 0; index < kCellCount; ++index) {
+    model_[index] = screen.At(index / Screen::kColumns + 1, index % Screen::kColumns + 1);
+  }
+  have_model_ = true;
+  if (too_small_) return;
+  bool changed = false;
+  for (int index = 0; index < kCellCount; ++index) {
+    if (shown_valid_ && shown_[index] == model_[index]) continue;
+    DrawCell(index, model_[index]);
+    shown_[index] = model_[index];
+    changed = true;
+  }
+  shown_valid_ = true;
+  if (!changed) return;
+  if (!cursor_hidden_) wmove(stdscr, Screen::kRows - 1, Screen::kColumns - 1);
+  wrefresh(stdscr);
+}
+
+void CursesConsole::ShowSizeRequest() {
+  const std::string text = "sgedit needs a terminal of at least " +
+                           std::to_string(Screen::kColumns) + "x" + std::to_string(Screen::kRows) +
+                           "; this one is " + std::to_string(columns_) + "x" +
+                           std::to_string(rows_) + ". Please enlarge it.";
+  std::vector<std::string> lines = WrapWords(text, columns_);
+  if (static_cast<int>(lines.size()) > rows_) lines.resize(rows_ > 0 ? rows_ : 0);
+  const int top = (rows_ - static_cast<int>(lines.size())) / 2;
+  for (size_t i = 0; i < lines.size(); ++i) {
+    const int left = (columns_ - static_cast<int>(lines[i].size())) / 2;
+    mvwaddnstr(stdscr, top + static_cast<int>(i), left, lines[i].c_str(),
+               static_cast<int>(lines[i].size()));
+  }
+}
+
+void CursesConsole::RepaintAll() {
+  MeasureTerminal();
+  wattrset(stdscr, A_NORMAL);
+  // Clears the whole terminal on the next refresh, whatever the resize left.
+  wclear(stdscr);
+  shown_valid_ = false;
+  if (too_small_) {
+    ShowSizeRequest();
+  } else if (have_model_) {
+    for (int index = 0; index < kCellCount; ++index) {
+      DrawCell(index, model_[index]);
+      shown_[index] = model_[index];
+    }
+    shown_valid_ = true;
+    if (!cursor_hidden_) wmove(stdscr, Screen::kRows - 1, Screen::kColumns - 1);
+  }
+  wrefresh(stdscr);
+}
+
+bool CursesConsole::TakeInput() {
+  wint_t input;
+  const int kind = wget_wch(stdscr, &input);
+  if (kind == ERR) return false;
+  if (kind == KEY_CODE_YES) {
+    // Without keypad mode curses decodes no keys; it reports only resizes.
+    if (input == KEY_RESIZE) RepaintAll();
+  } else {
+    pending_.push_back(static_cast<char32_t>(input));
+  }
+  return true;
+}
+
+CursesConsole::Wait CursesConsole::AwaitInput(int timeout_ms) {
+  // SIGWINCH stays blocked from a failed read until ppoll unblocks it
+  // atomically, so a resize between the two cannot be slept through.
+  sigset_t resize_signal;
+  sigset_t previous;
+  sigemptyset(&resize_signal);
+  sigaddset(&resize_signal, SIGWINCH);
+  const timespec timeout = {timeout_ms / 1000, (timeout_ms % 1000) * 1000000L};
+  const int wake_up = QuitWakeUpDescriptor();
+  for (;;) {
+    if (QuitWasRequested()) throw QuitRequested{};
+    pthread_sigmask(SIG_BLOCK, &resize_signal, &previous);
+    // Curses may hold characters it has read already, so it is asked first.
+    if (TakeInput()) {
+      pthread_sigmask(SIG_SETMASK, &previous, nullptr);
+      return Wait::kInput;
+    }
+    pollfd fds[2] = {{STDIN_FILENO, POLLIN, 0}, {wake_up, POLLIN, 0}};
+    const nfds_t count = wake_up >= 0 ? 2 : 1;
+    // Only input, a signal, the wake-up pipe or the timeout end the wait.
+    // EINTR (a resize) just goes round again.
+    const int ready = ppoll(fds, count, timeout_ms < 0 ? nullptr : &timeout, &previous);
+    const int poll_error = errno;
+    pthread_sigmask(SIG_SETMASK, &previous, nullptr);
+    if (ready < 0 && poll_error != EINTR) {
+      throw std::runtime_error(std::string("cannot wait for keys: ") + std::strerror(poll_error));
+    }
+    if (ready == 0) return Wait::kTimeout;
+    if (ready < 0) continue;
+    if (count == 2 && (fds[1].revents & POLLIN) != 0) DrainQuitWakeUp();
+    if ((fds[0].revents & (POLLHUP | POLLERR | POLLNVAL)) != 0) {
+      RequestQuit();  // the terminal is gone
+    } else if ((fds[0].revents & POLLIN) != 0) {
+      // In raw mode a readable terminal with nothing to read is at its end.
+      int waiting = 0;
+      if (ioctl(STDIN_FILENO, FIONREAD, &waiting) == 0 && waiting == 0) RequestQuit();
+    }
+  }
+}
+
+// ---------------------------------------------------------------------------
+
+CursesConsole::CursesConsole() {
+  const char* term = std::getenv("TERM");
+  if (term == nullptr || *term == '\0') {
+    throw std::runtime_error("TERM is not set, so the terminal type is unknown");
+  }
+  // The terminal type is the user's text, repeated in a message.
+  const std::string shown_term = "\"" + EscapeControlBytes(term) + "\"";
+  screen_ = newterm(nullptr, stdout, stdin);
+  if (screen_ == nullptr) {
+    throw std::runtime_error("cannot use terminal type " + shown_term +
+                             " (no terminfo description of it?)");
+  }
+  active_ = true;
+  if (Capability("cup").empty()) {
+    Restore();
+    delscreen(screen_);
+    screen_ = nullptr;
+    throw std::runtime_error("terminal type " + shown_term + " cannot move the cursor");
+  }
+  SetCrashRestoreSequence(CrashRestoreSequence());
+
+  raw();  // no flow control on Ctrl-S/Ctrl-Q, Ctrl-C as a byte
+  noecho();
+  nonl();
+  intrflush(stdscr, FALSE);
+  // No keypad mode: the decoder reads the escape sequences itself, in
+  // whichever cursor mode the terminal is.
+  keypad(stdscr, FALSE);
+  meta(stdscr, TRUE);
+  nodelay(stdscr, TRUE);  // waiting happens in ppoll()
+  scrollok(stdscr, FALSE);
+  idlok(stdscr, FALSE);
+  if (std::getenv("ESCDELAY") == nullptr) set_escdelay(25);
+  escape_delay_ms_ = get_escdelay();
+  decoder_ = KeyDecoder(TerminalKeyBindings());
+
+  cursor_hidden_ = curs_set(0) != ERR;
+  leaveok(stdscr, cursor_hidden_ ? TRUE : FALSE);
+  SetUpGlyphs();
+  SetUpColours();
+  MeasureTerminal();
+  if (too_small_) RepaintAll();
+}
+
+CursesConsole::~CursesConsole() {
+  Restore();
+  if (screen_ != nullptr) {
+    delscreen(screen_);
+    screen_ = nullptr;
+  }
+}
+
+void CursesConsole::Restore() {
+  if (!active_) return;
+  active_ = false;
+  SetCrashRestoreSequence({});
+  endwin();
+}
+
+Key CursesConsole::ReadKey() {
+  if (!active_) throw std::runtime_error("the console has been given back");
+  bool more_may_follow = true;
+  for (;;) {
+    if (!pending_.empty()) {
+      const DecodedInput decoded = decoder_.Decode(pending_, more_may_follow);
+      if (decoded.kind != DecodedInput::Kind::kNeedMore) {
+        pending_.erase(0, decoded.length);
+        more_may_follow = true;
+        if (decoded.kind == DecodedInput::Kind::kQuit) throw QuitRequested{};
+        // While the terminal is too small there is nothing to type into.
+        if (decoded.kind == DecodedInput::Kind::kKey && !too_small_) return decoded.key;
+        continue;
+      }
+    }
+    // With the start of an escape sequence pending, its rest gets a moment
+    // to arrive; after that it is decoded as it is.
+    const int timeout_ms = pending_.empty() ? -1 : escape_delay_ms_;
+    more_may_follow = AwaitInput(timeout_ms) == Wait::kInput;
+  }
+}
+
+void CursesConsole::Render(const Screen& screen) {
+  if (!active_) return;
+  Draw(screen);
+}
+
+void CursesConsole::ShowProgress(const Screen& screen) {
+  if (!active_) return;
+  if (QuitWasRequested()) throw QuitRequested{};
+  const auto now = std::chrono::steady_clock::now();
+  if (progress_shown_ && now - last_progress_ < kProgressInterval) return;
+  progress_shown_ = true;
+  last_progress_ = now;
+  // Ctrl-C arrives as a character. The work in progress reads no keys, so
+  // every other complete key is dropped; the start of a sequence stays for
+  // the next key read.
+  while (TakeInput()) {
+  }
+  while (!pending_.empty()) {
+    const DecodedInput decoded = decoder_.Decode(pending_, true);
+    if (decoded.kind == DecodedInput::Kind::kNeedMore) break;
+    pending_.erase(0, decoded.length);
+    if (decoded.kind == DecodedInput::Kind::kQuit) throw QuitRequested{};
+  }
+  Draw(screen);
+}
+
+}  // namespace
+}  // namespace posix
+
+bool HasInteractiveConsole() { return isatty(STDIN_FILENO) && isatty(STDOUT_FILENO); }
+
+std::unique_ptr<ConsoleBackend> OpenConsoleBackend() {
+  posix::InstallSignalHandling();
+  return std::make_unique<posix::CursesConsole>();
+}
+
+}  // namespace sgedit::platform

@@ -1,0 +1,52 @@
+#!/usr/bin/env bash
+# SIGTERM and Ctrl-C while the structure scan runs end the editor at once, as
+# "Exit" does: exit code 0, the terminal given back, the saved game as it was.
+# A resize during the scan redraws the screen. The saved game is the demo's
+# GAME1.SAV with 1 GiB of 'L' bytes (each one a tag candidate the scan must
+# look at) after its "LS_SPR" tag, so that its scan takes seconds.
+source "$(dirname "$0")/lib.sh"
+
+make_demo
+game="$WORK/SAVEGAME/GAME1.SAV"
+{
+  head -c 196650 "$game"
+  head -c $((1 << 30)) /dev/zero | tr '\0' L
+  tail -c +196651 "$game"
+} >"$WORK/large"
+mv "$WORK/large" "$game"
+checksum=$(sha1sum <"$game")
+
+now_ms() { date +%s%3N; }
+
+start_shell
+for quit in SIGTERM C-c; do
+  clear_screen
+  start_editor
+  wait_for 'hilite file'
+  keys Down
+  wait_highlighted GAME1.SAV
+  keys Enter
+  wait_for 'Searching for LS_USE\.'
+  if [[ $quit == C-c ]]; then
+    resize_pane 60 20
+    wait_for 'Please enlarge it\.'
+    resize_pane 80 25
+    wait_for 'Searching for LS_USE\.'
+    expect_line 1 "╔$(printf '═%.0s' {1..78})╗"
+    expect_framed 3 '   GAME1.SAV'
+  fi
+  sent=$(now_ms)
+  if [[ $quit == SIG* ]]; then
+    kill "-${quit#SIG}" "$(editor_pid)" || fail "no editor to signal during the scan"
+  else
+    keys "$quit"
+  fi
+  wait_for 'editor-exit='
+  elapsed=$(($(now_ms) - sent))
+  # The whole scan takes several seconds even on a fast machine.
+  ((elapsed < 1500)) || fail "$quit during the scan: the editor took $elapsed ms to end"
+  expect_terminal_restored
+  [[ $(screen_text) == *editor-exit=0* ]] || fail "$quit during the scan: the exit code is not 0"
+  [[ $(sha1sum <"$game") == "$checksum" ]] || fail "$quit during the scan changed the saved game"
+done
+echo "PASS quit_during_scan"
