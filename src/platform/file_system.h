@@ -87,7 +87,8 @@ Failure CreateNew(const std::string& path, File& file);
 // are retried inside.
 IoResult ReadAt(const File& file, void* buffer, size_t size, int64_t offset);
 IoResult WriteAt(const File& file, const void* buffer, size_t size, int64_t offset);
-// Everything written so far reaches the disk before this returns.
+// Everything written so far, and the length, reach the disk before this
+// returns (times need not: the editor never relies on them surviving a crash).
 Failure Flush(const File& file);
 
 std::optional<FileStatus> StatusOf(const File& file);

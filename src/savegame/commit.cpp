@@ -1,6 +1,7 @@
 #include "savegame/commit.h"
 
 #include <algorithm>
+#include <array>
 
 #include "savegame/backup.h"
 #include "savegame/journal.h"
@@ -91,32 +92,43 @@ std::string JournalPath(const SaveGame& save_game, const StateStore& state) {
          JournalFileName(save_game.Path(), save_game.KnownStatus());
 }
 
-// Writes the journal under a passing name and renames it into place, so that
-// the journal's name never stands for a journal cut short.
-platform::Failure WriteJournal(FileIo& io, const std::string& dir, const std::string& path,
+// Writes the journal and flushes it. Its file stays from one commit to the
+// next (it is spent, not removed, when a commit ends), so only the first
+// commit of a run to a file creates it and flushes the directory.
+platform::Failure WriteJournal(FileIo& io, StateStore& state, const std::string& path,
                                const Journal& journal) {
-  if (auto failure = platform::MakeDirectories(dir)) return failure;
-  const std::string passing = path + ".new";
-  platform::RemoveFile(passing);
+  if (auto failure = platform::MakeDirectories(state.JournalDir())) return failure;
+  const bool create = !platform::StatusOfPath(path).has_value();
   platform::File file;
-  if (auto failure = io.CreateNew(passing, file)) return failure;
+  if (auto failure = create ? io.CreateNew(path, file)
+                            : io.OpenExisting(path, platform::Access::kReadWrite, file)) {
+    return failure;
+  }
+  state.RememberJournal(path);
   const std::vector<uint8_t> bytes = EncodeJournal(journal);
-  platform::Failure failure = io.WriteFully(file, bytes.data(), bytes.size(), 0);
-  if (!failure) failure = io.Flush(file);
-  file.Close();
-  if (!failure) failure = platform::RenameFile(passing, path);
-  if (!failure) failure = platform::FlushDirectory(dir);
-  if (failure) io.RemoveFile(passing);
-  return failure;
+  if (auto failure = io.WriteFully(file, bytes.data(), bytes.size(), 0)) return failure;
+  if (auto failure = io.Flush(file)) return failure;
+  return create ? platform::FlushDirectory(state.JournalDir()) : std::nullopt;
 }
 
-platform::Failure RemoveJournal(FileIo& io, const std::string& dir, const std::string& path) {
-  if (auto failure = io.RemoveFile(path)) return failure;
-  // The removal is what makes the change final; a failed flush of the
-  // directory leaves only a crash in the next moments able to bring the
-  // journal back, so it is not held against the commit.
-  platform::FlushDirectory(dir);
-  return std::nullopt;
+// Marks the journal spent: the change it describes was made, or undone.
+platform::Failure SpendJournal(FileIo& io, const std::string& path) {
+  platform::File file;
+  if (auto failure = io.OpenExisting(path, platform::Access::kReadWrite, file)) return failure;
+  const std::array<uint8_t, kSpentMarkSize> zeros{};
+  if (auto failure = io.WriteFully(file, zeros.data(), zeros.size(), 0)) return failure;
+  return io.Flush(file);
+}
+
+// The journal at path, when there is a whole one.
+std::optional<Journal> ReadJournal(FileIo& io, const std::string& path) {
+  platform::File file;
+  if (io.OpenExisting(path, platform::Access::kReadOnly, file)) return std::nullopt;
+  const auto status = platform::StatusOf(file);
+  if (!status) return std::nullopt;
+  std::vector<uint8_t> bytes(static_cast<size_t>(status->length));
+  if (io.ReadFully(file, bytes.data(), bytes.size(), 0)) return std::nullopt;
+  return DecodeJournal(bytes);
 }
 
 class Transaction {
@@ -166,7 +178,10 @@ class Transaction {
       state_.MarkBackedUp(save_game_.KnownStatus());
     }
     journal_path_ = JournalPath(save_game_, state_);
-    if (auto failure = WriteJournal(io_, state_.JournalDir(), journal_path_, journal)) {
+    if (auto failure = WriteJournal(io_, state_, journal_path_, journal)) {
+      // The saved game is untouched: a journal written in part stands for
+      // nothing, and one written whole would only undo nothing.
+      SpendJournal(io_, journal_path_);
       return {CommitResult::kNoJournal, *failure, state_.JournalDir()};
     }
 
@@ -174,9 +189,7 @@ class Transaction {
     if (!StillTheSameFile(save_game_)) {
       return RollBack("The saved game was replaced or changed while it was written");
     }
-    if (auto failure = RemoveJournal(io_, state_.JournalDir(), journal_path_)) {
-      return RollBack(*failure);
-    }
+    if (auto failure = SpendJournal(io_, journal_path_)) return RollBack(*failure);
     save_game_.RememberStatus();
     return {CommitResult::kWritten};
   }
@@ -185,7 +198,7 @@ class Transaction {
   CommitOutcome RollBack(const std::string& reason) {
     if (WriteSpans(save_game_, spans_, Side::kOld)) return {CommitResult::kLeftForRepair, reason};
     // With the old bytes back, a journal that stays would only undo nothing.
-    RemoveJournal(io_, state_.JournalDir(), journal_path_);
+    SpendJournal(io_, journal_path_);
     save_game_.RememberStatus();
     return {CommitResult::kRolledBack, reason};
   }
@@ -197,16 +210,6 @@ class Transaction {
   std::string journal_path_;
 };
 
-std::optional<Journal> ReadJournal(FileIo& io, const std::string& path) {
-  platform::File file;
-  if (io.OpenExisting(path, platform::Access::kReadOnly, file)) return std::nullopt;
-  const auto status = platform::StatusOf(file);
-  if (!status) return std::nullopt;
-  std::vector<uint8_t> bytes(static_cast<size_t>(status->length));
-  if (io.ReadFully(file, bytes.data(), bytes.size(), 0)) return std::nullopt;
-  return DecodeJournal(bytes);
-}
-
 }  // namespace
 
 CommitOutcome CommitChanges(SaveGame& save_game, StateStore& state, const ChangeSet& changes) {
@@ -215,15 +218,22 @@ CommitOutcome CommitChanges(SaveGame& save_game, StateStore& state, const Change
 
 bool HasUnfinishedCommit(const SaveGame& save_game, const StateStore& state) {
   return state.Dir() && save_game.IsOpen() &&
-         platform::StatusOfPath(JournalPath(save_game, state)).has_value();
+         ReadJournal(save_game.Io(), JournalPath(save_game, state)).has_value();
 }
 
 RepairOutcome RepairUnfinishedCommit(SaveGame& save_game, const StateStore& state) {
-  if (!HasUnfinishedCommit(save_game, state)) return {RepairResult::kNothingToRepair};
+  if (!state.Dir() || !save_game.IsOpen()) return {RepairResult::kNothingToRepair};
   const std::string path = JournalPath(save_game, state);
+  if (!platform::StatusOfPath(path)) return {RepairResult::kNothingToRepair};
   FileIo& io = save_game.Io();
   const auto journal = ReadJournal(io, path);
-  if (!journal || !journal->Describes(save_game.Path(), save_game.KnownStatus())) {
+  if (!journal) {
+    // Spent, or cut short while it was written, before the saved game was
+    // touched: it stands for nothing.
+    io.RemoveFile(path);
+    return {RepairResult::kNothingToRepair};
+  }
+  if (!journal->Describes(save_game.Path(), save_game.KnownStatus())) {
     return {RepairResult::kLeftAlone};
   }
   std::vector<int64_t> offsets;
@@ -245,12 +255,23 @@ RepairOutcome RepairUnfinishedCommit(SaveGame& save_game, const StateStore& stat
   if (auto failure = WriteSpans(save_game, spans, Side::kNew)) {
     return {RepairResult::kFailed, *failure};
   }
-  if (auto failure = RemoveJournal(io, state.JournalDir(), path)) {
-    return {RepairResult::kFailed, *failure};
-  }
+  if (auto failure = SpendJournal(io, path)) return {RepairResult::kFailed, *failure};
+  io.RemoveFile(path);
   save_game.DropReadCache();
   save_game.RememberStatus();
   return {RepairResult::kUndone};
+}
+
+void RemoveSpentJournals(StateStore& state, FileIo& io) {
+  for (const std::string& path : state.TakeJournals()) {
+    platform::File file;
+    if (io.OpenExisting(path, platform::Access::kReadOnly, file)) continue;
+    std::array<uint8_t, kSpentMarkSize> mark{};
+    if (io.ReadFully(file, mark.data(), mark.size(), 0)) continue;
+    file.Close();
+    // A journal that is not spent is the repair of a commit that failed.
+    if (mark == std::array<uint8_t, kSpentMarkSize>{}) io.RemoveFile(path);
+  }
 }
 
 }  // namespace sgedit

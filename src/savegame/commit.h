@@ -8,7 +8,7 @@
 //  3. the bytes are written in as few writes as their layout allows, then
 //     flushed;
 //  4. the path must still name the open file, with its length unchanged;
-//     only then is the journal removed.
+//     only then is the journal marked spent (the moment the change is made).
 // A failure in 3 or 4 writes the old bytes back. A journal left by a commit
 // that was cut short is undone when the file is opened again.
 #pragma once
@@ -69,5 +69,9 @@ RepairOutcome RepairUnfinishedCommit(SaveGame& save_game, const StateStore& stat
 
 // Whether a journal of an unfinished commit to this file is waiting.
 bool HasUnfinishedCommit(const SaveGame& save_game, const StateStore& state);
+
+// Removes the journal files this run's commits left spent; call when the
+// saved game is closed. A journal that still describes a change is kept.
+void RemoveSpentJournals(StateStore& state, FileIo& io);
 
 }  // namespace sgedit

@@ -41,8 +41,14 @@ struct Journal {
 std::string JournalFileName(const std::string& path, const platform::FileStatus& status);
 
 // The bytes of a journal on disk, ending in a checksum of all before it.
+// Offsets are stored in 32 bits, as the saved game's own are.
 std::vector<uint8_t> EncodeJournal(const Journal& journal);
-// Nothing when the bytes are not a whole journal.
+// Nothing when the bytes do not begin with a whole journal.
 std::optional<Journal> DecodeJournal(std::span<const uint8_t> bytes);
+
+// A journal whose change was made, or undone: its first bytes are zeroed,
+// which no journal begins with, so it stands for nothing. Zeroing them is
+// one small write within a block, which a crash cannot leave half done.
+inline constexpr size_t kSpentMarkSize = 8;
 
 }  // namespace sgedit

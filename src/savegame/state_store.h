@@ -31,6 +31,10 @@ class StateStore {
     backed_up_.insert({status.device, status.file_id});
   }
 
+  // The journal files this run has written, to be removed once spent.
+  void RememberJournal(const std::string& path) { journals_.insert(path); }
+  std::set<std::string> TakeJournals() { return std::exchange(journals_, {}); }
+
  private:
   std::string Below(const char* name) const {
     return dir_ ? *dir_ + platform::kPathSeparator + name : std::string();
@@ -38,6 +42,7 @@ class StateStore {
 
   std::optional<std::string> dir_;
   std::set<std::pair<uint64_t, uint64_t>> backed_up_;
+  std::set<std::string> journals_;
 };
 
 }  // namespace sgedit

@@ -59,7 +59,12 @@ void App::Run() {
     // Ends the program the way "Exit" does.
   }
   console_.screen.ClearScreen();
+  Close();
+}
+
+void App::Close() {
   save_game_.CloseSaveGame();
+  RemoveSpentJournals(state_, save_game_.Io());
 }
 
 App::Step App::List() {
@@ -79,7 +84,7 @@ App::Step App::List() {
 }
 
 App::Step App::Pick() {
-  save_game_.CloseSaveGame();
+  Close();
   const auto name = PickSaveGame(console_, listing_.FileNames);
   if (!name) return Step::kEnd;
   save_game_path_ = listing_.SaveGameDir + *name;

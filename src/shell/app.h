@@ -46,6 +46,9 @@ class App {
   // Opens the picked file, undoes what a commit cut short left in it, and
   // scans it; false when it was turned away.
   bool Open(const std::string& name);
+  // Closes the saved game, and removes what its commits left in the state
+  // directory once it is no longer needed.
+  void Close();
 
   Console& console_;
   StateStore& state_;

@@ -105,9 +105,11 @@ class CommitFailuresTest : public ::testing::Test {
     return rows;
   }
 
+  // Whether a journal that describes a change waits for the next open.
   bool JournalLeft() const {
-    std::error_code error;
-    return !std::filesystem::is_empty(state_dir_.Path("journal"), error) && !error;
+    SaveGame again;
+    EXPECT_EQ(again.OpenSaveGame(path_), std::nullopt);
+    return HasUnfinishedCommit(again, state_);
   }
 
   // Opens the file again on a sound disk, as the next run would.
@@ -159,10 +161,10 @@ TEST_F(CommitFailuresTest, EveryStepThatFailsLeavesTheFileAsItWasAndSaysSo) {
        {Target::kSaveGame, Call::kFlush, 1, false, EIO},
        {"The changes could not be written to the saved game:", "Input/output error.", rolled_back,
         "Press any key to continue"}},
-      {"journal removal",
-       {Target::kJournal, Call::kRemove, 1, false, EACCES},
-       {"The changes could not be written to the saved game:", "Permission denied.", rolled_back,
-        "Press any key to continue"}},
+      {"journal marked spent",
+       {Target::kJournal, Call::kWrite, 2},
+       {"The changes could not be written to the saved game:", "No space left on device.",
+        rolled_back, "Press any key to continue"}},
   };
   for (const Case& c : cases) {
     for (const Editor& editor : Editors()) {

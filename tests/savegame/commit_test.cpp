@@ -64,7 +64,9 @@ TEST_F(CommitTest, WritesTheBytesAfterABackupAndLeavesNoJournal) {
   change.WriteWord(4, -2, 0x6665);
   EXPECT_EQ(CommitChanges(save_, state_, change).result, CommitResult::kWritten);
   EXPECT_EQ(ReadFileBytes(path_), "abZd\xFE\xFFgh");
-  EXPECT_TRUE(Names(state_.JournalDir()).empty());
+  EXPECT_FALSE(HasUnfinishedCommit(save_, state_));
+  RemoveSpentJournals(state_, io_);
+  EXPECT_TRUE(Names(state_.JournalDir()).empty()) << "the spent journal is removed at the close";
   const auto backups = Names(state_.BackupDir());
   ASSERT_EQ(backups.size(), 1u);
   EXPECT_EQ(backups[0].rfind("GAME1.SAV.", 0), 0u) << backups[0];
@@ -224,6 +226,39 @@ TEST_F(RepairTest, AJournalThatDoesNotFitTheFileIsLeftAlone) {
     EXPECT_EQ(ReadFileBytes(path_), c.file) << c.name;
     EXPECT_TRUE(HasUnfinishedCommit(save_, state_)) << c.name;
   }
+}
+
+TEST_F(RepairTest, ASpentOrTornJournalStandsForNothingAndIsRemovedOnOpen) {
+  WriteFile(path_, "abZdefgh");
+  ASSERT_EQ(save_.RememberStatus(), std::nullopt);
+  for (const bool spent : {true, false}) {
+    LeaveJournal(ZForCJournal());
+    std::fstream journal(JournalPath(), std::ios::in | std::ios::out | std::ios::binary);
+    if (spent) {
+      journal.write(std::string(kSpentMarkSize, '\0').data(), kSpentMarkSize);
+    } else {
+      std::filesystem::resize_file(JournalPath(), std::filesystem::file_size(JournalPath()) - 1);
+    }
+    journal.close();
+    EXPECT_FALSE(HasUnfinishedCommit(save_, state_)) << spent;
+    EXPECT_EQ(RepairUnfinishedCommit(save_, state_).result, RepairResult::kNothingToRepair);
+    EXPECT_FALSE(std::filesystem::exists(JournalPath())) << spent;
+    EXPECT_EQ(ReadFileBytes(path_), "abZdefgh") << spent;
+  }
+}
+
+TEST_F(RepairTest, AShorterJournalOverALongerSpentOneIsReadToItsOwnEnd) {
+  Journal longer = ZForCJournal();
+  for (int64_t p = 6; p < 8; ++p) longer.entries.push_back({p, 'g', '!'});
+  LeaveJournal(longer);
+  std::vector<uint8_t> shorter = EncodeJournal(ZForCJournal());
+  std::fstream(JournalPath(), std::ios::in | std::ios::out | std::ios::binary)
+      .write(reinterpret_cast<const char*>(shorter.data()),
+             static_cast<std::streamsize>(shorter.size()));
+  WriteFile(path_, "abZdefgh");
+  ASSERT_EQ(save_.RememberStatus(), std::nullopt);
+  EXPECT_EQ(RepairUnfinishedCommit(save_, state_).result, RepairResult::kUndone);
+  EXPECT_EQ(ReadFileBytes(path_), "abcdefgh");
 }
 
 TEST(JournalTest, ReadsBackWhatWasWrittenAndRefusesAnyDamage) {

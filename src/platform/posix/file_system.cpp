@@ -98,7 +98,13 @@ IoResult WriteAt(const File& file, const void* buffer, size_t size, int64_t offs
 }
 
 Failure Flush(const File& file) {
+  // fdatasync where the system has it: it leaves out the times, which saves
+  // a journal commit of the file system on every flush.
+#if defined(_POSIX_SYNCHRONIZED_IO) && _POSIX_SYNCHRONIZED_IO > 0
+  if (fdatasync(Descriptor(file)) != 0) return Reason(errno);
+#else
   if (fsync(Descriptor(file)) != 0) return Reason(errno);
+#endif
   return std::nullopt;
 }
 
@@ -128,7 +134,8 @@ Failure FlushDirectory(const std::string& dir) {
   const int fd = open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (fd < 0) return Reason(errno);
   File directory(fd);
-  return Flush(directory);
+  if (fsync(fd) != 0) return Reason(errno);
+  return std::nullopt;
 }
 
 Failure MakeDirectories(const std::string& dir) {
