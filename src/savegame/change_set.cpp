@@ -5,6 +5,7 @@
 namespace sgedit {
 
 void ChangeSet::Write(int64_t offset, uint8_t value, std::optional<uint8_t> read_as) {
+  if (!staged_.empty() && offset <= staged_.back().offset) in_order_ = false;
   staged_.push_back({offset, value, read_as});
 }
 
@@ -20,12 +21,12 @@ void ChangeSet::WriteWord(int64_t offset, int16_t value, std::optional<int16_t> 
                      : std::nullopt);
 }
 
-std::vector<StagedByte> ChangeSet::Bytes() const {
-  std::vector<StagedByte> sorted = staged_;
-  std::stable_sort(sorted.begin(), sorted.end(),
+const std::vector<StagedByte>& ChangeSet::Bytes() const {
+  if (in_order_) return staged_;
+  std::stable_sort(staged_.begin(), staged_.end(),
                    [](const StagedByte& a, const StagedByte& b) { return a.offset < b.offset; });
   std::vector<StagedByte> bytes;
-  for (const StagedByte& b : sorted) {
+  for (const StagedByte& b : staged_) {
     if (bytes.empty() || bytes.back().offset != b.offset) {
       bytes.push_back(b);
       continue;
@@ -33,7 +34,9 @@ std::vector<StagedByte> ChangeSet::Bytes() const {
     bytes.back().value = b.value;
     if (!bytes.back().read_as) bytes.back().read_as = b.read_as;
   }
-  return bytes;
+  staged_ = std::move(bytes);
+  in_order_ = true;
+  return staged_;
 }
 
 }  // namespace sgedit

@@ -26,11 +26,14 @@ class ChangeSet {
   void WriteWord(int64_t offset, int16_t value, std::optional<int16_t> read_as = std::nullopt);
 
   // In ascending offset order, one entry per offset.
-  std::vector<StagedByte> Bytes() const;
+  const std::vector<StagedByte>& Bytes() const;
   bool Empty() const { return staged_.empty(); }
 
  private:
-  std::vector<StagedByte> staged_;
+  // Put in order, and each offset once, when Bytes is first asked for after
+  // a write out of order.
+  mutable std::vector<StagedByte> staged_;
+  mutable bool in_order_ = true;
 };
 
 }  // namespace sgedit

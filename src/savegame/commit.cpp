@@ -64,12 +64,19 @@ platform::Failure WriteSpans(SaveGame& save_game, const std::vector<Span>& spans
   return io.Flush(save_game.File());
 }
 
-// Where a span holding offset lies in the ascending list.
-Span& SpanHolding(std::vector<Span>& spans, int64_t offset) {
-  auto it = std::upper_bound(spans.begin(), spans.end(), offset,
-                             [](int64_t o, const Span& s) { return o < s.first; });
-  return *std::prev(it);
-}
+// The spans holding offsets asked for in ascending order, found in one pass.
+class SpanCursor {
+ public:
+  explicit SpanCursor(std::vector<Span>& spans) : spans_(spans) {}
+  Span& Holding(int64_t offset) {
+    while (spans_[at_].first + static_cast<int64_t>(spans_[at_].old_bytes.size()) <= offset) ++at_;
+    return spans_[at_];
+  }
+
+ private:
+  std::vector<Span>& spans_;
+  size_t at_ = 0;
+};
 
 bool StillUnchanged(const SaveGame& save_game) {
   const auto by_path = platform::StatusOfPath(save_game.Path());
@@ -142,8 +149,9 @@ class Transaction {
     if (const auto& failure = save_game_.ReadFailure()) {
       return {CommitResult::kUnreadable, *failure};
     }
-    const std::vector<StagedByte> staged = changes.Bytes();
+    const std::vector<StagedByte>& staged = changes.Bytes();
     std::vector<int64_t> offsets;
+    offsets.reserve(staged.size());
     for (const StagedByte& b : staged) {
       if (b.offset < 0 || b.offset >= save_game_.SaveGameLength()) {
         return {CommitResult::kOutsideFile,
@@ -155,13 +163,12 @@ class Transaction {
 
     spans_ = SpansOver(offsets);
     if (auto failure = ReadSpans(save_game_, spans_)) return {CommitResult::kUnreadable, *failure};
-    Journal journal{save_game_.Path(),
-                    save_game_.KnownStatus().device,
-                    save_game_.KnownStatus().file_id,
-                    save_game_.KnownStatus().length,
-                    {}};
+    const platform::FileStatus& known = save_game_.KnownStatus();
+    Journal journal{save_game_.Path(), known.device, known.file_id, known.length, {}};
+    journal.entries.reserve(staged.size());
+    SpanCursor cursor(spans_);
     for (const StagedByte& b : staged) {
-      Span& span = SpanHolding(spans_, b.offset);
+      Span& span = cursor.Holding(b.offset);
       const uint8_t old_value = span.OldAt(b.offset);
       if (b.read_as && *b.read_as != old_value) return {CommitResult::kFileChanged};
       span.NewAt(b.offset) = b.value;
@@ -246,8 +253,9 @@ RepairOutcome RepairUnfinishedCommit(SaveGame& save_game, const StateStore& stat
   }
   std::vector<Span> spans = SpansOver(offsets);
   if (auto failure = ReadSpans(save_game, spans)) return {RepairResult::kFailed, *failure};
+  SpanCursor cursor(spans);
   for (const JournalEntry& entry : journal->entries) {
-    Span& span = SpanHolding(spans, entry.offset);
+    Span& span = cursor.Holding(entry.offset);
     const uint8_t now = span.OldAt(entry.offset);
     if (now != entry.old_value && now != entry.new_value) return {RepairResult::kLeftAlone};
     span.NewAt(entry.offset) = entry.old_value;

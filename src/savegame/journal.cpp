@@ -34,7 +34,9 @@ class Writer {
     at_ += text.size();
   }
   void Number(uint64_t value, int size) {
-    for (int i = 0; i < size; ++i) out_[at_++] = static_cast<uint8_t>(value >> (8 * i));
+    uint8_t* out = out_.data() + at_;
+    for (int i = 0; i < size; ++i) out[i] = static_cast<uint8_t>(value >> (8 * i));
+    at_ += static_cast<size_t>(size);
   }
   std::span<const uint8_t> Written() const { return std::span(out_).first(at_); }
   std::vector<uint8_t>& Out() { return out_; }
