@@ -50,7 +50,7 @@ ifneq ($(WERROR),)
 	@grep -q '^SGEDIT_WERROR:BOOL=$(WERROR)$$' $(BUILD)/CMakeCache.txt || \
 	  cmake -S . -B $(BUILD) -DSGEDIT_WERROR=$(WERROR)
 endif
-	cmake --build $(BUILD) -j $(JOBS)
+	MAKEFLAGS= cmake --build $(BUILD) -j $(JOBS)
 
 # Only the editor and sgedit-mkdemo, and a fresh demo/ each time: what an
 # earlier run changed is gone.
@@ -67,7 +67,7 @@ $(FUZZ_BUILD)/CMakeCache.txt: | deps-test
 	  -DSGEDIT_FUZZ=ON -DSGEDIT_WERROR=ON $(CMAKE_ARGS)
 
 asan fuzz-build: deps-test $(FUZZ_BUILD)/CMakeCache.txt
-	cmake --build $(FUZZ_BUILD) -j $(JOBS) --target sgedit_unit_tests sgedit_fuzz
+	MAKEFLAGS= cmake --build $(FUZZ_BUILD) -j $(JOBS) --target sgedit_unit_tests sgedit_fuzz
 
 # The whole program under libFuzzer for FUZZ_SECONDS, from the seeds in
 # fuzz/corpus and what earlier runs found ($(FUZZ_BUILD)/corpus). A finding
@@ -80,8 +80,9 @@ fuzz: fuzz-build
 # Every test of the normal build (unit, end-to-end, the man page and the
 # package), the unit tests again under the sanitizers, and the fuzz target for
 # FUZZ_TEST_SECONDS from the seeds alone (so that it takes as long every
-# time; every seed is also replayed by a unit test). The two builds share the
-# cores; ctest's summary of the normal build is the last thing printed.
+# time; every seed is also replayed by a unit test). The two builds run side
+# by side, so that neither's serial steps leave a core idle; ctest's summary
+# of the normal build is the last thing printed.
 test: deps-test
 	@$(MAKE) --no-print-directory -j 2 build fuzz-build WERROR=ON JOBS=$(JOBS)
 	rm -rf $(FUZZ_BUILD)/test-corpus && mkdir -p $(FUZZ_BUILD)/test-corpus $(FUZZ_BUILD)/findings
@@ -106,13 +107,16 @@ bench: bench-build
 release:
 	@./tools/ensure-packages cmake g++ make libncurses-dev
 	cmake -S . -B $(RELEASE_BUILD) -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF $(CMAKE_ARGS)
-	cmake --build $(RELEASE_BUILD) -j $(JOBS) --target sgedit
+	cmake --build $(RELEASE_BUILD) -j $(JOBS)
 
 # A .deb and a .tar.gz of the editor and its man page, in $(BUILD)/packages/.
 package: deps-package build
 	cd $(BUILD) && cpack -G "DEB;TGZ" -B packages
 
-install: build
+# What `cmake --install` puts in place: the editor, its man page, the
+# copyright file and the changelog.
+install: deps-build $(BUILD)/CMakeCache.txt
+	cmake --build $(BUILD) -j $(JOBS) --target sgedit sgedit_man_page sgedit_changelog
 	cmake --install $(BUILD) --prefix $(PREFIX)
 
 clean:

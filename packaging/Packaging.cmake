@@ -8,15 +8,13 @@ set(SGEDIT_PACKAGE_MAINTAINER "sgedit maintainers <maintainers@users.noreply.c-s
 # The copyright file, and the changelog a native Debian package carries.
 install(FILES ${CMAKE_CURRENT_LIST_DIR}/copyright DESTINATION ${CMAKE_INSTALL_DOCDIR})
 configure_file(${CMAKE_CURRENT_LIST_DIR}/changelog.in changelog @ONLY)
-if(GZIP_PROGRAM)
-  add_custom_command(
-    OUTPUT changelog.gz
-    COMMAND ${GZIP_PROGRAM} -9nc ${CMAKE_CURRENT_BINARY_DIR}/changelog > changelog.gz
-    DEPENDS ${CMAKE_CURRENT_BINARY_DIR}/changelog
-    VERBATIM)
-  add_custom_target(sgedit_changelog ALL DEPENDS changelog.gz)
-  install(FILES ${CMAKE_CURRENT_BINARY_DIR}/changelog.gz DESTINATION ${CMAKE_INSTALL_DOCDIR})
-endif()
+add_custom_command(
+  OUTPUT changelog.gz
+  COMMAND ${GZIP_PROGRAM} -9nc ${CMAKE_CURRENT_BINARY_DIR}/changelog > changelog.gz
+  DEPENDS ${CMAKE_CURRENT_BINARY_DIR}/changelog
+  VERBATIM)
+add_custom_target(sgedit_changelog ALL DEPENDS changelog.gz)
+install(FILES ${CMAKE_CURRENT_BINARY_DIR}/changelog.gz DESTINATION ${CMAKE_INSTALL_DOCDIR})
 
 set(CPACK_PACKAGE_NAME sgedit)
 set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
