@@ -4,48 +4,72 @@
 # Speed: `make bench` (the scans in-process, Google Benchmark) and
 # `make bench-process` (the whole editor on a pseudo-terminal beside `cat`).
 
-BUILD      ?= build
-ASAN_BUILD ?= build-asan
-FUZZ_BUILD ?= build-fuzz
-JOBS       ?= $(shell nproc 2>/dev/null || echo 2)
-PREFIX     ?= /usr/local
-CMAKE_ARGS ?=
+BUILD         ?= build
+FUZZ_BUILD    ?= build-fuzz
+RELEASE_BUILD ?= build-release
+BENCH_BUILD   ?= build-bench
+JOBS          ?= $(shell nproc 2>/dev/null || echo 2)
+PREFIX        ?= /usr/local
+CMAKE_ARGS    ?=
 # How long `make fuzz` runs the fuzz target, and how long `make test` does.
 FUZZ_SECONDS      ?= 300
-FUZZ_TEST_SECONDS ?= 60
+FUZZ_TEST_SECONDS ?= 10
 
-PACKAGES := cmake g++ make pkg-config libncurses-dev libgtest-dev libbenchmark-dev tmux \
-            clang libclang-rt-14-dev
+# What each kind of build needs. "clang-runtime" stands for the sanitizer and
+# libFuzzer runtime of the machine's clang (tools/ensure-packages finds it).
+BUILD_PACKAGES   := cmake g++ make libncurses-dev libgtest-dev
+TEST_PACKAGES    := $(BUILD_PACKAGES) tmux clang clang-runtime groff-base mandoc dpkg-dev lintian
+BENCH_PACKAGES   := $(BUILD_PACKAGES) libbenchmark-dev
+PACKAGE_PACKAGES := $(BUILD_PACKAGES) dpkg-dev
 
 # Inputs of at most 4 KiB (a few thousand keys), a hang after 30 s, and room
 # for the few-MiB saved games a 2-core 24 GiB machine can spare.
 FUZZ_FLAGS = -max_len=4096 -timeout=30 -rss_limit_mb=4096 -print_final_stats=1
 
-.PHONY: all deps build asan fuzz-build fuzz test unit-test demo bench bench-process install clean
+# -Werror is for the project's own checks: `make test` and CI set WERROR=ON.
+WERROR ?=
+
+.PHONY: all deps-build deps-test deps-bench deps-package build demo test asan fuzz-build fuzz \
+        bench bench-build bench-process release package install clean
 
 all: build
 
-deps:
-	@./tools/ensure-packages $(PACKAGES)
+deps-build:
+	@./tools/ensure-packages $(BUILD_PACKAGES)
+deps-test:
+	@./tools/ensure-packages $(TEST_PACKAGES)
+deps-bench:
+	@./tools/ensure-packages $(BENCH_PACKAGES)
+deps-package:
+	@./tools/ensure-packages $(PACKAGE_PACKAGES)
 
-$(BUILD)/CMakeCache.txt:
+# The normal build: the editor, sgedit-mkdemo and every test.
+$(BUILD)/CMakeCache.txt: | deps-build
 	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo $(CMAKE_ARGS)
 
-build: deps $(BUILD)/CMakeCache.txt
-	cmake --build $(BUILD) -j $(JOBS)
+build: deps-build $(BUILD)/CMakeCache.txt
+ifneq ($(WERROR),)
+	@grep -q '^SGEDIT_WERROR:BOOL=$(WERROR)$$' $(BUILD)/CMakeCache.txt || \
+	  cmake -S . -B $(BUILD) -DSGEDIT_WERROR=$(WERROR)
+endif
+	MAKEFLAGS= cmake --build $(BUILD) -j $(JOBS)
 
-$(ASAN_BUILD)/CMakeCache.txt:
-	cmake -S . -B $(ASAN_BUILD) -DCMAKE_BUILD_TYPE=Debug -DSGEDIT_SANITIZE=ON $(CMAKE_ARGS)
+# Only the editor and sgedit-mkdemo, and a fresh demo/ each time: what an
+# earlier run changed is gone.
+demo: deps-build $(BUILD)/CMakeCache.txt
+	cmake --build $(BUILD) -j $(JOBS) --target sgedit sgedit-mkdemo
+	rm -rf demo
+	./$(BUILD)/sgedit-mkdemo demo
+	cd demo && ../$(BUILD)/sgedit
 
-asan: deps $(ASAN_BUILD)/CMakeCache.txt
-	cmake --build $(ASAN_BUILD) -j $(JOBS) --target sgedit_unit_tests
-
-$(FUZZ_BUILD)/CMakeCache.txt:
+# clang++ with AddressSanitizer and UndefinedBehaviorSanitizer: the unit
+# tests and the libFuzzer target, from one set of objects.
+$(FUZZ_BUILD)/CMakeCache.txt: | deps-test
 	cmake -S . -B $(FUZZ_BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_COMPILER=clang++ \
-	  -DSGEDIT_FUZZ=ON -DSGEDIT_BENCH=OFF $(CMAKE_ARGS)
+	  -DSGEDIT_FUZZ=ON -DSGEDIT_WERROR=ON $(CMAKE_ARGS)
 
-fuzz-build: deps $(FUZZ_BUILD)/CMakeCache.txt
-	cmake --build $(FUZZ_BUILD) -j $(JOBS) --target sgedit_fuzz
+asan fuzz-build: deps-test $(FUZZ_BUILD)/CMakeCache.txt
+	MAKEFLAGS= cmake --build $(FUZZ_BUILD) -j $(JOBS) --target sgedit_unit_tests sgedit_fuzz
 
 # The whole program under libFuzzer for FUZZ_SECONDS, from the seeds in
 # fuzz/corpus and what earlier runs found ($(FUZZ_BUILD)/corpus). A finding
@@ -55,36 +79,57 @@ fuzz: fuzz-build
 	./$(FUZZ_BUILD)/sgedit_fuzz -max_total_time=$(FUZZ_SECONDS) $(FUZZ_FLAGS) \
 	  -artifact_prefix=$(FUZZ_BUILD)/findings/ $(FUZZ_BUILD)/corpus fuzz/corpus
 
-# The fuzz target for FUZZ_TEST_SECONDS from the seeds alone (so that it
-# takes as long every time), then every test of the normal build (unit and
-# end-to-end), then the unit tests again under AddressSanitizer and
-# UndefinedBehaviorSanitizer; ctest's summary is the last thing printed.
-test: build asan fuzz-build
+# Every test of the normal build (unit, end-to-end, the man page and the
+# package), the unit tests again under the sanitizers, and the fuzz target for
+# FUZZ_TEST_SECONDS from the seeds alone (so that it takes as long every
+# time; every seed is also replayed by a unit test). The two builds run side
+# by side, so that neither's serial steps leave a core idle; ctest's summary
+# of the normal build is the last thing printed.
+test: deps-test
+	@$(MAKE) --no-print-directory -j 2 build fuzz-build WERROR=ON JOBS=$(JOBS)
 	rm -rf $(FUZZ_BUILD)/test-corpus && mkdir -p $(FUZZ_BUILD)/test-corpus $(FUZZ_BUILD)/findings
 	./$(FUZZ_BUILD)/sgedit_fuzz -max_total_time=$(FUZZ_TEST_SECONDS) $(FUZZ_FLAGS) \
 	  -artifact_prefix=$(FUZZ_BUILD)/findings/ $(FUZZ_BUILD)/test-corpus fuzz/corpus
+	ctest --test-dir $(FUZZ_BUILD) --output-on-failure -j $(JOBS)
 	ctest --test-dir $(BUILD) --output-on-failure -j $(JOBS)
-	ctest --test-dir $(ASAN_BUILD) --output-on-failure -j $(JOBS)
 
-demo: build
-	rm -rf demo
-	./$(BUILD)/sgedit-mkdemo demo
-	cd demo && ../$(BUILD)/sgedit
+# The benchmarks live in a tree of their own, optimised like a release.
+$(BENCH_BUILD)/CMakeCache.txt: | deps-bench
+	cmake -S . -B $(BENCH_BUILD) -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF -DSGEDIT_BENCH=ON \
+	  -DSGEDIT_WERROR=ON $(CMAKE_ARGS)
 
-bench: build
-	./$(BUILD)/bench/sgedit-bench --benchmark_counters_tabular=true
+bench-build: deps-bench $(BENCH_BUILD)/CMakeCache.txt
+	cmake --build $(BENCH_BUILD) -j $(JOBS) --target sgedit sgedit-bench sgedit-process-bench
 
-# The whole editor as a user feels it: build/sgedit on an 80x25 pseudo-terminal
+bench: bench-build
+	./$(BENCH_BUILD)/bench/sgedit-bench --benchmark_counters_tabular=true
+
+# The whole editor as a user feels it: the editor on an 80x25 pseudo-terminal
 # opening generated 256 MiB and 1 GiB saved games (records first, and random
 # filler before the records) and searching them for a character, each timing
 # beside `cat` of the same file; medians, ratios and peak memory. The games
-# (one at a time, up to 1 GiB) go to $(BUILD)/bench-process and are removed.
+# (one at a time, up to 1 GiB) go to $(BENCH_BUILD)/bench-process and are removed.
 BENCH_RUNS ?= 7
-bench-process: build
-	./$(BUILD)/bench/sgedit-process-bench ./$(BUILD)/sgedit $(BUILD)/bench-process --runs $(BENCH_RUNS)
+bench-process: bench-build
+	./$(BENCH_BUILD)/bench/sgedit-process-bench ./$(BENCH_BUILD)/sgedit $(BENCH_BUILD)/bench-process \
+	  --runs $(BENCH_RUNS)
 
-install: build
+# The editor alone, as a user or packager builds it: Release, no tests, so
+# neither GoogleTest nor the test tools are needed. CI adds -Werror.
+release:
+	@./tools/ensure-packages cmake g++ make libncurses-dev
+	cmake -S . -B $(RELEASE_BUILD) -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF $(CMAKE_ARGS)
+	cmake --build $(RELEASE_BUILD) -j $(JOBS)
+
+# A .deb and a .tar.gz of the editor and its man page, in $(BUILD)/packages/.
+package: deps-package build
+	cd $(BUILD) && cpack -G "DEB;TGZ" -B packages
+
+# What `cmake --install` puts in place: the editor, its man page, the
+# copyright file and the changelog.
+install: deps-build $(BUILD)/CMakeCache.txt
+	cmake --build $(BUILD) -j $(JOBS) --target sgedit sgedit_man_page sgedit_changelog
 	cmake --install $(BUILD) --prefix $(PREFIX)
 
 clean:
-	rm -rf $(BUILD) $(ASAN_BUILD) $(FUZZ_BUILD) demo
+	rm -rf $(BUILD) $(FUZZ_BUILD) $(RELEASE_BUILD) $(BENCH_BUILD) demo

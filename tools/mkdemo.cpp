@@ -1,5 +1,6 @@
 // sgedit-mkdemo DIR: writes DIR/SAVEGAME/ with generated saved games to try
-// the editor on, two of them broken so that the rejections can be seen.
+// the editor on, two of them broken so that the rejections can be seen. The
+// good ones sort first, so the picker opens on one that the editor accepts.
 #include <sys/stat.h>
 
 #include <cerrno>
@@ -46,9 +47,9 @@ int main(int argc, char** argv) {
     BuildStandardGame(quest).image.WriteTo(dir + "QUEST10.SAV");
 
     // No "LS_USE" tag: rejected as having the wrong structure.
-    auto broken = BuildStandardGame();
-    broken.image.Zero(broken.layout.use_tag, 6);
-    broken.image.WriteTo(dir + "BROKEN.SAV");
+    auto untagged = BuildStandardGame();
+    untagged.image.Zero(untagged.layout.use_tag, 6);
+    untagged.image.WriteTo(dir + "UNTAGGED.SAV");
 
     // Cut off before the map ends: rejected as having no map.
     auto truncated = BuildStandardGame();

@@ -27,8 +27,8 @@ for locale in 'C.UTF-8 ← • ¢ ♪ ◙ ╔ ╗ ╚ ╝ ═ ║' 'C ? ? ? ? ? 
   wait_for 'hilite file'
 
   # The names sorted by their bytes, one a row.
-  names=("${esc}[2J${esc}[31mEVIL" "BEL${bel}.SAV" "BROKEN.SAV" "C1${csi}2J.SAV" "CR${cr}RET.SAV"
-    "GAME1.SAV" "GAME2.SAV" "NEW${lf}LINE.SAV" "QUEST10.SAV" "SHORT.SAV")
+  names=("${esc}[2J${esc}[31mEVIL" "BEL${bel}.SAV" "C1${csi}2J.SAV" "CR${cr}RET.SAV" "GAME1.SAV"
+    "GAME2.SAV" "NEW${lf}LINE.SAV" "QUEST10.SAV" "SHORT.SAV" "UNTAGGED.SAV")
   expect_drawn 1 "$top"
   row=2
   for name in "${names[@]}"; do
@@ -44,7 +44,7 @@ for locale in 'C.UTF-8 ← • ¢ ♪ ◙ ╔ ╗ ╚ ╝ ═ ║' 'C ? ? ? ? ? 
   # With the selection elsewhere, no row but the selected one has any colour
   # or attribute of its own.
   keys Down Down Down Down Down
-  wait_highlighted 'GAME1.SAV'
+  wait_highlighted 'GAME2.SAV'
   for row in 2 3 4 5 6 8 9 10 11; do
     [[ $(screen_with_colours | sed -n "${row}p") != *$'\e['* ]] ||
       fail "row $row has colours: $(screen_with_colours | sed -n "${row}p" | cat -v)"
@@ -53,7 +53,7 @@ for locale in 'C.UTF-8 ← • ¢ ♪ ◙ ╔ ╗ ╚ ╝ ═ ║' 'C ? ? ? ? ? 
   # Opened, each name is part of the path on the menu. The picker comes back
   # with the first name selected.
   keys Up Up Up Up Up
-  for opened in 0:EVIL 1:BEL 3:C1 4:CR 7:NEW; do
+  for opened in 0:EVIL 1:BEL 2:C1 3:CR 6:NEW; do
     index=${opened%%:*}
     wait_highlighted EVIL
     for ((i = 0; i < index; i++)); do keys Down; done

@@ -215,11 +215,12 @@ expect_sane_modes() {
   done
 }
 
-# Starts the editor from the pane's shell and opens GAME1.SAV at the menu.
+# Starts the editor from the pane's shell and opens GAME1.SAV, the first
+# name, at the menu.
 open_menu() {
   start_editor
   wait_for 'hilite file'
-  keys Down Enter
+  keys Enter
   wait_for 'make selection'
 }
 

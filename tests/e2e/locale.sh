@@ -32,12 +32,12 @@ for term in screen linux vt100; do
   start_shell
   start_editor
   wait_for 'hilite file'
-  expect_frame_with "   BROKEN.SAV" "   GAME1.SAV" "   GAME2.SAV" "   QUEST10.SAV" "   SHORT.SAV"
+  expect_frame_with "   GAME1.SAV" "   GAME2.SAV" "   QUEST10.SAV" "   SHORT.SAV" "   UNTAGGED.SAV"
   expect_line 22 "Use up, down, right, or left arrows to hilite file."
   expect_line 23 "Press <Enter> to select or <ESC> to exit."
-  expect_highlighted 'BROKEN.SAV'
+  expect_highlighted 'GAME1.SAV'
 
-  keys Down Enter
+  keys Enter
   wait_for 'make selection'
   expect_frame_with "Editing $WORK/SAVEGAME/GAME1.SAV" "" "" "                            Show Map" \
     "                            Edit Cities" "                            Edit Resources" \

@@ -11,15 +11,15 @@ wait_for 'Use up, down, right, or left arrows to hilite file\.'
 
 expect_line 1 "╔$(printf '═%.0s' {1..78})╗"
 expect_line 21 "╚$(printf '═%.0s' {1..78})╝"
-expect_framed 2 "   BROKEN.SAV"
-expect_framed 3 "   GAME1.SAV"
-expect_framed 4 "   GAME2.SAV"
-expect_framed 5 "   QUEST10.SAV"
-expect_framed 6 "   SHORT.SAV"
+expect_framed 2 "   GAME1.SAV"
+expect_framed 3 "   GAME2.SAV"
+expect_framed 4 "   QUEST10.SAV"
+expect_framed 5 "   SHORT.SAV"
+expect_framed 6 "   UNTAGGED.SAV"
 expect_line 23 "Press <Enter> to select or <ESC> to exit."
-expect_highlighted "BROKEN.SAV"
+expect_highlighted "GAME1.SAV"
 
-keys Down Enter
+keys Enter
 wait_for 'Use up or down arrow to make selection and press <enter>\.'
 expect_framed 2 "Editing $WORK/SAVEGAME/GAME1.SAV"
 expect_framed 5 "                            Show Map"
@@ -34,12 +34,12 @@ expect_highlighted "Edit Cities"
 
 keys Escape
 wait_for 'Use up, down, right, or left arrows to hilite file\.'
-expect_highlighted "BROKEN.SAV"
-keys Enter
+expect_highlighted "GAME1.SAV"
+keys Up Enter
 wait_for 'File does not have correct structure\.'
 keys Space
 wait_for 'Use up, down, right, or left arrows to hilite file\.'
-keys Down Down Down Down Enter
+keys Down Down Down Enter
 wait_for 'Map could not be found\.'
 keys Enter
 wait_for 'Use up, down, right, or left arrows to hilite file\.'

@@ -72,13 +72,13 @@ expect_size_request 60x20
 keys Down Enter
 resize_pane 80 25
 wait_for 'hilite file'
-expect_highlighted 'BROKEN.SAV'
+expect_highlighted 'GAME1.SAV'
 expect_line 1 "╔$(printf '═%.0s' {1..78})╗"
-expect_framed 3 "   GAME1.SAV"
+expect_framed 3 "   GAME2.SAV"
 
 # The picker, with the selection moved off the first name.
 keys Down
-wait_highlighted 'GAME1.SAV'
+wait_highlighted 'GAME2.SAV'
 check_shrinking "60x20 80x24 79x25 24x8" Down Escape
 check_growing
 

@@ -20,9 +20,9 @@ for term in xterm screen tmux-256color linux vt100; do
   expect_line 21 "╚$(printf '═%.0s' {1..78})╝"
 
   # The picker: five names in one column, so Right and Left jump to its ends.
-  expect_highlighted 'BROKEN.SAV'
-  for step in Down:GAME1.SAV Down:GAME2.SAV Up:GAME1.SAV Right:SHORT.SAV Up:QUEST10.SAV \
-    Left:BROKEN.SAV Up:SHORT.SAV Down:BROKEN.SAV Down:GAME1.SAV; do
+  expect_highlighted 'GAME1.SAV'
+  for step in Down:GAME2.SAV Down:QUEST10.SAV Up:GAME2.SAV Right:UNTAGGED.SAV Up:SHORT.SAV \
+    Left:GAME1.SAV Up:UNTAGGED.SAV Down:GAME1.SAV; do
     keys "${step%%:*}"
     wait_highlighted "${step#*:}"
   done
