@@ -23,7 +23,6 @@ for quit in SIGTERM C-c; do
   clear_screen
   start_editor
   wait_for 'hilite file'
-  keys Down
   wait_highlighted GAME1.SAV
   keys Enter
   wait_for 'Searching for LS_USE\.'
@@ -33,7 +32,7 @@ for quit in SIGTERM C-c; do
     resize_pane 80 25
     wait_for 'Searching for LS_USE\.'
     expect_line 1 "╔$(printf '═%.0s' {1..78})╗"
-    expect_framed 3 '   GAME1.SAV'
+    expect_framed 2 '   GAME1.SAV'
   fi
   sent=$(now_ms)
   if [[ $quit == SIG* ]]; then
