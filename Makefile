@@ -5,6 +5,7 @@
 BUILD      ?= build
 ASAN_BUILD ?= build-asan
 FUZZ_BUILD ?= build-fuzz
+WINDOWS_BUILD ?= build-windows
 JOBS       ?= $(shell nproc 2>/dev/null || echo 2)
 PREFIX     ?= /usr/local
 CMAKE_ARGS ?=
@@ -15,11 +16,19 @@ FUZZ_TEST_SECONDS ?= 60
 PACKAGES := cmake g++ make pkg-config libncurses-dev libgtest-dev libbenchmark-dev tmux \
             clang libclang-rt-14-dev
 
+# The Windows build's own list, so that `make test` never installs Wine.
+WINDOWS_PACKAGES := $(shell grep -v '^\#' tools/windows-packages)
+# One Wine prefix under the Windows build tree for the whole run (the
+# toolchain file points ctest at the same one).
+WINEPREFIX_DIR = $(abspath $(WINDOWS_BUILD))/wine-prefix
+WINE_ENV = WINEPREFIX=$(WINEPREFIX_DIR) WINEDEBUG=-all
+
 # Inputs of at most 4 KiB (a few thousand keys), a hang after 30 s, and room
 # for the few-MiB saved games a 2-core 24 GiB machine can spare.
 FUZZ_FLAGS = -max_len=4096 -timeout=30 -rss_limit_mb=4096 -print_final_stats=1
 
-.PHONY: all deps build asan fuzz-build fuzz test unit-test demo bench install clean
+.PHONY: all deps build asan fuzz-build fuzz test unit-test demo bench install clean \
+        windows-deps windows test-windows
 
 all: build
 
@@ -63,6 +72,29 @@ test: build asan fuzz-build
 	  -artifact_prefix=$(FUZZ_BUILD)/findings/ $(FUZZ_BUILD)/test-corpus fuzz/corpus
 	ctest --test-dir $(BUILD) --output-on-failure -j $(JOBS)
 	ctest --test-dir $(ASAN_BUILD) --output-on-failure -j $(JOBS)
+
+windows-deps:
+	@./tools/ensure-packages $(WINDOWS_PACKAGES)
+
+$(WINDOWS_BUILD)/CMakeCache.txt:
+	cmake -S . -B $(WINDOWS_BUILD) -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-x86_64.cmake \
+	  -DCMAKE_BUILD_TYPE=RelWithDebInfo $(CMAKE_ARGS)
+
+# Cross-compiles for 64-bit Windows: static programs that need no DLL.
+windows: windows-deps $(WINDOWS_BUILD)/CMakeCache.txt
+	cmake --build $(WINDOWS_BUILD) -j $(JOBS)
+
+# The cross-compiled tests under Wine. The wineserver is started and warmed
+# first (a cold one makes every test wait seconds) and stopped at the end,
+# whatever the tests gave; one that is still running in this prefix is
+# kept. Its output goes to a log: the server outlives the command and would
+# otherwise hold make's output open.
+test-windows: windows
+	@mkdir -p $(WINEPREFIX_DIR)
+	$(WINE_ENV) wineserver -p >$(WINDOWS_BUILD)/wine.log 2>&1 || true
+	$(WINE_ENV) wine wineboot >>$(WINDOWS_BUILD)/wine.log 2>&1
+	$(WINE_ENV) ctest --test-dir $(WINDOWS_BUILD) --output-on-failure -j $(JOBS); \
+	  status=$$?; $(WINE_ENV) wineserver -k; exit $$status
 
 demo: build
 	rm -rf demo
