@@ -228,7 +228,16 @@ bool WindowsConsole::FitWindow() {
     SetConsoleWindowInfo(buffer_, TRUE, &wanted);
     GetConsoleScreenBufferInfo(buffer_, &info);
   }
-  const SMALL_RECT window = info.srWindow;
+  // Wine accepts any window size but shows no more than its terminal has,
+  // which is what it reports as the largest window.
+  SMALL_RECT window = info.srWindow;
+  const COORD largest = GetLargestConsoleWindowSize(buffer_);
+  if (largest.X > 0 && window.Right - window.Left + 1 > largest.X) {
+    window.Right = static_cast<SHORT>(window.Left + largest.X - 1);
+  }
+  if (largest.Y > 0 && window.Bottom - window.Top + 1 > largest.Y) {
+    window.Bottom = static_cast<SHORT>(window.Top + largest.Y - 1);
+  }
   const bool changed = window.Left != window_.Left || window.Top != window_.Top ||
                        window.Right != window_.Right || window.Bottom != window_.Bottom;
   window_ = window;
@@ -338,6 +347,9 @@ void WindowsConsole::ReadEvents() {
     return;
   }
   if (available == 0) return;
+  // Wine reports no size change, so a console too small is looked at again
+  // whenever input arrives.
+  if (too_small_ && FitWindow()) RepaintAll();
   std::array<INPUT_RECORD, 64> records;
   DWORD count = 0;
   if (!ReadConsoleInputW(input_, records.data(), static_cast<DWORD>(records.size()), &count)) {
