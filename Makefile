@@ -8,6 +8,7 @@ BUILD         ?= build
 FUZZ_BUILD    ?= build-fuzz
 RELEASE_BUILD ?= build-release
 BENCH_BUILD   ?= build-bench
+WINDOWS_BUILD ?= build-windows
 JOBS          ?= $(shell nproc 2>/dev/null || echo 2)
 PREFIX        ?= /usr/local
 CMAKE_ARGS    ?=
@@ -22,6 +23,13 @@ TEST_PACKAGES    := $(BUILD_PACKAGES) tmux clang clang-runtime groff-base mandoc
 BENCH_PACKAGES   := $(BUILD_PACKAGES) libbenchmark-dev
 PACKAGE_PACKAGES := $(BUILD_PACKAGES) dpkg-dev
 
+# The Windows build's own list, so that `make test` never installs Wine.
+WINDOWS_PACKAGES := $(shell grep -v '^\#' tools/windows-packages)
+# One Wine prefix under the Windows build tree for the whole run (the
+# toolchain file points ctest at the same one).
+WINEPREFIX_DIR = $(abspath $(WINDOWS_BUILD))/wine-prefix
+WINE_ENV = WINEPREFIX=$(WINEPREFIX_DIR) WINEDEBUG=-all
+
 # Inputs of at most 4 KiB (a few thousand keys), a hang after 30 s, and room
 # for the few-MiB saved games a 2-core 24 GiB machine can spare.
 FUZZ_FLAGS = -max_len=4096 -timeout=30 -rss_limit_mb=4096 -print_final_stats=1
@@ -30,7 +38,8 @@ FUZZ_FLAGS = -max_len=4096 -timeout=30 -rss_limit_mb=4096 -print_final_stats=1
 WERROR ?=
 
 .PHONY: all deps-build deps-test deps-bench deps-package build demo test asan fuzz-build fuzz \
-        bench bench-build bench-process release package install clean
+        bench bench-build bench-process release package install clean windows-deps windows \
+        test-windows
 
 all: build
 
@@ -98,6 +107,29 @@ $(BENCH_BUILD)/CMakeCache.txt: | deps-bench
 	cmake -S . -B $(BENCH_BUILD) -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF -DSGEDIT_BENCH=ON \
 	  -DSGEDIT_WERROR=ON $(CMAKE_ARGS)
 
+windows-deps:
+	@./tools/ensure-packages $(WINDOWS_PACKAGES)
+
+$(WINDOWS_BUILD)/CMakeCache.txt:
+	cmake -S . -B $(WINDOWS_BUILD) -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-x86_64.cmake \
+	  -DCMAKE_BUILD_TYPE=RelWithDebInfo $(CMAKE_ARGS)
+
+# Cross-compiles for 64-bit Windows: static programs that need no DLL.
+windows: windows-deps $(WINDOWS_BUILD)/CMakeCache.txt
+	cmake --build $(WINDOWS_BUILD) -j $(JOBS)
+
+# The cross-compiled tests under Wine. The wineserver is started and warmed
+# first (a cold one makes every test wait seconds) and stopped at the end,
+# whatever the tests gave; one that is still running in this prefix is
+# kept. Its output goes to a log: the server outlives the command and would
+# otherwise hold make's output open.
+test-windows: windows
+	@mkdir -p $(WINEPREFIX_DIR)
+	$(WINE_ENV) wineserver -p >$(WINDOWS_BUILD)/wine.log 2>&1 || true
+	$(WINE_ENV) wine wineboot >>$(WINDOWS_BUILD)/wine.log 2>&1
+	$(WINE_ENV) ctest --test-dir $(WINDOWS_BUILD) --output-on-failure -j $(JOBS); \
+	  status=$$?; $(WINE_ENV) wineserver -k; exit $$status
+
 bench-build: deps-bench $(BENCH_BUILD)/CMakeCache.txt
 	cmake --build $(BENCH_BUILD) -j $(JOBS) --target sgedit sgedit-bench sgedit-process-bench
 
@@ -132,4 +164,4 @@ install: deps-build $(BUILD)/CMakeCache.txt
 	cmake --install $(BUILD) --prefix $(PREFIX)
 
 clean:
-	rm -rf $(BUILD) $(FUZZ_BUILD) $(RELEASE_BUILD) $(BENCH_BUILD) demo
+	rm -rf $(BUILD) $(FUZZ_BUILD) $(RELEASE_BUILD) $(BENCH_BUILD) $(WINDOWS_BUILD) demo

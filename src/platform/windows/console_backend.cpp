@@ -1,0 +1,401 @@
+// The Windows console behind the editor. The console is itself a grid of
+// characters with PC colour attributes, so the cell model is copied into a
+// screen buffer of sgedit's own and keys are read as console input events
+// carrying their PC scan codes; no terminal emulation sits in between.
+#include "platform/console_backend.h"
+
+#include <windows.h>
+
+#include <algorithm>
+#include <array>
+#include <atomic>
+#include <chrono>
+#include <csignal>
+#include <deque>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "console/cp437.h"
+#include "platform/windows/console_keys.h"
+#include "platform/windows/wide_text.h"
+
+namespace sgedit::platform {
+namespace {
+
+constexpr int kCellCount = Screen::kRows * Screen::kColumns;
+constexpr SHORT kRows = Screen::kRows;
+constexpr SHORT kColumns = Screen::kColumns;
+
+// ---------------------------------------------------------------------------
+// What the console control handler and the crash handlers need. Windows runs
+// the control handler on a thread of its own.
+
+std::atomic<bool> quit_requested{false};
+// Set with quit_requested, so that a wait for keys wakes up.
+HANDLE wake_event = nullptr;
+std::atomic<bool> backend_open{false};
+
+// What gives the console back after a crash: the user's screen buffer and
+// the input mode found at start.
+std::atomic<bool> restore_armed{false};
+HANDLE restore_output = nullptr;
+HANDLE restore_input = nullptr;
+DWORD restore_input_mode = 0;
+
+void GiveConsoleBack() {
+  if (!restore_armed.exchange(false)) return;
+  SetConsoleActiveScreenBuffer(restore_output);
+  // Quick edit, which sgedit turns off, is only set again together with
+  // this flag.
+  SetConsoleMode(restore_input, restore_input_mode | ENABLE_EXTENDED_FLAGS);
+}
+
+BOOL WINAPI OnControl(DWORD type) {
+  quit_requested = true;
+  SetEvent(wake_event);
+  if (type == CTRL_C_EVENT || type == CTRL_BREAK_EVENT) return TRUE;
+  // The console is closing (or the user logging off): Windows ends the
+  // process as soon as this returns, so it waits here while the editor ends
+  // as Exit does, a commit finished first. Windows allows a few seconds.
+  Sleep(INFINITE);
+  return TRUE;
+}
+
+LONG WINAPI OnCrash(EXCEPTION_POINTERS*) {
+  GiveConsoleBack();
+  return EXCEPTION_CONTINUE_SEARCH;
+}
+
+// abort() and std::terminate end the program without an exception Windows
+// would see.
+void OnAbort(int signal_number) {
+  GiveConsoleBack();
+  std::signal(signal_number, SIG_DFL);
+  std::raise(signal_number);
+}
+
+void InstallHandlersOnce() {
+  static const bool installed = [] {
+    wake_event = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+    if (wake_event == nullptr) {
+      throw std::runtime_error("cannot create an event: " + windows::SystemMessage(GetLastError()));
+    }
+    SetUnhandledExceptionFilter(OnCrash);
+    std::signal(SIGABRT, OnAbort);
+    return true;
+  }();
+  (void)installed;
+}
+
+[[noreturn]] void Fail(const std::string& what) {
+  throw std::runtime_error(what + ": " + windows::SystemMessage(GetLastError()));
+}
+
+// Splits text into lines of at most width characters at blanks (a longer
+// word is cut).
+std::vector<std::string> WrapWords(const std::string& text, size_t width) {
+  std::vector<std::string> lines;
+  std::string line;
+  size_t start = 0;
+  while (width > 0 && start < text.size()) {
+    size_t end = std::min(text.find(' ', start), text.size());
+    std::string word = text.substr(start, end - start);
+    start = end + 1;
+    while (!word.empty()) {
+      if (line.size() + (line.empty() ? 0 : 1) + word.size() <= width) {
+        if (!line.empty()) line += ' ';
+        line += word;
+        word.clear();
+      } else if (line.empty()) {
+        lines.push_back(word.substr(0, width));
+        word.erase(0, width);
+      } else {
+        lines.push_back(line);
+        line.clear();
+      }
+    }
+  }
+  if (!line.empty()) lines.push_back(line);
+  return lines;
+}
+
+// ---------------------------------------------------------------------------
+
+class WindowsConsole : public ConsoleBackend {
+ public:
+  WindowsConsole();
+  ~WindowsConsole() override { Restore(); }
+  WindowsConsole(const WindowsConsole&) = delete;
+  WindowsConsole& operator=(const WindowsConsole&) = delete;
+
+  Key ReadKey() override;
+  void Render(const Screen& screen) override;
+  void ShowProgress(const Screen& screen) override;
+  void Restore() override;
+
+ private:
+  void ReadEvents();
+  // Makes the window at least 80x25 where the console allows it; returns
+  // whether the window changed since the last call.
+  bool FitWindow();
+  void Draw();
+  void RepaintAll();
+  void ShowSizeRequest();
+  void Fill(COORD size);
+
+  HANDLE input_ = nullptr;
+  HANDLE original_output_ = nullptr;
+  HANDLE buffer_ = nullptr;
+  DWORD saved_input_mode_ = 0;
+  bool active_ = false;
+
+  SMALL_RECT window_ = {};
+  bool too_small_ = false;
+
+  // The model as console cells, and what the console shows.
+  std::array<CHAR_INFO, kCellCount> model_{};
+  std::array<CHAR_INFO, kCellCount> shown_{};
+  bool have_model_ = false;
+  bool shown_valid_ = false;
+
+  std::deque<Key> pending_;
+  bool progress_shown_ = false;
+  std::chrono::steady_clock::time_point last_progress_;
+};
+
+WindowsConsole::WindowsConsole() {
+  if (backend_open.exchange(true)) throw std::logic_error("the console is already taken over");
+  try {
+    InstallHandlersOnce();
+    input_ = GetStdHandle(STD_INPUT_HANDLE);
+    original_output_ = GetStdHandle(STD_OUTPUT_HANDLE);
+    if (!GetConsoleMode(input_, &saved_input_mode_)) Fail("standard input is not a console");
+    buffer_ =
+        CreateConsoleScreenBuffer(GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                                  nullptr, CONSOLE_TEXTMODE_BUFFER, nullptr);
+    if (buffer_ == INVALID_HANDLE_VALUE) Fail("cannot create a console screen buffer");
+  } catch (...) {
+    backend_open = false;
+    throw;
+  }
+  restore_output = original_output_;
+  restore_input = input_;
+  restore_input_mode = saved_input_mode_;
+  restore_armed = true;
+  active_ = true;
+
+  // Processed input: Ctrl-C goes to the control handler. Window input: size
+  // changes arrive as events. No quick edit: a click must not freeze the
+  // program in the middle of its output.
+  SetConsoleMode(input_, ENABLE_PROCESSED_INPUT | ENABLE_WINDOW_INPUT | ENABLE_EXTENDED_FLAGS);
+  SetConsoleCtrlHandler(OnControl, TRUE);
+  if (!SetConsoleActiveScreenBuffer(buffer_)) {
+    const DWORD error = GetLastError();
+    Restore();
+    throw std::runtime_error("cannot show a screen of sgedit's own: " +
+                             windows::SystemMessage(error));
+  }
+  const CONSOLE_CURSOR_INFO hidden = {1, FALSE};
+  SetConsoleCursorInfo(buffer_, &hidden);
+  FitWindow();
+  RepaintAll();
+}
+
+void WindowsConsole::Restore() {
+  if (!active_) return;
+  active_ = false;
+  GiveConsoleBack();
+  SetConsoleCtrlHandler(OnControl, FALSE);
+  CloseHandle(buffer_);
+  buffer_ = nullptr;
+  backend_open = false;
+}
+
+bool WindowsConsole::FitWindow() {
+  CONSOLE_SCREEN_BUFFER_INFO info;
+  if (!GetConsoleScreenBufferInfo(buffer_, &info)) return false;
+  if (info.dwSize.X < kColumns || info.dwSize.Y < kRows) {
+    const COORD size = {std::max(info.dwSize.X, kColumns), std::max(info.dwSize.Y, kRows)};
+    SetConsoleScreenBufferSize(buffer_, size);
+  }
+  const SHORT width = info.srWindow.Right - info.srWindow.Left + 1;
+  const SHORT height = info.srWindow.Bottom - info.srWindow.Top + 1;
+  if (width < kColumns || height < kRows) {
+    // Grows the window as far as the screen lets it.
+    const SMALL_RECT wanted = {0, 0, static_cast<SHORT>(std::max(width, kColumns) - 1),
+                               static_cast<SHORT>(std::max(height, kRows) - 1)};
+    SetConsoleWindowInfo(buffer_, TRUE, &wanted);
+    GetConsoleScreenBufferInfo(buffer_, &info);
+  }
+  // Wine accepts any window size but shows no more than its terminal has,
+  // which is what it reports as the largest window.
+  SMALL_RECT window = info.srWindow;
+  const COORD largest = GetLargestConsoleWindowSize(buffer_);
+  if (largest.X > 0 && window.Right - window.Left + 1 > largest.X) {
+    window.Right = static_cast<SHORT>(window.Left + largest.X - 1);
+  }
+  if (largest.Y > 0 && window.Bottom - window.Top + 1 > largest.Y) {
+    window.Bottom = static_cast<SHORT>(window.Top + largest.Y - 1);
+  }
+  const bool changed = window.Left != window_.Left || window.Top != window_.Top ||
+                       window.Right != window_.Right || window.Bottom != window_.Bottom;
+  window_ = window;
+  too_small_ = window.Right - window.Left + 1 < kColumns ||
+               window.Bottom - window.Top + 1 < kRows || info.dwSize.X < kColumns ||
+               info.dwSize.Y < kRows;
+  return changed;
+}
+
+void WindowsConsole::Fill(COORD size) {
+  DWORD written = 0;
+  const DWORD count = static_cast<DWORD>(size.X) * static_cast<DWORD>(size.Y);
+  FillConsoleOutputCharacterW(buffer_, L' ', count, {0, 0}, &written);
+  FillConsoleOutputAttribute(buffer_, 7, count, {0, 0}, &written);
+}
+
+void WindowsConsole::ShowSizeRequest() {
+  const int columns = window_.Right - window_.Left + 1;
+  const int rows = window_.Bottom - window_.Top + 1;
+  const std::string text = "sgedit needs a console of at least " + std::to_string(kColumns) + "x" +
+                           std::to_string(kRows) + "; this one is " + std::to_string(columns) +
+                           "x" + std::to_string(rows) + ". Please enlarge it.";
+  std::vector<std::string> lines = WrapWords(text, static_cast<size_t>(std::max(columns, 0)));
+  if (static_cast<int>(lines.size()) > rows) lines.resize(static_cast<size_t>(std::max(rows, 0)));
+  const int top = window_.Top + (rows - static_cast<int>(lines.size())) / 2;
+  for (size_t i = 0; i < lines.size(); ++i) {
+    const std::wstring line(lines[i].begin(), lines[i].end());  // ASCII
+    const COORD at = {
+        static_cast<SHORT>(window_.Left + (columns - static_cast<int>(line.size())) / 2),
+        static_cast<SHORT>(top + static_cast<int>(i))};
+    DWORD written = 0;
+    WriteConsoleOutputCharacterW(buffer_, line.data(), static_cast<DWORD>(line.size()), at,
+                                 &written);
+  }
+}
+
+void WindowsConsole::RepaintAll() {
+  CONSOLE_SCREEN_BUFFER_INFO info;
+  if (GetConsoleScreenBufferInfo(buffer_, &info)) Fill(info.dwSize);
+  shown_valid_ = false;
+  if (too_small_) {
+    ShowSizeRequest();
+  } else if (have_model_) {
+    Draw();
+  }
+}
+
+void WindowsConsole::Draw() {
+  if (too_small_) return;
+  const COORD model_size = {kColumns, kRows};
+  for (SHORT row = 0; row < kRows; ++row) {
+    const CHAR_INFO* model_row = &model_[static_cast<size_t>(row) * kColumns];
+    const CHAR_INFO* shown_row = &shown_[static_cast<size_t>(row) * kColumns];
+    const auto same = [](const CHAR_INFO& a, const CHAR_INFO& b) {
+      return a.Char.UnicodeChar == b.Char.UnicodeChar && a.Attributes == b.Attributes;
+    };
+    // Only the span from the first to the last changed cell of a row.
+    SHORT first = 0;
+    SHORT last = kColumns - 1;
+    if (shown_valid_) {
+      while (first < kColumns && same(model_row[first], shown_row[first])) ++first;
+      if (first == kColumns) continue;
+      while (same(model_row[last], shown_row[last])) --last;
+    }
+    SMALL_RECT region = {first, row, last, row};
+    WriteConsoleOutputW(buffer_, model_.data(), model_size, {first, row}, &region);
+  }
+  shown_ = model_;
+  shown_valid_ = true;
+}
+
+void WindowsConsole::Render(const Screen& screen) {
+  if (!active_) return;
+  for (int index = 0; index < kCellCount; ++index) {
+    const Cell& cell = screen.At(index / kColumns + 1, index % kColumns + 1);
+    CHAR_INFO& console_cell = model_[static_cast<size_t>(index)];
+    // Every glyph of code page 437 lies in the Basic Multilingual Plane.
+    console_cell.Char.UnicodeChar = static_cast<wchar_t>(Cp437ToUnicode(cell.glyph));
+    // The PC attribute byte is the console's: blue, green, red, bright.
+    console_cell.Attributes =
+        static_cast<WORD>(((cell.colour.background & 15) << 4) | (cell.colour.foreground & 15));
+  }
+  have_model_ = true;
+  // Not every console reports a change of its size (Wine's does not), so it
+  // is looked at before each picture.
+  if (FitWindow()) {
+    RepaintAll();
+  } else {
+    Draw();
+  }
+}
+
+void WindowsConsole::ShowProgress(const Screen& screen) {
+  if (!active_) return;
+  if (quit_requested) throw QuitRequested{};
+  const auto now = std::chrono::steady_clock::now();
+  if (progress_shown_ && now - last_progress_ < std::chrono::milliseconds(33)) return;
+  progress_shown_ = true;
+  last_progress_ = now;
+  Render(screen);
+}
+
+void WindowsConsole::ReadEvents() {
+  DWORD available = 0;
+  if (!GetNumberOfConsoleInputEvents(input_, &available)) {
+    quit_requested = true;  // the console is gone
+    return;
+  }
+  if (available == 0) return;
+  // Wine reports no size change, so a console too small is looked at again
+  // whenever input arrives.
+  if (too_small_ && FitWindow()) RepaintAll();
+  std::array<INPUT_RECORD, 64> records;
+  DWORD count = 0;
+  if (!ReadConsoleInputW(input_, records.data(), static_cast<DWORD>(records.size()), &count)) {
+    quit_requested = true;
+    return;
+  }
+  for (DWORD i = 0; i < count; ++i) {
+    const INPUT_RECORD& record = records[i];
+    if (record.EventType == WINDOW_BUFFER_SIZE_EVENT) {
+      FitWindow();
+      RepaintAll();
+      continue;
+    }
+    if (record.EventType != KEY_EVENT) continue;
+    const windows::ConsoleKey key = windows::TranslateKeyEvent(record.Event.KeyEvent);
+    if (key.kind == windows::ConsoleKey::Kind::kQuit) quit_requested = true;
+    if (key.kind != windows::ConsoleKey::Kind::kKey || too_small_) continue;
+    const WORD repeats = std::max<WORD>(record.Event.KeyEvent.wRepeatCount, 1);
+    for (WORD n = 0; n < repeats; ++n) pending_.push_back(key.key);
+  }
+}
+
+Key WindowsConsole::ReadKey() {
+  if (!active_) throw std::runtime_error("the console has been given back");
+  for (;;) {
+    if (quit_requested) throw QuitRequested{};
+    if (!pending_.empty()) {
+      Key key = pending_.front();
+      pending_.pop_front();
+      return key;
+    }
+    const HANDLE handles[2] = {wake_event, input_};
+    const DWORD woken = WaitForMultipleObjects(2, handles, FALSE, INFINITE);
+    if (woken == WAIT_FAILED) Fail("cannot wait for keys");
+    if (woken == WAIT_OBJECT_0 + 1) ReadEvents();
+  }
+}
+
+}  // namespace
+
+bool HasInteractiveConsole() {
+  DWORD mode = 0;
+  return GetConsoleMode(GetStdHandle(STD_INPUT_HANDLE), &mode) &&
+         GetConsoleMode(GetStdHandle(STD_OUTPUT_HANDLE), &mode);
+}
+
+std::unique_ptr<ConsoleBackend> OpenConsoleBackend() { return std::make_unique<WindowsConsole>(); }
+
+}  // namespace sgedit::platform
