@@ -1,19 +1,13 @@
 // sgedit: the command line, then the editor on the platform's console.
-#include <clocale>
 #include <cstdio>
-#include <exception>
 #include <optional>
 #include <span>
 #include <string>
 #include <string_view>
 #include <vector>
 
-#include "console/console.h"
 #include "console/escaped_text.h"
-#include "platform/console_backend.h"
-#include "platform/file_system.h"
-#include "savegame/state_store.h"
-#include "shell/app.h"
+#include "run_editor.h"
 
 namespace {
 
@@ -97,30 +91,6 @@ void PrintHelp() {
       kUsage);
 }
 
-int Edit() {
-  if (!sgedit::platform::HasInteractiveConsole()) {
-    std::fprintf(stderr, "sgedit: needs a terminal on standard input and output\n");
-    return 1;
-  }
-  std::setlocale(LC_ALL, "");
-  try {
-    // The backend lives only inside this block, so the console is given back
-    // before any message is printed.
-    const auto backend = sgedit::platform::OpenConsoleBackend();
-    sgedit::Console console(*backend, backend.get());
-    sgedit::StateStore state(sgedit::platform::StateDirectory());
-    sgedit::App app(console, state);
-    app.Run();
-    // Run leaves the model cleared; showing it matters on terminals without
-    // an alternate screen, where the last picture would otherwise stay.
-    backend->Render(console.screen);
-  } catch (const std::exception& e) {
-    std::fprintf(stderr, "sgedit: %s\n", e.what());
-    return 1;
-  }
-  return 0;
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -141,5 +111,5 @@ int main(int argc, char** argv) {
     case Action::kEdit:
       break;
   }
-  return Edit();
+  return sgedit::RunEditor(sgedit::SystemFileIo());
 }

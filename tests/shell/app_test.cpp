@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <map>
 
@@ -15,6 +16,7 @@ namespace sgedit {
 namespace {
 
 using testing::BuildStandardGame;
+using testing::ReadFileBytes;
 using testing::RowText;
 using testing::ScopedCurrentDir;
 using testing::ScreenRecorder;
@@ -195,6 +197,32 @@ TEST_F(AppTest, AQuitRequestEndsTheProgramLikeExit) {
   EXPECT_TRUE(ShowsMenu(When(1), 1));
   EXPECT_EQ(RowText(final_screen_, 1), "");
   EXPECT_EQ(RowText(final_screen_, 22), "");
+}
+
+// Another program (the game) writes the saved game while the editor has it
+// open: each editor shows the file as it is now, and no commit lands on it.
+TEST_F(AppTest, AGameSavingBesideTheEditorIsSeenAndNeverWrittenOver) {
+  const auto game = BuildStandardGame();
+  game.image.WriteTo(saves_ + "GAME1");
+  const size_t gold = game.layout.resource_name - 103 + 2 * 12;
+  const auto put_gold = [&](uint16_t value) {
+    std::fstream file(saves_ + "GAME1", std::ios::in | std::ios::out | std::ios::binary);
+    file.seekp(static_cast<std::streamoff>(gold));
+    const char bytes[] = {static_cast<char>(value & 0xFF), static_cast<char>(value >> 8)};
+    file.write(bytes, 2);
+  };
+  // Keys: open, Edit Resources, Esc; Edit Resources again, a new Ale, Enter, Y.
+  hooked_.before_key[5] = [&] { put_gold(777); };
+  Run({keys::kEnter, keys::kDown, keys::kDown, keys::kEnter, keys::kEsc, keys::kEnter, "5",
+       keys::kEnter, "Y", " ", keys::kEsc, keys::kEsc});
+  const Screen& again = When(6);
+  EXPECT_EQ(again.Text(7, 45, 5), "  777") << "the counters are read afresh";
+  EXPECT_EQ(RowText(When(9), 22),
+            "The saved game was replaced or changed since it was opened; nothing was written.");
+  std::string expected(game.image.bytes().begin(), game.image.bytes().end());
+  expected[gold] = static_cast<char>(777 & 0xFF);
+  expected[gold + 1] = static_cast<char>(777 >> 8);
+  EXPECT_EQ(ReadFileBytes(saves_ + "GAME1"), expected) << "the game's save stays as it was";
 }
 
 }  // namespace

@@ -1,0 +1,39 @@
+#include "run_editor.h"
+
+#include <clocale>
+#include <cstdio>
+#include <exception>
+
+#include "console/console.h"
+#include "platform/console_backend.h"
+#include "platform/file_system.h"
+#include "savegame/state_store.h"
+#include "shell/app.h"
+
+namespace sgedit {
+
+int RunEditor(FileIo& io) {
+  if (!platform::HasInteractiveConsole()) {
+    std::fprintf(stderr, "sgedit: needs a terminal on standard input and output\n");
+    return 1;
+  }
+  std::setlocale(LC_ALL, "");
+  try {
+    // The backend lives only inside this block, so the console is given back
+    // before any message is printed.
+    const auto backend = platform::OpenConsoleBackend();
+    Console console(*backend, backend.get());
+    StateStore state(platform::StateDirectory());
+    App app(console, state, io);
+    app.Run();
+    // Run leaves the model cleared; showing it matters on terminals without
+    // an alternate screen, where the last picture would otherwise stay.
+    backend->Render(console.screen);
+  } catch (const std::exception& e) {
+    std::fprintf(stderr, "sgedit: %s\n", e.what());
+    return 1;
+  }
+  return 0;
+}
+
+}  // namespace sgedit

@@ -1,0 +1,13 @@
+// The editor on the platform's console, until the user ends it.
+#pragma once
+
+#include "savegame/file_io.h"
+
+namespace sgedit {
+
+// Takes over the console, runs the editor with its saved games read and
+// written through io, and gives the console back. Returns the program's exit
+// status; a reason it could not run has been printed to standard error.
+int RunEditor(FileIo& io);
+
+}  // namespace sgedit

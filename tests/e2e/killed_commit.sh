@@ -1,0 +1,62 @@
+#!/usr/bin/env bash
+# A commit cut short by kill -9 is undone the next time the file is opened:
+# Show Map (one write of all cells) and Edit Cities (several writes: the
+# building levels lie before the city records) on a disk slowed down after
+# each write to the saved game, killed while a commit waits on it. The next
+# run says so, and the file is byte for byte as before the commit.
+source "$(dirname "$0")/lib.sh"
+: "${SLOW_EDITOR:?path of the slowed-down editor}"
+
+make_demo
+game="$WORK/SAVEGAME/GAME1.SAV"
+cp "$game" "$WORK/pristine"
+start_shell
+
+# Starts the slowed-down editor at GAME1.SAV's menu, runs the keys up to a
+# save question's "Y", and kills the editor while the commit writes.
+kill_during_commit() {
+  SGEDIT=$SLOW_EDITOR open_menu
+  "$@"
+  sleep 1
+  pkill -KILL -x "$(basename "$SLOW_EDITOR")" || fail "no editor to kill"
+  wait_for 'editor-exit=137'
+  cmp -s "$WORK/pristine" "$game" && fail "the commit wrote nothing before it was killed"
+  ls "$WORK/.local/state/sgedit/journal/"*.journal >/dev/null || fail "no journal was left"
+}
+
+reveal_map() {
+  keys Enter
+  wait_for 'Do you want to make the map visible\? \(Y/N\)'
+  keys y
+}
+
+edit_cities() {
+  keys Down
+  wait_highlighted 'Edit Cities'
+  keys Enter
+  wait_for 'Press <ESC> to exit or <S> to save\.'
+  keys -l 2
+  keys Enter
+  wait_for 'Are you sure you want to save changes\? \(Y/N\)'
+  keys y
+}
+
+for edit in reveal_map edit_cities; do
+  clear_screen
+  kill_during_commit "$edit"
+  clear_screen
+  start_editor
+  wait_for 'hilite file'
+  keys Enter
+  wait_for 'An unfinished change from an earlier run was undone\.'
+  expect_line 23 "Press any key to continue"
+  keys Space
+  wait_for 'make selection'
+  keys Escape Escape
+  wait_for 'editor-exit=0'
+  cmp -s "$WORK/pristine" "$game" || fail "$edit: the file was not repaired"
+  if ls "$WORK/.local/state/sgedit/journal/"*.journal >/dev/null 2>&1; then
+    fail "$edit: the journal stayed after the repair"
+  fi
+done
+echo "PASS killed_commit"
