@@ -1,6 +1,7 @@
 // libFuzzer's entry: each input is saved games and keys (see
-// testing/fuzz_input.h) run through the whole program. A broken
-// promise aborts, so that libFuzzer keeps the input as a finding.
+// testing/fuzz_input.h) run through the whole program, then run again and
+// cut short in the middle of its first change. A broken promise aborts, so
+// that libFuzzer keeps the input as a finding.
 #include <cstdio>
 #include <cstdlib>
 
@@ -15,7 +16,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   static WholeProgramHarness harness;
   const sgedit::testing::FuzzCase input = decoder.Decode(data, size);
   sgedit::testing::KeyList keys(input.keys);
-  const sgedit::testing::RunReport report = harness.Run(input.files, keys);
+  sgedit::testing::RunReport report = harness.Run(input.files, keys);
+  if (report.violations.empty()) {
+    // Again, killed in the middle of its first change: the next open must
+    // undo it.
+    sgedit::testing::KeyList again(input.keys);
+    report = harness.RunCutShort(input.files, again);
+  }
   if (report.violations.empty()) return 0;
   std::fprintf(stderr, "The promise was broken after %zu keys:\n", report.keys_read);
   for (const std::string& violation : report.violations) {

@@ -5,6 +5,8 @@
 
 #include <algorithm>
 #include <array>
+#include <cstdint>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -13,6 +15,7 @@
 
 #include "console/console.h"
 #include "console/field_editor.h"
+#include "savegame/commit.h"
 #include "savegame/structure_scan.h"
 #include "shell/app.h"
 #include "testing/reference_scan.h"
@@ -136,6 +139,9 @@ struct Write {
   size_t keys_read;  // how many keys had been handed out before it
 };
 
+// Thrown where the run is cut short, as a crash would end it.
+struct CutShort {};
+
 // Notes every byte written, the file it went to and the keys read before it,
 // then passes the write on to the disk. Writes to the program's own files in
 // its state directory (the commit's journal and backups) are passed on
@@ -163,9 +169,12 @@ class JournalingIo : public FileIo {
   }
   platform::IoResult WriteAt(const platform::File& file, const void* buffer, size_t size,
                              int64_t offset) override {
-    const platform::IoResult written = disk_.WriteAt(file, buffer, size, offset);
     const auto path = paths_.find(file.Handle());
-    if (path != paths_.end() && path->second.rfind(state_dir_, 0) == 0) return written;
+    const bool own_file = path != paths_.end() && path->second.rfind(state_dir_, 0) == 0;
+    if (cut_short_ && !own_file && path != paths_.end())
+      CutShortOnChange(file, path->second, buffer, size, offset);
+    const platform::IoResult written = disk_.WriteAt(file, buffer, size, offset);
+    if (own_file) return written;
     const int noted = FileOf(file);
     const auto* bytes = static_cast<const uint8_t*>(buffer);
     for (size_t i = 0; i < written.done; ++i) {
@@ -178,7 +187,32 @@ class JournalingIo : public FileIo {
 
   const std::vector<Write>& Journal() const { return journal_; }
 
+  // From now on the first write that changes a saved game lands only in part,
+  // and then the run stops as a crash would stop it (CutShort is thrown).
+  void CutShortAtTheFirstChange() { cut_short_ = true; }
+  // The file that was cut short, and its bytes as the commit found them.
+  const std::string& CutPath() const { return cut_path_; }
+  const std::vector<uint8_t>& BeforeTheCut() const { return before_cut_; }
+
  private:
+  void CutShortOnChange(const platform::File& file, const std::string& path, const void* buffer,
+                        size_t size, int64_t offset) {
+    // The commit's first write: the file as it found it.
+    if (keys_.Reads().size() != commit_keys_) {
+      commit_keys_ = keys_.Reads().size();
+      const auto status = platform::StatusOf(file);
+      before_cut_.assign(status ? static_cast<size_t>(status->length) : 0, 0);
+      disk_.ReadFully(file, before_cut_.data(), before_cut_.size(), 0);
+    }
+    std::vector<uint8_t> now(size);
+    disk_.ReadFully(file, now.data(), size, offset);
+    if (std::memcmp(now.data(), buffer, size) == 0) return;
+    disk_.WriteFully(file, buffer, size / 2, offset);
+    cut_short_ = false;
+    cut_path_ = path;
+    throw CutShort{};
+  }
+
   int FileOf(const platform::File& file) const {
     const auto status = platform::StatusOf(file);
     if (!status) return -1;
@@ -194,6 +228,10 @@ class JournalingIo : public FileIo {
   const std::vector<FileId>& files_;
   const WatchingKeys& keys_;
   const std::string state_dir_;
+  bool cut_short_ = false;
+  size_t commit_keys_ = SIZE_MAX;
+  std::string cut_path_;
+  std::vector<uint8_t> before_cut_;
   // The path each open handle was opened by; a handle is reused only after
   // its file was closed, and then it is opened again through here.
   std::map<intptr_t, std::string> paths_;
@@ -604,6 +642,49 @@ class WholeProgramHarness::Impl {
     return report;
   }
 
+  RunReport RunCutShort(const std::vector<SavedGameFile>& files, KeyFeed& feed) {
+    const std::vector<FileId> ids = PutFiles(files);
+    WatchingKeys keys(feed);
+    JournalingIo io(disk_io_, ids, keys, state_dir_);
+    io.CutShortAtTheFirstChange();
+    RunReport report;
+    {
+      const ScopedCurrentDir in_dir(dir_.path());
+      Console console(keys);
+      keys.Watch(console.screen);
+      StateStore state(state_dir_);
+      App app(console, state, io);
+      try {
+        app.Run();
+      } catch (const CutShort&) {
+      } catch (const std::exception& e) {
+        Violation(report, std::string("the program ended on an exception: ") + e.what());
+      }
+    }
+    report.keys_read = keys.Reads().size();
+    // The files are no longer what the listing put there.
+    on_disk_.clear();
+    if (io.CutPath().empty()) return report;
+    report.cut_short = true;
+    // The next run opens the file and must find it as the commit found it.
+    SaveGame again(disk_io_);
+    if (const auto failure = again.OpenSaveGame(io.CutPath())) {
+      Violation(report, "the file cut short cannot be opened again: " + *failure);
+      return report;
+    }
+    const StateStore state(state_dir_);
+    const RepairOutcome repair = RepairUnfinishedCommit(again, state);
+    again.CloseSaveGame();
+    const std::string after = ReadFileBytes(io.CutPath());
+    if (repair.result == RepairResult::kFailed || repair.result == RepairResult::kLeftAlone ||
+        after != std::string(io.BeforeTheCut().begin(), io.BeforeTheCut().end())) {
+      Violation(report, "the commit cut short was not undone on the next open");
+    }
+    std::error_code error;
+    std::filesystem::remove_all(state_dir_ + "/journal", error);
+    return report;
+  }
+
  private:
   static void Violation(RunReport& report, std::string text) {
     if (report.violations.size() < kMostViolations) {
@@ -787,6 +868,10 @@ WholeProgramHarness::~WholeProgramHarness() = default;
 
 RunReport WholeProgramHarness::Run(const std::vector<SavedGameFile>& files, KeyFeed& keys) {
   return impl_->Run(files, keys);
+}
+
+RunReport WholeProgramHarness::RunCutShort(const std::vector<SavedGameFile>& files, KeyFeed& keys) {
+  return impl_->RunCutShort(files, keys);
 }
 
 }  // namespace sgedit::testing

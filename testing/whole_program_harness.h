@@ -82,6 +82,8 @@ struct ConfirmedCommit {
 
 struct RunReport {
   size_t keys_read = 0;
+  // RunCutShort: whether a commit was cut short.
+  bool cut_short = false;
   std::vector<ConfirmedCommit> commits;
   // Every broken promise, in words; empty when all were kept.
   std::vector<std::string> violations;
@@ -101,6 +103,10 @@ class WholeProgramHarness {
   // Puts exactly the files into SAVEGAME/ (a file left unchanged by the last
   // run is not rewritten), runs the program on the keys and checks the files.
   RunReport Run(const std::vector<SavedGameFile>& files, KeyFeed& keys);
+  // Runs the program on the keys until its first commit that changes a saved
+  // game has written part of the change, stops it there as a crash would,
+  // then opens the file as the next run does: the change must be undone.
+  RunReport RunCutShort(const std::vector<SavedGameFile>& files, KeyFeed& keys);
 
  private:
   class Impl;

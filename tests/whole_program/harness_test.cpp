@@ -75,6 +75,21 @@ TEST(WholeProgramHarnessTest, EverySeedKeepsThePromiseAndMakesTheSavesItIsFor) {
   }
 }
 
+TEST(WholeProgramHarnessTest, EverySeedCutShortInItsFirstChangeIsUndoneOnTheNextOpen) {
+  WholeProgramHarness harness;
+  FuzzInputDecoder decoder;
+  int cut = 0;
+  for (const auto& [name, bytes] : SeedInputs()) {
+    SCOPED_TRACE(name);
+    const FuzzCase input = decoder.Decode(bytes.data(), bytes.size());
+    KeyList keys(input.keys);
+    const RunReport report = harness.RunCutShort(input.files, keys);
+    EXPECT_TRUE(report.violations.empty()) << Describe(report);
+    if (report.cut_short) ++cut;
+  }
+  EXPECT_GE(cut, 10) << "all but a few seeds change a saved game, so their runs are cut short";
+}
+
 TEST(WholeProgramHarnessTest, TheCommittedCorpusHoldsEverySeedAsItIsMade) {
   for (const auto& [name, bytes] : SeedInputs()) {
     const std::string committed = ReadFileBytes(std::string(SGEDIT_FUZZ_CORPUS) + "/" + name);
