@@ -87,7 +87,8 @@ const std::vector<Key>& SingleKeys() {
     keys.push_back(Key(1, '\0'));
     keys.push_back("\x7f");
     keys.push_back("\xe9");
-    for (const unsigned char scan_code : {71, 79, 59, 82, 83}) {
+    for (const unsigned char scan_code :
+         {keys::kHomeCode, keys::kEndCode, keys::kF1Code, keys::kInsertCode, keys::kDeleteCode}) {
       keys.push_back(keys::Extended(scan_code));
     }
     // The keys that lead into the editors and save, once more each.

@@ -51,8 +51,8 @@ SaveGameImage::SaveGameImage(size_t size, Filler filler, uint64_t seed) : bytes_
 }
 
 void SaveGameImage::PutWord(size_t offset, uint16_t value) {
-  PutByte(offset, value & 0xFF);
-  PutByte(offset + 1, value >> 8);
+  PutByte(offset, static_cast<uint8_t>(value & 0xFF));
+  PutByte(offset + 1, static_cast<uint8_t>(value >> 8));
 }
 
 void SaveGameImage::PutText(size_t offset, std::string_view text) {
