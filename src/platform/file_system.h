@@ -24,7 +24,13 @@ class File {
   File() = default;
   explicit File(intptr_t handle) : handle_(handle) {}
   File(File&& other) noexcept : handle_(other.Release()) {}
-  File& operator=(File&& other) noexcept;
+  File& operator=(File&& other) noexcept {
+    if (this != &other) {
+      Close();
+      handle_ = other.Release();
+    }
+    return *this;
+  }
   File(const File&) = delete;
   File& operator=(const File&) = delete;
   ~File() { Close(); }
@@ -32,6 +38,7 @@ class File {
   bool IsOpen() const { return handle_ != kNone; }
   // The system's handle (a descriptor on POSIX, a HANDLE on Windows).
   intptr_t Handle() const { return handle_; }
+  // Each platform's own.
   void Close();
 
  private:

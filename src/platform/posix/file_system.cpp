@@ -43,14 +43,6 @@ struct DirCloser {
 
 const char kPathSeparator = '/';
 
-File& File::operator=(File&& other) noexcept {
-  if (this != &other) {
-    Close();
-    handle_ = other.Release();
-  }
-  return *this;
-}
-
 void File::Close() {
   if (IsOpen()) close(Descriptor(*this));
   handle_ = kNone;

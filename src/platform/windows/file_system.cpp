@@ -67,14 +67,6 @@ std::wstring WithSeparator(std::wstring dir) {
 
 }  // namespace
 
-File& File::operator=(File&& other) noexcept {
-  if (this != &other) {
-    Close();
-    handle_ = other.Release();
-  }
-  return *this;
-}
-
 void File::Close() {
   if (!IsOpen()) return;
   CloseHandle(reinterpret_cast<HANDLE>(Release()));
