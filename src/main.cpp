@@ -86,6 +86,12 @@ void PrintHelp() {
       "Backspace, Esc and the letters a screen names. Esc at the list, Exit or any\n"
       "letter key at the menu ends the program; Ctrl-C ends it at any time.\n"
       "\n"
+      "Each change is journalled, so that one cut short is undone the next time the\n"
+      "file is opened. Before the first change to a saved game in a run, the whole\n"
+      "file is copied to $XDG_STATE_HOME/sgedit/backups/ (by default\n"
+      "~/.local/state/sgedit/backups/) as NAME.YYYYMMDD-HHMMSS; to put one back,\n"
+      "copy it over the saved game while neither the game nor sgedit runs.\n"
+      "\n"
       "  --help     show this text and exit\n"
       "  --version  show the version and exit\n",
       kUsage);

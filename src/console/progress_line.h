@@ -18,7 +18,7 @@ class ProgressLine {
   void AddDot();
 
  private:
-  static constexpr int kRow = 24;
+  static constexpr int kRow = kThirdMessageRow;
   Console& console_;
   std::string text_;
 };

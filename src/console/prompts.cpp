@@ -20,11 +20,24 @@ void PressAnyKey(Console& console, int row, int col) {
   WaitKey(console);
 }
 
-void ShowMessage(Console& console, std::initializer_list<std::string_view> lines, int first_row) {
+namespace {
+
+template <typename Lines>
+void ShowLines(Console& console, const Lines& lines, int first_row) {
   console.screen.ClearMessageRows();
   int row = first_row;
-  for (const std::string_view line : lines) console.screen.PrintAt(row++, 1, line);
+  for (const auto& line : lines) console.screen.PrintAt(row++, 1, line);
   PressAnyKey(console, row, 1);
+}
+
+}  // namespace
+
+void ShowMessage(Console& console, std::initializer_list<std::string_view> lines, int first_row) {
+  ShowLines(console, lines, first_row);
+}
+
+void ShowMessage(Console& console, std::span<const std::string> lines, int first_row) {
+  ShowLines(console, lines, first_row);
 }
 
 bool AskYesNo(Console& console, std::string_view question) {

@@ -2,6 +2,8 @@
 #pragma once
 
 #include <initializer_list>
+#include <span>
+#include <string>
 #include <string_view>
 
 #include "console/console.h"
@@ -19,6 +21,8 @@ void PressAnyKey(Console& console, int row, int col);
 // Clears the message rows, writes the lines from column 1 one below the other
 // from first_row on, and waits with PressAnyKey on the row below the last.
 void ShowMessage(Console& console, std::initializer_list<std::string_view> lines,
+                 int first_row = kFirstMessageRow);
+void ShowMessage(Console& console, std::span<const std::string> lines,
                  int first_row = kFirstMessageRow);
 // Clears the message rows, asks the question on the first of them and waits
 // for Y or N. True for Y.

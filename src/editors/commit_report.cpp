@@ -8,15 +8,6 @@
 namespace sgedit {
 namespace {
 
-constexpr int kFirstMessageRow = 22;
-
-void ShowLines(Console& console, const std::vector<std::string>& lines) {
-  console.screen.ClearMessageRows();
-  int row = kFirstMessageRow;
-  for (const std::string& line : lines) console.screen.PrintAt(row++, 1, line);
-  PressAnyKey(console, row, 1);
-}
-
 std::vector<std::string> Explain(const CommitOutcome& outcome) {
   switch (outcome.result) {
     case CommitResult::kWritten:
@@ -55,7 +46,7 @@ bool CommitAndReport(Console& console, SaveGame& save_game, StateStore& state,
                      const ChangeSet& changes) {
   const CommitOutcome outcome = CommitChanges(save_game, state, changes);
   if (outcome.result == CommitResult::kWritten) return true;
-  ShowLines(console, Explain(outcome));
+  ShowMessage(console, Explain(outcome));
   return false;
 }
 

@@ -13,7 +13,7 @@ class ScanOnScreen : public ScanProgress {
  public:
   explicit ScanOnScreen(Console& console) : console_(console) {}
 
-  void MapFound() override { console_.screen.PrintAt(23, 1, "LS_MAP found."); }
+  void MapFound() override { console_.screen.PrintAt(kSecondMessageRow, 1, "LS_MAP found."); }
   void SearchStarted(std::string_view tag) override {
     // The last search begins on cleared message rows.
     if (tag == "LS_REG") console_.screen.ClearMessageRows();
@@ -22,7 +22,7 @@ class ScanOnScreen : public ScanProgress {
   }
   void Dot() override { line_->AddDot(); }
   void TagFound(std::string_view tag) override {
-    console_.screen.PrintAt(23, 1, std::string(tag) + " found.");
+    console_.screen.PrintAt(kSecondMessageRow, 1, std::string(tag) + " found.");
   }
 
  private:
@@ -35,26 +35,22 @@ class ScanOnScreen : public ScanProgress {
 bool CheckSaveGame(Console& console, SaveGame& save_game, LocatedRecords& records) {
   Screen& screen = console.screen;
   screen.ClearMessageRows();
-  screen.PrintAt(22, 1, "Checking File Structure.");
+  screen.PrintAt(kFirstMessageRow, 1, "Checking File Structure.");
   ScanOnScreen progress(console);
   const ScanVerdict verdict = ScanSaveGame(save_game, records, progress);
   switch (verdict.result) {
     case ScanResult::kAccepted:
       return true;
     case ScanResult::kUnreadable:
-      screen.ClearMessageRows();
-      screen.PrintAt(22, 1, "The saved game could not be read:");
-      screen.PrintAt(23, 1, verdict.reason + ".");
-      PressAnyKey(console, 24, 1);
+      ShowMessage(console, {"The saved game could not be read:", verdict.reason + "."});
       return false;
     case ScanResult::kNoMap:
-      screen.PrintAt(23, 1, "Map could not be found.");
-      PressAnyKey(console, 24, 1);
+      // Below what the scan showed, without clearing it.
+      screen.PrintAt(kSecondMessageRow, 1, "Map could not be found.");
+      PressAnyKey(console, kThirdMessageRow, 1);
       return false;
     case ScanResult::kWrongStructure:
-      screen.ClearMessageRows();
-      screen.PrintAt(22, 1, "File does not have correct structure.");
-      PressAnyKey(console, 23, 1);
+      ShowMessage(console, {"File does not have correct structure."});
       return false;
   }
   return false;
