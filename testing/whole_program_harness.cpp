@@ -662,8 +662,6 @@ class WholeProgramHarness::Impl {
       }
     }
     report.keys_read = keys.Reads().size();
-    // The files are no longer what the listing put there.
-    on_disk_.clear();
     if (io.CutPath().empty()) return report;
     report.cut_short = true;
     // The next run opens the file and must find it as the commit found it.
@@ -682,6 +680,8 @@ class WholeProgramHarness::Impl {
     }
     std::error_code error;
     std::filesystem::remove_all(state_dir_ + "/journal", error);
+    // What the files hold now, for the next run to start from.
+    for (auto& [name, bytes] : on_disk_) bytes = ReadBytes(saves_ + name);
     return report;
   }
 

@@ -90,6 +90,29 @@ TEST(WholeProgramHarnessTest, EverySeedCutShortInItsFirstChangeIsUndoneOnTheNext
   EXPECT_GE(cut, 10) << "all but a few seeds change a saved game, so their runs are cut short";
 }
 
+TEST(WholeProgramHarnessTest, ARunCutShortLeavesOnlyTheNextRunsFilesForIt) {
+  WholeProgramHarness harness;
+  FuzzInputDecoder decoder;
+  const auto decode = [&](const std::string& name) {
+    for (const auto& [seed, bytes] : SeedInputs()) {
+      if (seed == name) return decoder.Decode(bytes.data(), bytes.size());
+    }
+    throw std::logic_error("no seed " + name);
+  };
+  const FuzzCase two_games = decode("second-game");
+  KeyList keys(two_games.keys);
+  ASSERT_TRUE(harness.RunCutShort(two_games.files, keys).cut_short);
+  // One game now: the second one of the run before must be gone, so that
+  // Down in the list finds nothing to pick but the one game.
+  FuzzCase one_game = decode("reveal-map");
+  ASSERT_EQ(one_game.files.size(), 1u);
+  one_game.keys.insert(one_game.keys.begin(), keys::kDown);
+  KeyList again(one_game.keys);
+  const RunReport report = harness.Run(one_game.files, again);
+  EXPECT_TRUE(report.violations.empty()) << Describe(report);
+  EXPECT_EQ(report.commits.size(), 1u);
+}
+
 TEST(WholeProgramHarnessTest, TheCommittedCorpusHoldsEverySeedAsItIsMade) {
   for (const auto& [name, bytes] : SeedInputs()) {
     const std::string committed = ReadFileBytes(std::string(SGEDIT_FUZZ_CORPUS) + "/" + name);
