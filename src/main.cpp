@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstring>
 #include <exception>
+#include <iostream>
 #include <string>
 
 #include "console/console.h"
@@ -13,6 +14,7 @@
 #include "platform/file_system.h"
 #include "savegame/state_store.h"
 #include "shell/app.h"
+#include "shell/check_command.h"
 
 namespace {
 
@@ -37,6 +39,16 @@ void PrintHelp() {
 }  // namespace
 
 int main(int argc, char** argv) {
+  if (argc > 1 && std::strcmp(argv[1], "--check") == 0) {
+    const auto check = sgedit::ParseCheckArguments({argv + 2, argv + argc});
+    if (!check.error.empty()) {
+      std::fprintf(stderr, "sgedit: %s\nusage: sgedit --check FILE... [--json]\n",
+                   check.error.c_str());
+      return 2;
+    }
+    const sgedit::StateStore state(sgedit::platform::StateDirectory());
+    return sgedit::RunCheck(check.files, check.json, std::cout, state);
+  }
   if (argc > 1) {
     if (argc == 2 && std::strcmp(argv[1], "--help") == 0) {
       PrintHelp();

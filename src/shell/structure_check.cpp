@@ -43,17 +43,17 @@ bool CheckSaveGame(Console& console, SaveGame& save_game, LocatedRecords& record
       return true;
     case ScanResult::kUnreadable:
       screen.ClearMessageRows();
-      screen.PrintAt(22, 1, "The saved game could not be read:");
+      screen.PrintAt(22, 1, kUnreadableMessage);
       screen.PrintAt(23, 1, verdict.reason + ".");
       PressAnyKey(console, 24, 1);
       return false;
     case ScanResult::kNoMap:
-      screen.PrintAt(23, 1, "Map could not be found.");
+      screen.PrintAt(23, 1, kNoMapMessage);
       PressAnyKey(console, 24, 1);
       return false;
     case ScanResult::kWrongStructure:
       screen.ClearMessageRows();
-      screen.PrintAt(22, 1, "File does not have correct structure.");
+      screen.PrintAt(22, 1, kWrongStructureMessage);
       PressAnyKey(console, 23, 1);
       return false;
   }
