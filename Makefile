@@ -19,7 +19,7 @@ FUZZ_TEST_SECONDS ?= 10
 # What each kind of build needs. "clang-runtime" stands for the sanitizer and
 # libFuzzer runtime of the machine's clang (tools/ensure-packages finds it).
 BUILD_PACKAGES   := cmake g++ make libncurses-dev libgtest-dev
-TEST_PACKAGES    := $(BUILD_PACKAGES) tmux clang clang-runtime groff-base mandoc dpkg-dev lintian
+TEST_PACKAGES    := $(BUILD_PACKAGES) tmux jq clang clang-runtime groff-base mandoc dpkg-dev lintian
 BENCH_PACKAGES   := $(BUILD_PACKAGES) libbenchmark-dev
 PACKAGE_PACKAGES := $(BUILD_PACKAGES) dpkg-dev
 

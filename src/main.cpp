@@ -1,5 +1,6 @@
 // sgedit: the command line, then the editor on the platform's console.
 #include <cstdio>
+#include <iostream>
 #include <optional>
 #include <span>
 #include <string>
@@ -7,11 +8,14 @@
 #include <vector>
 
 #include "console/escaped_text.h"
+#include "platform/file_system.h"
 #include "run_editor.h"
+#include "savegame/state_store.h"
+#include "shell/check_command.h"
 
 namespace {
 
-constexpr char kUsage[] = "usage: sgedit [--help | --version]";
+constexpr char kUsage[] = "usage: sgedit [--help | --version | --check FILE... [--json]]";
 
 // What a run of the program does.
 enum class Action { kEdit, kHelp, kVersion };
@@ -92,6 +96,14 @@ void PrintHelp() {
       "~/.local/state/sgedit/backups/) as NAME.YYYYMMDD-HHMMSS; to put one back,\n"
       "copy it over the saved game while neither the game nor sgedit runs.\n"
       "\n"
+      "  --check FILE... [--json]\n"
+      "             check saved games without changing them (opened read-only):\n"
+      "             whether the editor would accept each one and, if not, why and\n"
+      "             where; for an accepted one the offsets of its tags, city\n"
+      "             records and building records, and whether an unfinished change\n"
+      "             waits in the journal. --json prints one JSON document. Exit\n"
+      "             status 0 when every file is accepted, 1 when one is rejected or\n"
+      "             cannot be read, 2 for a usage error.\n"
       "  --help     show this text and exit\n"
       "  --version  show the version and exit\n",
       kUsage);
@@ -103,6 +115,16 @@ int main(int argc, char** argv) {
   CommandLine command_line;
   std::span<char* const> arguments;
   if (argc > 1) arguments = std::span<char* const>(argv + 1, static_cast<size_t>(argc - 1));
+  // --check takes the rest of the command line: its files and --json.
+  if (!arguments.empty() && std::string_view(arguments.front()) == "--check") {
+    const auto check = sgedit::ParseCheckArguments(arguments.subspan(1));
+    if (!check.error.empty()) {
+      std::fprintf(stderr, "sgedit: %s\n%s\n", check.error.c_str(), kUsage);
+      return 2;
+    }
+    const sgedit::StateStore state(sgedit::platform::StateDirectory());
+    return sgedit::RunCheck(check.files, check.json, std::cout, state);
+  }
   if (const auto error = ParseArguments(arguments, command_line)) {
     std::fprintf(stderr, "sgedit: %s\n%s\n", error->c_str(), kUsage);
     return 2;

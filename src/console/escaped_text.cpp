@@ -1,24 +1,40 @@
 #include "console/escaped_text.h"
 
-namespace sgedit {
+#include <cstdint>
+#include <cstdio>
 
-std::string EscapeControlBytes(std::string_view text) {
-  static constexpr char kHexDigits[] = "0123456789abcdef";
-  std::string escaped;
-  escaped.reserve(text.size());
-  for (const char c : text) {
-    const auto byte = static_cast<unsigned char>(c);
-    if (byte == '\\') {
-      escaped += "\\\\";
-    } else if (byte >= 0x20 && byte < 0x7f) {
-      escaped += c;
-    } else {
-      escaped += "\\x";
-      escaped += kHexDigits[byte >> 4];
-      escaped += kHexDigits[byte & 15];
-    }
+#include "console/utf8.h"
+
+namespace sgedit {
+namespace {
+
+bool IsControl(char32_t c) { return c < 0x20 || (c >= 0x7F && c < 0xA0); }
+
+void AppendHex(std::string& out, std::string_view bytes) {
+  for (const char c : bytes) {
+    char hex[5];
+    std::snprintf(hex, sizeof hex, "\\x%02X", static_cast<uint8_t>(c));
+    out += hex;
   }
-  return escaped;
+}
+
+}  // namespace
+
+std::string EscapeControlBytes(std::string_view bytes) {
+  std::string out;
+  while (!bytes.empty()) {
+    const Utf8Sequence sequence = DecodeUtf8(bytes);
+    const std::string_view taken = bytes.substr(0, sequence.length);
+    if (!sequence.code_point || IsControl(*sequence.code_point)) {
+      AppendHex(out, taken);
+    } else if (*sequence.code_point == U'\\') {
+      out += "\\\\";
+    } else {
+      out += taken;
+    }
+    bytes.remove_prefix(sequence.length);
+  }
+  return out;
 }
 
 }  // namespace sgedit

@@ -1,5 +1,6 @@
-// Text from outside the program (the environment, the command line) made safe
-// to repeat in a message on a terminal.
+// Bytes from outside the program (file names, saved-game texts, the
+// environment, the command line) made safe to print on a terminal or in a
+// JSON string.
 #pragma once
 
 #include <string>
@@ -7,9 +8,10 @@
 
 namespace sgedit {
 
-// Printable ASCII stays as it is; every other byte becomes "\xNN" and a
-// backslash "\\", so no byte reaches the terminal as a control code and the
-// bytes can be read back from the text.
-std::string EscapeControlBytes(std::string_view text);
+// Every well-formed UTF-8 character is kept, except the control characters
+// (below 32, 127, and 128 to 159), whose bytes are written as \xNN, as is
+// every byte that is not part of a well-formed character; a backslash is
+// written as \\, so the bytes can always be told back from the text.
+std::string EscapeControlBytes(std::string_view bytes);
 
 }  // namespace sgedit

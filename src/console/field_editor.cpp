@@ -71,7 +71,15 @@ Key ReadFieldKey(Console& console) {
 
 template <typename Value>
 FieldResult EditField(Console& console, int row, int column, Value& value, int32_t low,
-                      int32_t high, int width) {
+                      int32_t high, int width, int drawn_width) {
+  // The cells left of the field that the screen's drawing of a longer number
+  // took; blanked once, when the field first stands for another number.
+  int head = std::min(std::max(drawn_width - width, 0), column - 1);
+  const auto clear_head = [&] {
+    if (head == 0) return;
+    console.screen.PrintAt(row, column - head, std::string(head, ' '));
+    head = 0;
+  };
   bool typed = false;
   bool escaped = false;
   std::string field = FieldText(value, width);
@@ -82,6 +90,7 @@ FieldResult EditField(Console& console, int row, int column, Value& value, int32
   const std::string lone_zero = std::string(width - 1, ' ') + "0";
 
   for (;;) {
+    if (typed || untyped_number != value) clear_head();
     console.screen.PrintHighlighted(row, column, field);
     const Key key = ReadFieldKey(console);
 
@@ -136,13 +145,13 @@ FieldResult EditField(Console& console, int row, int column, Value& value, int32
 }  // namespace
 
 FieldResult EditLongField(Console& console, int row, int column, int32_t& value, int32_t low,
-                          int32_t high, int width) {
-  return EditField(console, row, column, value, low, high, width);
+                          int32_t high, int width, int drawn_width) {
+  return EditField(console, row, column, value, low, high, width, drawn_width);
 }
 
 FieldResult EditIntegerField(Console& console, int row, int column, int16_t& value, int32_t low,
-                             int32_t high, int width) {
-  return EditField(console, row, column, value, low, high, width);
+                             int32_t high, int width, int drawn_width) {
+  return EditField(console, row, column, value, low, high, width, drawn_width);
 }
 
 }  // namespace sgedit

@@ -37,11 +37,18 @@ struct FieldResult {
   bool operator==(const FieldResult&) const = default;
 };
 
+// A screen that shows the number right-aligned to end with the field, in up
+// to drawn_width cells, may say so: a number longer than the field then has
+// its head (a minus sign, leading digits) shown left of the field, and those
+// cells are blanked once the field stands for another number, so that no
+// sign or digit of the old one is seen beside the new one. With drawn_width
+// 0 nothing left of the field is touched.
+//
 // Edits a 32-bit variable.
 FieldResult EditLongField(Console& console, int row, int column, int32_t& value, int32_t low,
-                          int32_t high, int width);
+                          int32_t high, int width, int drawn_width = 0);
 // The same for a 16-bit variable; the caller keeps both limits within its range.
 FieldResult EditIntegerField(Console& console, int row, int column, int16_t& value, int32_t low,
-                             int32_t high, int width);
+                             int32_t high, int width, int drawn_width = 0);
 
 }  // namespace sgedit

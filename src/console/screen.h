@@ -35,6 +35,9 @@ inline constexpr ScreenColours kEditorColours{7, 0, 11, 0};
 // The frame fills rows 1 to 21; prompts, progress and messages go to the rows
 // below it.
 inline constexpr int kFrameBottomRow = 21;
+// The working area inside the frame's sides.
+inline constexpr int kFirstInnerColumn = 2;
+inline constexpr int kLastInnerColumn = 79;
 inline constexpr int kFirstMessageRow = 22;
 inline constexpr int kSecondMessageRow = 23;
 inline constexpr int kThirdMessageRow = 24;

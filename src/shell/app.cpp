@@ -3,6 +3,7 @@
 #include <array>
 #include <string_view>
 
+#include "console/name_glyphs.h"
 #include "console/prompts.h"
 #include "console/selection.h"
 #include "editors/artifacts/artifact_editor.h"
@@ -74,7 +75,8 @@ App::Step App::List() {
   screen.PrintAt(kFirstMessageRow, 5, "Searching for files.");
   if (!ListSaveGames(listing_)) {
     // The saved game open before, if any, stays open for the menu.
-    screen.PrintAt(kFirstMessageRow, 5, "I could find no files in " + listing_.SaveGameDir);
+    PrintPathLine(screen, kFirstMessageRow, 5, "I could find no files in ", listing_.SaveGameDir,
+                  Screen::kColumns);
     PressAnyKey(console_, kSecondMessageRow, 5);
     menu_selection_ = 1;
     return Step::kMenu;
@@ -114,7 +116,7 @@ App::Step App::Menu() {
   Screen& screen = console_.screen;
   for (;;) {
     screen.DrawFrame();
-    screen.PrintAt(2, 2, "Editing " + save_game_path_);
+    PrintPathLine(screen, 2, 2, "Editing ", save_game_path_);
     screen.PrintAt(kFirstMessageRow, 1,
                    "Use up or down arrow to make selection and press <enter>.");
     Key key;

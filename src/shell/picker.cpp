@@ -1,8 +1,10 @@
 #include "shell/picker.h"
 
 #include <algorithm>
+#include <string>
 #include <vector>
 
+#include "console/name_glyphs.h"
 #include "console/selection.h"
 #include "platform/file_system.h"
 #include "shell/savegame_dir.h"
@@ -16,6 +18,12 @@ constexpr int kRowsPerColumn = 18;
 // in the second.
 int NameRow(int k) { return k <= kRowsPerColumn ? k + 1 : k - (kRowsPerColumn - 1); }
 int NameColumn(int k) { return k <= kRowsPerColumn ? 5 : 46; }
+// A name of the first column keeps a blank before the second; one of the
+// second ends inside the frame.
+int NameWidth(int k) {
+  return k <= kRowsPerColumn ? NameColumn(kRowsPerColumn + 1) - 1 - NameColumn(k)
+                             : kLastInnerColumn + 1 - NameColumn(k);
+}
 
 }  // namespace
 
@@ -40,14 +48,18 @@ std::optional<std::string> PickSaveGame(Console& console, const std::vector<std:
   screen.PrintAt(kFirstMessageRow, 1, "Use up, down, right, or left arrows to hilite file.");
   screen.PrintAt(kSecondMessageRow, 1, "Press <Enter> to select or <ESC> to exit.");
   const int count = static_cast<int>(names.size());
-  for (int k = 1; k <= count; ++k) screen.PrintAt(NameRow(k), NameColumn(k), names[k - 1]);
+  std::vector<std::string> shown;
+  for (int k = 1; k <= count; ++k) {
+    shown.push_back(FitGlyphs(NameGlyphs(names[k - 1]), NameWidth(k), CutSide::kEnd));
+    screen.PrintAt(NameRow(k), NameColumn(k), shown.back());
+  }
 
   int current = 1;
   int previous = 1;
   for (;;) {
     if (count > 0) {
-      screen.PrintAt(NameRow(previous), NameColumn(previous), names[previous - 1]);
-      screen.PrintHighlighted(NameRow(current), NameColumn(current), names[current - 1]);
+      screen.PrintAt(NameRow(previous), NameColumn(previous), shown[previous - 1]);
+      screen.PrintHighlighted(NameRow(current), NameColumn(current), shown[current - 1]);
     }
     const Key key = console.ReadKey();
     previous = current;

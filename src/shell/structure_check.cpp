@@ -42,15 +42,15 @@ bool CheckSaveGame(Console& console, SaveGame& save_game, LocatedRecords& record
     case ScanResult::kAccepted:
       return true;
     case ScanResult::kUnreadable:
-      ShowMessage(console, {"The saved game could not be read:", verdict.reason + "."});
+      ShowMessage(console, {kUnreadableMessage, verdict.reason + "."});
       return false;
     case ScanResult::kNoMap:
       // Below what the scan showed, without clearing it.
-      screen.PrintAt(kSecondMessageRow, 1, "Map could not be found.");
+      screen.PrintAt(kSecondMessageRow, 1, kNoMapMessage);
       PressAnyKey(console, kThirdMessageRow, 1);
       return false;
     case ScanResult::kWrongStructure:
-      ShowMessage(console, {"File does not have correct structure."});
+      ShowMessage(console, {kWrongStructureMessage});
       return false;
   }
   return false;

@@ -162,6 +162,45 @@ TEST(FieldEditorTest, OutOfRangeShowsTheLimitHighlightedAndWaits) {
   EXPECT_TRUE(AllIn(t.console.screen, t.console.screen.Normal(), 5));
 }
 
+TEST(FieldEditorTest, TheHeadOfALongerNumberLeftOfTheFieldGoesOnceTheFieldChanges) {
+  // The screen drew the number right-aligned to end with the field, and a
+  // mark of its own further left that the field must never touch.
+  const struct {
+    const char* name;
+    int32_t value;
+    int32_t low;
+    int width;
+    int drawn_width;
+    std::vector<Key> keys;
+    std::string head_at_second_key;  // the three cells left of the field
+  } cases[] = {
+      {"an untouched number keeps its sign", -10000, -32768, 5, 6, {keys::kEnter}, "  -"},
+      {"a typed digit clears the sign", -10000, -32768, 5, 6, {"5", keys::kEnter}, "   "},
+      {"Backspace clears the sign", -10000, -32768, 5, 6, {"\b", keys::kEnter}, "   "},
+      {"a limit clears the sign", -10000, 0, 5, 6, {keys::kEnter, keys::kEnter}, "   "},
+      {"leading digits go too", 1000, 0, 3, 6, {"\b", keys::kEnter}, "   "},
+      {"without a drawn width nothing is touched",
+       -10000,
+       -32768,
+       5,
+       0,
+       {"5", keys::kEnter},
+       "  -"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    ScriptedConsole t;
+    t.screen().PrintAt(kRow, kColumn - 4, ">");
+    t.screen().PrintLongRight(kRow, kColumn + c.width, c.value);
+    for (const Key& key : c.keys) t.keys.Add(key);
+    int32_t value = c.value;
+    EditLongField(t.console, kRow, kColumn, value, c.low, 32000, c.width, c.drawn_width);
+    const Screen& second = t.Shown(c.keys.size() - 1);
+    EXPECT_EQ(second.Text(kRow, kColumn - 3, 3), c.head_at_second_key);
+    EXPECT_EQ(t.screen().Text(kRow, kColumn - 4, 1), ">");
+  }
+}
+
 TEST(FieldEditorTest, IntegerFieldStoresIntoItsSixteenBitVariable) {
   ScriptedConsole t;
   int16_t value = 100;

@@ -17,7 +17,7 @@ set +e
 # argument repeated in the message has its control bytes escaped.
 for wrong in "foo:unexpected argument 'foo'" "--bogus:unknown option '--bogus'" \
   "--help --version:'--version' cannot be combined with '--help'" \
-  $'-\e[2J:unknown option \'-\\x1b[2J\''; do
+  $'-\e[2J:unknown option \'-\\x1B[2J\''; do
   read -ra words <<<"${wrong%%:*}"
   "$SGEDIT" "${words[@]}" 2>"$WORK/err" >"$WORK/out"
   [[ $? == 2 ]] || fail "${wrong%%:*}: a wrong command line must exit 2"

@@ -94,6 +94,6 @@ clear_screen
 type_line "TERM=\$'no\\e]0;x\\a\\e[2J' $SGEDIT 2>'$WORK/err'; echo \"editor-exit=\$?\""
 expect_terminal_restored
 [[ $(screen_text) == *editor-exit=1* ]] || fail "a terminal type with control bytes: the exit code is not 1"
-[[ $(<"$WORK/err") == 'sgedit: cannot use terminal type "no\x1b]0;x\x07\x1b[2J" (no terminfo description of it?)' ]] ||
+[[ $(<"$WORK/err") == 'sgedit: cannot use terminal type "no\x1B]0;x\x07\x1B[2J" (no terminfo description of it?)' ]] ||
   fail "a terminal type with control bytes: the message is '$(<"$WORK/err")'"
 echo "PASS terminal_types"

@@ -7,6 +7,8 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <string>
+#include <string_view>
 
 #include "testing/test_support.h"
 
@@ -83,6 +85,29 @@ TEST(PickerTest, DrawsTwoColumnsAndHighlightsExactlyTheCurrentName) {
   EXPECT_EQ(s.At(3, 5).colour, highlight);
   EXPECT_EQ(s.At(3, 11).colour, highlight);
   EXPECT_NE(s.At(3, 12).colour, highlight);  // the highlight covers the name only
+}
+
+TEST(PickerTest, LongNamesAreCutInsideTheirColumnAndUtf8NamesShowTheirLetters) {
+  std::vector<std::string> names = Names(36);
+  const std::string long_name(60, 'L');
+  const std::u8string_view utf8 = u8"Ünïcode.SAV";
+  const std::string utf8_name(utf8.begin(), utf8.end());
+  names[0] = long_name;   // the first column
+  names[1] = utf8_name;   // below it
+  names[18] = long_name;  // the second column, beside the first
+  ScriptedConsole t;
+  t.keys = {keys::kDown, keys::kEnter};
+  // Shown by its glyphs, the name is still picked by its bytes.
+  EXPECT_EQ(PickSaveGame(t.console, names), utf8_name);
+  const Screen& s = t.Shown(1);
+  // The first column keeps a blank before the second; the second ends inside
+  // the frame.
+  EXPECT_EQ(s.Text(2, 5, 42), std::string(39, 'L') + "\020 L");
+  EXPECT_EQ(s.Text(2, 46, 35), std::string(33, 'L') + "\020\272");
+  EXPECT_EQ(s.Text(3, 5, 12), "\232n\213code.SAV ");
+  // The highlight covers what is shown of the name.
+  EXPECT_EQ(s.At(3, 15).colour, s.Highlight());
+  EXPECT_NE(s.At(3, 16).colour, s.Highlight());
 }
 
 TEST(PickerTest, AnEmptyListIgnoresEnterButNotEsc) {

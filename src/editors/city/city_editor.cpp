@@ -5,6 +5,7 @@
 #include <string_view>
 
 #include "console/field_editor.h"
+#include "console/name_glyphs.h"
 #include "console/prompts.h"
 #include "console/selection.h"
 #include "editors/commit_report.h"
@@ -58,6 +59,13 @@ constexpr int kUnassignedEditColumn = 72;
 constexpr int kUnassignedWidth = 3;
 constexpr int kFollowerEditColumn = 73;
 constexpr int kFollowerWidth = 2;
+// The most cells a shown value takes, ending where its print column says:
+// a level is a stored byte (" 255"), a training value or the unassigned count
+// a 16-bit number ("-32768"). Blanking that much before drawing leaves no
+// digit of a longer value shown before.
+constexpr int kLevelShownWidth = 4;
+constexpr int kTrainingShownWidth = 6;
+constexpr int kFollowersShownWidth = 6;
 
 struct Label {
   int row;
@@ -208,13 +216,16 @@ class CityEditor {
   void ShowFaith() {
     const int f = faith_;
     for (int row = kFirstGridRow; row <= kLastGridRow; ++row) {
-      screen_.PrintAt(row, kLevelEditColumn, std::string(kLevelWidth, ' '));
-      screen_.PrintAt(row, kTrainingEditColumn, std::string(kTrainingWidth, ' '));
-      screen_.PrintAt(row, kUnassignedEditColumn, std::string(kUnassignedWidth, ' '));
+      BlankBefore(row, kLevelPrintColumn, kLevelShownWidth);
+      BlankBefore(row, kTrainingPrintColumn, kTrainingShownWidth);
+      BlankBefore(row, kFollowersPrintColumn, kFollowersShownWidth);
     }
-    screen_.PrintAt(3, 2, "Editing file - " + path_);
+    PrintPathLine(screen_, 3, 2, "Editing file - ", path_);
     screen_.PrintAt(4, 2, "Editing - " + names_.FaithNames[f] + kTenBlanks);
-    screen_.PrintAt(5, 2, "City Name - " + cities_.CityNames[f] + kTenBlanks);
+    // Padded to the longest name, so that no letter of a longer one stays.
+    const std::string& name = cities_.CityNames[f];
+    screen_.PrintAt(
+        5, 2, "City Name - " + name + std::string(kNameLength - name.size(), ' ') + kTenBlanks);
     for (int t = 1; t <= kBuildingCount; ++t) {
       screen_.PrintIntegerRight(ScreenRow(t), kLevelPrintColumn, cities_.BuildingLevels[t][f]);
     }
@@ -226,25 +237,30 @@ class CityEditor {
     }
   }
 
+  void BlankBefore(int row, int print_column, int width) {
+    screen_.PrintAt(row, print_column - width, std::string(width, ' '));
+  }
+
   FieldResult EditCurrentField() {
     const int f = faith_;
     const int row = ScreenRow(row_);
     switch (column_) {
       case kLevel:
         return EditIntegerField(console_, row, kLevelEditColumn, cities_.BuildingLevels[row_][f],
-                                row_ == kCityLevelRow ? 1 : 0, kMaxLevel, kLevelWidth);
+                                row_ == kCityLevelRow ? 1 : 0, kMaxLevel, kLevelWidth,
+                                kLevelShownWidth);
       case kTraining:
         return EditLongField(console_, row, kTrainingEditColumn, cities_.TrainingValues[row_][f], 0,
-                             kMaxTraining, kTrainingWidth);
+                             kMaxTraining, kTrainingWidth, kTrainingShownWidth);
       default:
         if (row_ == kUnassigned) {
           return EditIntegerField(console_, row, kUnassignedEditColumn,
                                   cities_.Followers[kUnassigned][f], 0, kMaxUnassigned,
-                                  kUnassignedWidth);
+                                  kUnassignedWidth, kFollowersShownWidth);
         }
         return EditIntegerField(console_, row, kFollowerEditColumn, cities_.Followers[row_][f], 0,
                                 FollowerLimit(cities_.BuildingLevels[kCityLevelRow][f]),
-                                kFollowerWidth);
+                                kFollowerWidth, kFollowersShownWidth);
     }
   }
 

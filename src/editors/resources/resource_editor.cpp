@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "console/field_editor.h"
+#include "console/name_glyphs.h"
 #include "console/prompts.h"
 #include "console/selection.h"
 #include "editors/commit_report.h"
@@ -33,6 +34,10 @@ constexpr int32_t kCounterSpacing = 12;
 constexpr int kLabelColumn = 30;
 // PrintIntegerRight ends the number in the column before this one.
 constexpr int kValueColumn = 50;
+// A counter is a 16-bit number: its text takes at most six cells ("-32768"),
+// all blanked before it is drawn so that no sign or digit of a longer one
+// stays.
+constexpr int kValueShownWidth = 6;
 constexpr int kFieldColumn = 45;
 constexpr int kFieldWidth = 5;
 constexpr int32_t kLowest = 0;
@@ -169,7 +174,7 @@ class ResourceEditor {
 
   void DrawScreen() {
     screen_.DrawFrame();
-    screen_.PrintAt(2, 2, "Editing " + save_game_path_);
+    PrintPathLine(screen_, 2, 2, "Editing ", save_game_path_);
     for (int j = kAle; j <= kCrystals; ++j) {
       screen_.PrintAt(CounterRow(j), kLabelColumn, kLabels[j]);
     }
@@ -182,11 +187,13 @@ class ResourceEditor {
     int field = kAle;
     for (;;) {
       for (int j = kAle; j <= kCrystals; ++j) {
+        screen_.PrintAt(CounterRow(j), kValueColumn - kValueShownWidth,
+                        std::string(kValueShownWidth, ' '));
         screen_.PrintIntegerRight(CounterRow(j), kValueColumn, found_.Resources[j]);
       }
       const FieldResult result =
           EditIntegerField(console_, CounterRow(field), kFieldColumn, found_.Resources[field],
-                           kLowest, kHighest, kFieldWidth);
+                           kLowest, kHighest, kFieldWidth, kValueShownWidth);
       // The save is tested first: a field left with Esc may still end with
       // Enter when its shown number had to be brought within the limits, and
       // then the question is asked over the other counters.

@@ -225,29 +225,63 @@ TEST_F(CityEditorTest, PagingWrapsRoundTheFaithsAndKeepsTheField) {
 
 TEST_F(CityEditorTest, ATwentyCharacterNameIsShownWholeAndFullyReplaced) {
   testing::StandardGame game = testing::BuildStandardGame();
-  const size_t death_city = game.layout.city_markers[kDeath - 1];
-  game.image.PutText(death_city + 4, "ABCDEFGHIJKLMNOPQRST");
-  game.image.PutByte(death_city + 24, 'X');  // no zero byte ends the name
+  const size_t life_city = game.layout.city_markers[kLife - 1];
+  game.image.PutText(life_city + 4, "ABCDEFGHIJKLMNOPQRST");
+  game.image.PutByte(life_city + 24, 'X');  // no zero byte ends the name
   Open(game.image);
   Edit({keys::kPgDn, keys::kPgUp, keys::kEsc});
   ASSERT_EQ(frames().size(), 3u);
-  EXPECT_EQ(frames()[1].Text(5, 2, 43), "City Name - ABCDEFGHIJKLMNOPQRST" + std::string(11, ' '));
-  EXPECT_EQ(frames()[2].Text(5, 2, 43), "City Name - Silverwood" + std::string(21, ' '));
+  EXPECT_EQ(frames()[0].Text(5, 2, 43), "City Name - ABCDEFGHIJKLMNOPQRST" + std::string(11, ' '));
+  // Eleven letters shorter: not one of the longer name's letters stays.
+  EXPECT_EQ(frames()[1].Text(5, 2, 43), "City Name - Gloomhold" + std::string(22, ' '));
+  EXPECT_EQ(frames()[2].Text(5, 2, 43), frames()[0].Text(5, 2, 43));
 }
 
 TEST_F(CityEditorTest, ShorterValuesFullyReplaceTheLongerOnesOfTheFaithBefore) {
-  testing::StandardGame game = testing::BuildStandardGame();
-  game.image.PutWord(game.layout.building_markers[4] + 81, 32000);  // Life's barracks
-  game.image.PutWord(game.layout.building_markers[12] + 81, 5);     // Death's barracks
-  game.image.PutWord(game.layout.city_markers[kLife - 1] + kUnassigned, 999);
-  game.image.PutWord(game.layout.city_markers[kDeath - 1] + kUnassigned, 7);
-  Open(game.image);
-  Edit({keys::kPgDn, keys::kEsc});
-  ASSERT_EQ(frames().size(), 2u);
-  EXPECT_EQ(frames()[0].Text(12, 35, 6), " 32000");
-  EXPECT_EQ(frames()[1].Text(12, 35, 6), "     5");
-  EXPECT_EQ(frames()[0].Text(12, 71, 4), " 999");
-  EXPECT_EQ(frames()[1].Text(12, 71, 4), "   7");
+  // Life's values as wide as their fields can show, Death's shorter; every
+  // cell the longer value took is blank on Death's page. (The field being
+  // edited, Life's barracks level, would hold a stored level above 3 to its
+  // limit, so the wide level is the mage tower's.)
+  const struct {
+    const char* what;
+    int place;  // of Life's field, in places below
+    bool word;
+    uint16_t life_value;
+    int row;
+    int first_column;
+    std::string life_text;
+    std::string death_text;
+  } cases[] = {
+      {"mage tower level", 0, false, 100, 14, 21, " 100", "   3"},
+      {"mage tower level", 0, false, 255, 14, 21, " 255", "   3"},
+      {"barracks training", 1, true, 32000, 12, 35, " 32000", "  1444"},
+      {"barracks training", 1, true, 0xD8F0, 12, 35, "-10000", "  1444"},
+      {"barracks training", 1, true, 0x8000, 12, 35, "-32768", "  1444"},
+      {"unassigned", 2, true, 999, 12, 69, "   999", "   110"},
+      {"unassigned", 2, true, 1000, 12, 69, "  1000", "   110"},
+      {"unassigned", 2, true, 0x8000, 12, 69, "-32768", "   110"},
+      {"magistrate", 3, false, 255, 16, 71, " 255", "   2"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(::testing::Message() << c.what << " " << c.life_value);
+    testing::StandardGame game = testing::BuildStandardGame();
+    const size_t life_barracks = game.layout.building_markers[4];
+    const size_t life_city = game.layout.city_markers[kLife - 1];
+    const size_t life_mage_tower = game.layout.building_markers[7];
+    const size_t places[] = {life_mage_tower + 20, life_barracks + 81, life_city + kUnassigned,
+                             life_city + FollowerByte(5)};
+    if (c.word) {
+      game.image.PutWord(places[c.place], c.life_value);
+    } else {
+      game.image.PutByte(places[c.place], static_cast<uint8_t>(c.life_value));
+    }
+    Open(game.image);
+    Edit({keys::kPgDn, keys::kEsc});
+    ASSERT_EQ(frames().size(), 2u);
+    const int width = static_cast<int>(c.life_text.size());
+    EXPECT_EQ(frames()[0].Text(c.row, c.first_column, width), c.life_text);
+    EXPECT_EQ(frames()[1].Text(c.row, c.first_column, width), c.death_text);
+  }
 }
 
 TEST_F(CityEditorTest, FieldsHoldTheirLimits) {

@@ -118,6 +118,22 @@ TEST(ResourceEditorTest, ShowsTheCountersOfTheBlockThatPassesTheRecognitionTest)
   EXPECT_EQ(s.Bytes(), s.original());
 }
 
+TEST(ResourceEditorTest, AShorterValueLeavesNoSignOrDigitOfTheLongerOne) {
+  // -10000 takes the column before the field for its sign; 0 typed over it
+  // must show alone once the field is left.
+  for (const uint16_t stored : {uint16_t{0xD8F0}, uint16_t{0x8000}}) {
+    SCOPED_TRACE(stored);
+    Game g;
+    g.game.image.PutWord(CounterOffset(g.player, kAle), stored);
+    Session s(g.game.image);
+    s.Edit({"0", keys::kDown, keys::kEsc});
+    EXPECT_EQ(s.Shown(0).Text(5, 44, 6), stored == 0x8000 ? "-32768" : "-10000");
+    // While the field is being typed in, and after it was left.
+    EXPECT_EQ(s.Shown(1).Text(5, 30, 20), "Ale:               0");
+    EXPECT_EQ(s.Shown(2).Text(5, 30, 20), "Ale:               0");
+  }
+}
+
 TEST(ResourceEditorTest, TheFirstNameIsTheFirstRunOfTwoOrMoreNameCharacters) {
   const struct {
     std::string bytes;

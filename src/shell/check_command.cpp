@@ -1,0 +1,87 @@
+#include "shell/check_command.h"
+
+#include <string_view>
+
+#include "savegame/commit.h"
+#include "savegame/save_file.h"
+#include "savegame/structure_scan.h"
+#include "shell/check_report.h"
+
+namespace sgedit {
+namespace {
+
+constexpr int32_t kCityNameOffset = 4;
+constexpr int kCityNameLength = 20;
+constexpr size_t kMapTagLength = 6;
+
+// The check shows no progress.
+class Unseen : public ScanProgress {};
+
+std::string CityName(SaveGame& save_game, int32_t marker) {
+  std::string name;
+  for (int i = 0; i < kCityNameLength; ++i) {
+    const uint8_t b = save_game.ReadSaveByte(int64_t{marker} + kCityNameOffset + i);
+    if (b == 0) break;
+    name.push_back(static_cast<char>(b));
+  }
+  return name;
+}
+
+FileCheck CheckFile(const std::string& path, const StateStore& state) {
+  FileCheck check;
+  check.path = path;
+  SaveGame save_game;
+  check.open_failure = save_game.OpenSaveGame(path, platform::Access::kReadOnly);
+  if (check.open_failure) return check;
+  check.length = save_game.SaveGameLength();
+  if (state.Dir()) check.unfinished_change = HasUnfinishedCommit(save_game, state);
+  Unseen progress;
+  check.verdict = ScanSaveGame(save_game, check.records, progress);
+  for (size_t i = 0; i < kMapTagLength && kSprTagOffset + int64_t(i) < check.length; ++i) {
+    check.map_tag_bytes.push_back(static_cast<char>(save_game.ReadSaveByte(kSprTagOffset + i)));
+  }
+  for (const AcceptedRecord& city : check.verdict.cities) {
+    check.city_names.push_back(CityName(save_game, city.pos));
+  }
+  return check;
+}
+
+}  // namespace
+
+CheckArguments ParseCheckArguments(std::span<char* const> arguments) {
+  CheckArguments parsed;
+  bool options_ended = false;
+  for (const char* argument : arguments) {
+    const std::string_view text = argument;
+    if (!options_ended && text == "--") {
+      options_ended = true;
+    } else if (!options_ended && text == "--json") {
+      parsed.json = true;
+    } else if (!options_ended && text.starts_with("--")) {
+      parsed.error = "unknown option '" + std::string(text) + "' after --check";
+      return parsed;
+    } else {
+      parsed.files.emplace_back(text);
+    }
+  }
+  if (parsed.files.empty()) parsed.error = "--check needs at least one FILE";
+  return parsed;
+}
+
+int RunCheck(const std::vector<std::string>& files, bool json, std::ostream& out,
+             const StateStore& state) {
+  NameTables names;
+  BuildNameTables(names);
+  std::vector<FileCheck> checks;
+  bool all_accepted = true;
+  for (const std::string& file : files) {
+    checks.push_back(CheckFile(file, state));
+    all_accepted = all_accepted && checks.back().Accepted();
+    if (!json) PrintCheckText(checks.back(), names, out);
+  }
+  if (json) PrintCheckJson(checks, names, out);
+  out.flush();
+  return all_accepted ? 0 : 1;
+}
+
+}  // namespace sgedit

@@ -1,0 +1,39 @@
+// What `sgedit --check` found in one saved game, and the two ways it prints
+// it: lines for people, one JSON document for scripts.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <optional>
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include "platform/file_system.h"
+#include "savegame/structure_scan.h"
+#include "vocabulary/name_tables.h"
+
+namespace sgedit {
+
+struct FileCheck {
+  std::string path;
+  // Set when the file could not be opened; nothing else is then known.
+  platform::Failure open_failure;
+  int32_t length = 0;
+  ScanVerdict verdict;
+  LocatedRecords records;
+  // The bytes where "LS_SPR" belongs (fewer when the file ends before).
+  std::string map_tag_bytes;
+  // The name in each of verdict.cities, as the file holds it.
+  std::vector<std::string> city_names;
+  // Nothing when there is no state directory to look in.
+  std::optional<bool> unfinished_change;
+
+  bool Accepted() const { return !open_failure && verdict.result == ScanResult::kAccepted; }
+};
+
+void PrintCheckText(const FileCheck& check, const NameTables& names, std::ostream& out);
+void PrintCheckJson(const std::vector<FileCheck>& checks, const NameTables& names,
+                    std::ostream& out);
+
+}  // namespace sgedit

@@ -1,0 +1,57 @@
+#!/usr/bin/env bash
+# Long file names and paths stay inside their room: in the picker a name is
+# cut before the second column or the frame's side with a right-pointing
+# arrow; the "Editing" lines of the menu, Edit Cities and Edit Resources, and
+# the message of an empty directory keep the path's end (the file's name),
+# with a left-pointing arrow where its start was cut.
+source "$(dirname "$0")/lib.sh"
+
+make_demo
+dir="$WORK/$(printf 'd%.0s' {1..70})/deeper"
+mkdir -p "$dir/SAVEGAME"
+first=$(printf 'A%.0s' {1..60})
+second=$(printf 'C%.0s' {1..60})
+for name in "$first" "$second" B{01..17}.SAV; do cp "$WORK/SAVEGAME/GAME1.SAV" "$dir/SAVEGAME/$name"; done
+
+start_shell "$dir"
+start_editor
+wait_for 'hilite file'
+# Name 1 and name 19 share row 2; name 2 stands below name 1.
+expect_line 1 "╔$(printf '═%.0s' {1..78})╗"
+expect_framed 2 "   $(printf 'A%.0s' {1..39})► $(printf 'C%.0s' {1..33})►"
+expect_framed 3 "   B01.SAV"
+expect_highlighted 'AAAA'
+
+keys Enter
+wait_for 'make selection'
+path="$dir/SAVEGAME/$first"
+expect_framed 2 "Editing ◄${path: -69}"
+
+keys Down
+wait_highlighted 'Edit Cities'
+keys Enter
+wait_for 'Editing - Life'
+expect_framed 3 "Editing file - ◄${path: -62}"
+keys Escape
+wait_for 'make selection'
+
+keys Down
+wait_highlighted 'Edit Resources'
+keys Enter
+wait_for 'Numbers over 9999'
+expect_framed 2 "Editing ◄${path: -69}"
+keys Escape
+wait_for 'make selection'
+
+# "Edit New File" on an emptied directory: the message row runs to column 80.
+rm -f "$dir/SAVEGAME/"*
+keys Down Down Down
+wait_highlighted 'Edit New File'
+keys Enter
+wait_for 'I could find no files'
+expect_line 22 "    I could find no files in ◄${dir: -40}/SAVEGAME/"
+keys Enter
+wait_for 'make selection'
+keys Escape Escape
+expect_terminal_restored
+echo "PASS long_names"

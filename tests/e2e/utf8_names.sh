@@ -1,0 +1,34 @@
+#!/usr/bin/env bash
+# A file name that is UTF-8 shows its letters (code page 437 has Ü, ï and é;
+# it has no €, shown as "?"); a name that is not UTF-8 (Latin-1 "été") shows
+# its bytes' code page 437 glyphs. Each one opens by its real name.
+source "$(dirname "$0")/lib.sh"
+
+make_demo
+dir="$WORK/game"
+mkdir -p "$dir/SAVEGAME"
+for name in GAME.SAV 'Ünïcode é.SAV' '€uro.SAV' $'\xe9t\xe9.SAV'; do
+  cp "$WORK/SAVEGAME/GAME1.SAV" "$dir/SAVEGAME/$name"
+done
+
+start_shell "$dir"
+start_editor
+wait_for 'hilite file'
+# In byte order: Ü is C3 9C, € E2 82 AC, the Latin-1 é E9 (Θ in code page 437).
+shown=('GAME.SAV' 'Ünïcode é.SAV' '?uro.SAV' 'ΘtΘ.SAV')
+for n in 0 1 2 3; do expect_framed $((n + 2)) "   ${shown[n]}"; done
+
+# (The helpers of lib.sh count with i.)
+for n in 1 2 3; do
+  wait_highlighted 'GAME.SAV'
+  for ((k = 0; k < n; k++)); do keys Down; done
+  wait_highlighted "${shown[n]}"
+  keys Enter
+  wait_for 'make selection'
+  expect_framed 2 "Editing $dir/SAVEGAME/${shown[n]}"
+  keys Escape
+  wait_for 'hilite file'
+done
+keys Escape
+expect_terminal_restored
+echo "PASS utf8_names"

@@ -1,0 +1,270 @@
+#include "shell/check_command.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "savegame/journal.h"
+#include "savegame/save_file.h"
+#include "testing/savegame_builder.h"
+#include "testing/test_support.h"
+
+namespace sgedit {
+namespace {
+
+using testing::ReadFileBytes;
+using testing::TempDir;
+
+TEST(CheckArgumentsTest, TakesFileNamesAndJsonAndRefusesTheRest) {
+  const struct {
+    std::vector<std::string> arguments;
+    std::vector<std::string> files;
+    bool json;
+    std::string error;
+  } cases[] = {
+      {{"A.SAV"}, {"A.SAV"}, false, ""},
+      {{"--json", "A.SAV", "B.SAV"}, {"A.SAV", "B.SAV"}, true, ""},
+      {{"A.SAV", "--json"}, {"A.SAV"}, true, ""},
+      {{"-", "-x"}, {"-", "-x"}, false, ""},
+      {{"--", "--json", "--"}, {"--json", "--"}, false, ""},
+      {{}, {}, false, "--check needs at least one FILE"},
+      {{"--json"}, {}, true, "--check needs at least one FILE"},
+      {{"A.SAV", "--jsn"}, {"A.SAV"}, false, "unknown option '--jsn' after --check"},
+  };
+  for (const auto& c : cases) {
+    std::vector<char*> argv;
+    std::vector<std::string> copies = c.arguments;
+    for (std::string& argument : copies) argv.push_back(argument.data());
+    const CheckArguments parsed = ParseCheckArguments(argv);
+    EXPECT_EQ(parsed.error, c.error) << ::testing::PrintToString(c.arguments);
+    if (c.error.empty()) {
+      EXPECT_EQ(parsed.files, c.files);
+      EXPECT_EQ(parsed.json, c.json);
+    }
+  }
+}
+
+class CheckTest : public ::testing::Test {
+ protected:
+  std::string Write(const std::string& name, const testing::SaveGameImage& image) {
+    const std::string path = dir_.Path(name);
+    image.WriteTo(path);
+    return path;
+  }
+
+  // The report and exit status of `sgedit --check` on the files.
+  std::string Check(const std::vector<std::string>& files, bool json = false) {
+    std::ostringstream out;
+    status_ = RunCheck(files, json, out, state_.store);
+    return out.str();
+  }
+
+  TempDir dir_;
+  testing::ScratchState state_;
+  int status_ = -1;
+};
+
+bool Has(const std::string& report, const std::string& line) {
+  return report.find(line + "\n") != std::string::npos;
+}
+
+TEST_F(CheckTest, AnAcceptedFileGivesItsTagsAndEveryFaithsRecords) {
+  const testing::StandardGame game = testing::BuildStandardGame();
+  const testing::GameLayout& at = game.layout;
+  const std::string path = Write("GAME1.SAV", game.image);
+  const std::string report = Check({path});
+  EXPECT_EQ(status_, 0);
+  EXPECT_TRUE(Has(report, path + ": accepted")) << report;
+  EXPECT_TRUE(Has(report, "  length: 262144 bytes"));
+  EXPECT_TRUE(Has(report, "  LS_SPR at 196644"));
+  EXPECT_TRUE(Has(report, "  LS_USE at " + std::to_string(at.use_tag)));
+  EXPECT_TRUE(Has(report, "  LS_PLR at " + std::to_string(at.plr_tag)));
+  EXPECT_TRUE(Has(report, "  LS_REG at " + std::to_string(at.reg_tag)));
+  EXPECT_TRUE(Has(report, "  city record at " + std::to_string(at.city_markers[1]) +
+                              ": faith byte 1 (Death), \"Gloomhold\""));
+  EXPECT_TRUE(Has(report, "  building records: 32 found"));
+  // Life's group is the second in the file: records 4 to 7, its third record
+  // building 4.
+  const auto m = [&](int r, int delta) { return std::to_string(at.building_markers[r] + delta); };
+  EXPECT_TRUE(Has(report, "  building group at " + m(4, 0) + ": faith byte 0 (Life)"));
+  EXPECT_TRUE(Has(report, "  Life: city at " + std::to_string(at.city_markers[0]) +
+                              "; buildings from the group at " + m(4, 0) + " (levels at " +
+                              m(4, 20) + " " + m(5, 20) + " " + m(7, 20) + " " + m(6, 20) +
+                              ", training at " + m(4, 81) + " " + m(5, 81) + " " + m(7, 81) + ")"));
+  EXPECT_TRUE(Has(report, "  unfinished change: none waiting in the journal"));
+}
+
+TEST_F(CheckTest, RejectedFilesGiveTheEditorsReasonAndWhere) {
+  testing::StandardGame no_plr = testing::BuildStandardGame();
+  no_plr.image.PutText(no_plr.layout.plr_tag, "LS_PLX");
+  testing::StandardGame wrong_map = testing::BuildStandardGame();
+  wrong_map.image.PutText(testing::kSprTag, "LS\x01SPR");
+  testing::StandardGame short_game = testing::BuildStandardGame();
+  short_game.image.Truncate(196648);
+  const struct {
+    const char* name;
+    const testing::SaveGameImage& image;
+    std::vector<std::string> lines;
+  } cases[] = {
+      {"NOPLR.SAV",
+       no_plr.image,
+       {": rejected: File does not have correct structure.",
+        "  no LS_PLR from " + std::to_string(no_plr.layout.use_tag) +
+            " to the end of the file at 262144",
+        "  LS_USE at " + std::to_string(no_plr.layout.use_tag)}},
+      {"MAP.SAV",
+       wrong_map.image,
+       {": rejected: Map could not be found.",
+        "  at 196644 the file holds \"LS\\x01SPR\" instead of \"LS_SPR\""}},
+      {"SHORT.SAV",
+       short_game.image,
+       {": rejected: Map could not be found.",
+        "  the file ends at 196648, before the 6 bytes at 196644 that hold \"LS_SPR\""}},
+  };
+  for (const auto& c : cases) {
+    const std::string path = Write(c.name, c.image);
+    const std::string report = Check({path});
+    EXPECT_EQ(status_, 1) << c.name;
+    EXPECT_TRUE(Has(report, path + c.lines[0])) << report;
+    for (size_t i = 1; i < c.lines.size(); ++i) EXPECT_TRUE(Has(report, c.lines[i])) << report;
+  }
+}
+
+TEST_F(CheckTest, UnlocatedFaithsAreNamedWithTheRecordsThatLeftThemOut) {
+  testing::StandardGame game = testing::BuildStandardGame();
+  const testing::GameLayout& at = game.layout;
+  // Order's city record names no faith; Chaos's names Life, after Life's own.
+  game.image.PutByte(at.city_markers[2] + 48, 9);
+  game.image.PutByte(at.city_markers[3] + 48, 0);
+  // The first group names no faith (it was Chaos's); Fire's, the last group,
+  // loses two records.
+  game.image.PutByte(at.building_markers[0] + 12, 8);
+  game.image.PutByte(at.building_markers[30], 0);
+  game.image.PutByte(at.building_markers[31], 0);
+  const std::string path = Write("ODD.SAV", game.image);
+  const std::string report = Check({path});
+  EXPECT_EQ(status_, 0) << "such a file is still accepted";
+  const std::string life_city = std::to_string(at.city_markers[0]);
+  const std::string chaos_city = std::to_string(at.city_markers[3]);
+  const std::string no_city = "city not located (no city record names it)";
+  const std::string no_buildings =
+      "buildings not located (no group of four building records names it)";
+  const std::vector<std::string> lines = {
+      "  city record at " + std::to_string(at.city_markers[2]) +
+          ": faith byte 9, out of range: names no faith, \"Highcastle\"",
+      "  city record at " + life_city +
+          ": faith byte 0 (Life), \"Silverwood\", replaced by the later one at " + chaos_city,
+      "  building records: 30 found; the last 2 make no group of four",
+      "  building group at " + std::to_string(at.building_markers[0]) +
+          ": faith byte 8, out of range: names no faith",
+      "  Life: city at " + chaos_city + "; buildings from the group at " +
+          std::to_string(at.building_markers[4]),
+      "  Order: " + no_city + "; buildings from the group at " +
+          std::to_string(at.building_markers[20]),
+      "  Chaos: " + no_city + "; " + no_buildings,
+      "  Fire: city at " + std::to_string(at.city_markers[4]) + "; " + no_buildings,
+  };
+  for (const std::string& line : lines) {
+    EXPECT_NE(report.find("\n" + line), std::string::npos) << line << "\n" << report;
+  }
+}
+
+TEST_F(CheckTest, NamesAreEscapedAndAMissingFileFailsTheRun) {
+  const std::string good = Write("GOOD\x1b[2J\xE9.SAV", testing::BuildStandardGame().image);
+  const std::string missing = dir_.Path("MISSING.SAV");
+  const std::string report = Check({good, missing});
+  EXPECT_EQ(status_, 1);
+  EXPECT_TRUE(Has(report, dir_.path() + "/GOOD\\x1B[2J\\xE9.SAV: accepted")) << report;
+  EXPECT_TRUE(Has(report, missing + ": could not be opened: No such file or directory."));
+  EXPECT_EQ(report.find('\x1b'), std::string::npos);
+}
+
+TEST_F(CheckTest, AWaitingJournalIsReportedAndLeftAlone) {
+  const std::string path = Write("GAME1.SAV", testing::BuildStandardGame().image);
+  const std::string before = ReadFileBytes(path);
+  std::string journal_path;
+  {
+    SaveGame save_game;
+    ASSERT_EQ(save_game.OpenSaveGame(path), std::nullopt);
+    const platform::FileStatus& status = save_game.KnownStatus();
+    std::filesystem::create_directories(state_.store.JournalDir());
+    journal_path = state_.store.JournalDir() + "/" + JournalFileName(path, status);
+    const Journal journal{path, status.device, status.file_id, status.length, {{8, 0, 'Z'}}};
+    const std::vector<uint8_t> bytes = EncodeJournal(journal);
+    std::ofstream(journal_path, std::ios::binary)
+        .write(reinterpret_cast<const char*>(bytes.data()),
+               static_cast<std::streamsize>(bytes.size()));
+  }
+  const std::string journal = ReadFileBytes(journal_path);
+  const std::string report = Check({path});
+  EXPECT_EQ(status_, 0);
+  EXPECT_TRUE(Has(report,
+                  "  unfinished change: an unfinished change is waiting in the journal; the editor "
+                  "undoes it when it opens the file"))
+      << report;
+  EXPECT_EQ(ReadFileBytes(path), before);
+  EXPECT_EQ(ReadFileBytes(journal_path), journal);
+
+  std::ostringstream out;
+  EXPECT_EQ(RunCheck({path}, false, out, StateStore(std::nullopt)), 0);
+  EXPECT_TRUE(
+      Has(out.str(), "  unfinished change: unknown: no state directory (HOME or XDG_STATE_HOME)"));
+}
+
+TEST_F(CheckTest, JsonSaysTheSameAsOneDocument) {
+  const std::string path = Write("TAGS.SAV", testing::TagsOnlyGame(200000));
+  const std::string missing = dir_.Path("NONE");
+  const std::string json = Check({path, missing}, true);
+  EXPECT_EQ(status_, 1);
+  std::string faiths;
+  for (const char* faith : {"Life", "Death", "Order", "Chaos", "Fire", "Water", "Earth", "Air"}) {
+    faiths += std::string(faiths.empty() ? "" : ",\n") + R"(        {
+          "faith": ")" +
+              faith + R"(",
+          "city": null,
+          "city_not_located": "no city record names it",
+          "building_group": null,
+          "buildings_not_located": "no group of four building records names it"
+        })";
+  }
+  const std::string expected = R"({
+  "files": [
+    {
+      "file": ")" + path + R"(",
+      "opened": true,
+      "accepted": true,
+      "length": 262144,
+      "tags": {
+        "LS_SPR": 196644,
+        "LS_USE": 200000,
+        "LS_PLR": 200010,
+        "LS_REG": 200020
+      },
+      "city_records": [],
+      "building_records": 0,
+      "building_records_in_no_group": 0,
+      "building_groups": [],
+      "faiths": [
+)" + faiths + R"(
+      ],
+      "unfinished_change": false
+    },
+    {
+      "file": ")" + missing + R"(",
+      "opened": false,
+      "accepted": false,
+      "reason": "No such file or directory"
+    }
+  ],
+  "all_accepted": false
+}
+)";
+  EXPECT_EQ(json, expected);
+}
+
+}  // namespace
+}  // namespace sgedit
