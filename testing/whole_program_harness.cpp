@@ -618,20 +618,7 @@ class WholeProgramHarness::Impl {
     WatchingKeys keys(feed);
     JournalingIo io(disk_io_, ids, keys, state_dir_);
     RunReport report;
-    {
-      const ScopedCurrentDir in_dir(dir_.path());
-      Console console(keys);
-      keys.Watch(console.screen);
-      StateStore state(state_dir_);
-      App app(console, state, io);
-      try {
-        app.Run();
-      } catch (const std::exception& e) {
-        Violation(report, std::string("the program ended on an exception: ") + e.what());
-      } catch (...) {
-        Violation(report, "the program ended on an exception");
-      }
-    }
+    RunProgram(io, keys, report);
     report.keys_read = keys.Reads().size();
     // Every commit ran to its end, so none may have left its journal behind.
     for (const auto& entry : platform::ListDirectory(state_dir_ + "/journal")) {
@@ -648,19 +635,7 @@ class WholeProgramHarness::Impl {
     JournalingIo io(disk_io_, ids, keys, state_dir_);
     io.CutShortAtTheFirstChange();
     RunReport report;
-    {
-      const ScopedCurrentDir in_dir(dir_.path());
-      Console console(keys);
-      keys.Watch(console.screen);
-      StateStore state(state_dir_);
-      App app(console, state, io);
-      try {
-        app.Run();
-      } catch (const CutShort&) {
-      } catch (const std::exception& e) {
-        Violation(report, std::string("the program ended on an exception: ") + e.what());
-      }
-    }
+    RunProgram(io, keys, report);
     report.keys_read = keys.Reads().size();
     if (io.CutPath().empty()) return report;
     report.cut_short = true;
@@ -686,6 +661,24 @@ class WholeProgramHarness::Impl {
   }
 
  private:
+  // The program in the harness's directory until it ends; an end by an
+  // exception breaks the promise, but for the cut that RunCutShort makes.
+  void RunProgram(JournalingIo& io, WatchingKeys& keys, RunReport& report) {
+    const ScopedCurrentDir in_dir(dir_.path());
+    Console console(keys);
+    keys.Watch(console.screen);
+    StateStore state(state_dir_);
+    App app(console, state, io);
+    try {
+      app.Run();
+    } catch (const CutShort&) {
+    } catch (const std::exception& e) {
+      Violation(report, std::string("the program ended on an exception: ") + e.what());
+    } catch (...) {
+      Violation(report, "the program ended on an exception");
+    }
+  }
+
   static void Violation(RunReport& report, std::string text) {
     if (report.violations.size() < kMostViolations) {
       report.violations.push_back(std::move(text));
