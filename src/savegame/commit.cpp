@@ -95,8 +95,7 @@ bool StillTheSameFile(const SaveGame& save_game) {
 }
 
 std::string JournalPath(const SaveGame& save_game, const StateStore& state) {
-  return state.JournalDir() + platform::kPathSeparator +
-         JournalFileName(save_game.Path(), save_game.KnownStatus());
+  return state.JournalDir() + platform::kPathSeparator + JournalFileName(save_game.KnownStatus());
 }
 
 // Writes the journal and flushes it. Its file stays from one commit to the
@@ -240,7 +239,7 @@ RepairOutcome RepairUnfinishedCommit(SaveGame& save_game, const StateStore& stat
     io.RemoveFile(path);
     return {RepairResult::kNothingToRepair};
   }
-  if (!journal->Describes(save_game.Path(), save_game.KnownStatus())) {
+  if (!journal->Describes(save_game.KnownStatus())) {
     return {RepairResult::kLeftAlone};
   }
   std::vector<int64_t> offsets;

@@ -74,12 +74,9 @@ constexpr size_t kChecksumSize = 8;
 
 }  // namespace
 
-std::string JournalFileName(const std::string& path, const platform::FileStatus& status) {
-  const uint64_t hash =
-      Checksum(std::span(reinterpret_cast<const uint8_t*>(path.data()), path.size()));
-  std::array<char, 80> name{};
-  std::snprintf(name.data(), name.size(), "%016llx-%llx-%llx.journal",
-                static_cast<unsigned long long>(hash),
+std::string JournalFileName(const platform::FileStatus& status) {
+  std::array<char, 48> name{};
+  std::snprintf(name.data(), name.size(), "%llx-%llx.journal",
                 static_cast<unsigned long long>(status.device),
                 static_cast<unsigned long long>(status.file_id));
   return name.data();

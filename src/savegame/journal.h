@@ -21,24 +21,25 @@ struct JournalEntry {
 };
 
 struct Journal {
+  // The saved game's path when the journal was written: for people reading
+  // it; the file is known by its identity.
   std::string path;
   uint64_t device = 0;
   uint64_t file_id = 0;
   int64_t length = 0;
   std::vector<JournalEntry> entries;
 
-  // Whether the journal was written for this file: the same path, the same
-  // file by the system's identity, and the same length.
-  bool Describes(const std::string& save_game_path, const platform::FileStatus& status) const {
-    return path == save_game_path && device == status.device && file_id == status.file_id &&
-           length == status.length;
+  // Whether the journal was written for this file: the same file by the
+  // system's identity, with the same length, whichever path names it now.
+  bool Describes(const platform::FileStatus& status) const {
+    return device == status.device && file_id == status.file_id && length == status.length;
   }
 };
 
-// The name of the journal of the file at path, within the journal directory.
-// It names the file's identity too, so that a journal is never taken for one
-// of another file that later appears under the same path.
-std::string JournalFileName(const std::string& path, const platform::FileStatus& status);
+// The name of the file's journal within the journal directory: from the
+// file's identity, so that every path to the file finds it, and a file that
+// later appears under the same path does not.
+std::string JournalFileName(const platform::FileStatus& status);
 
 // The bytes of a journal on disk, ending in a checksum of all before it.
 // Offsets are stored in 32 bits, as the saved game's own are.

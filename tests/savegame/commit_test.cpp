@@ -185,7 +185,7 @@ class RepairTest : public CommitTest {
                static_cast<std::streamsize>(bytes.size()));
   }
   std::string JournalPath() const {
-    return state_.JournalDir() + "/" + JournalFileName(path_, save_.KnownStatus());
+    return state_.JournalDir() + "/" + JournalFileName(save_.KnownStatus());
   }
   Journal ZForCJournal() const {
     const auto& s = save_.KnownStatus();
@@ -214,7 +214,7 @@ TEST_F(RepairTest, AJournalThatDoesNotFitTheFileIsLeftAlone) {
   } cases[] = {
       {"a byte holds neither value", [](Journal&) {}, "abQdefgh"},
       {"another length", [](Journal& j) { j.length += 1; }, "abZdefgh"},
-      {"another path", [&](Journal& j) { j.path += ".OLD"; }, "abZdefgh"},
+      {"another file", [](Journal& j) { j.file_id += 1; }, "abZdefgh"},
   };
   for (const Case& c : cases) {
     WriteFile(path_, c.file);

@@ -192,7 +192,7 @@ TEST_F(CheckTest, AWaitingJournalIsReportedAndLeftAlone) {
     ASSERT_EQ(save_game.OpenSaveGame(path), std::nullopt);
     const platform::FileStatus& status = save_game.KnownStatus();
     std::filesystem::create_directories(state_.store.JournalDir());
-    journal_path = state_.store.JournalDir() + "/" + JournalFileName(path, status);
+    journal_path = state_.store.JournalDir() + "/" + JournalFileName(status);
     const Journal journal{path, status.device, status.file_id, status.length, {{8, 0, 'Z'}}};
     const std::vector<uint8_t> bytes = EncodeJournal(journal);
     std::ofstream(journal_path, std::ios::binary)
@@ -200,7 +200,9 @@ TEST_F(CheckTest, AWaitingJournalIsReportedAndLeftAlone) {
                static_cast<std::streamsize>(bytes.size()));
   }
   const std::string journal = ReadFileBytes(journal_path);
-  const std::string report = Check({path});
+  // The editor wrote it under its own spelling of the path; any other finds it.
+  const std::string other_spelling = dir_.path() + "/./GAME1.SAV";
+  const std::string report = Check({other_spelling});
   EXPECT_EQ(status_, 0);
   EXPECT_TRUE(Has(report,
                   "  unfinished change: an unfinished change is waiting in the journal; the editor "
