@@ -1,8 +1,6 @@
 #include "shell/app.h"
 
 #include <gtest/gtest.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
@@ -47,7 +45,7 @@ class HookedKeys : public KeySource {
 
 class AppTest : public ::testing::Test {
  protected:
-  void SetUp() override { ASSERT_EQ(mkdir(saves_.c_str(), 0755), 0); }
+  void SetUp() override { testing::MakeDirectory(saves_); }
 
   void AddGood(const std::string& name) { BuildStandardGame().image.WriteTo(saves_ + name); }
 
@@ -87,7 +85,7 @@ class AppTest : public ::testing::Test {
   TempDir dir_;
   testing::ScratchState state_;
   ScopedCurrentDir in_dir_{dir_.path()};
-  std::string saves_ = std::filesystem::current_path().string() + "/SAVEGAME/";
+  std::string saves_ = testing::SaveGameDirHere();
   ScriptedKeys keys_;
   HookedKeys hooked_{keys_};
   ScreenRecorder recorder_;
