@@ -16,6 +16,8 @@ namespace {
 
 std::string Reason(int error) { return std::strerror(error); }
 
+constexpr char kNotRegular[] = "Not a regular file";
+
 int Descriptor(const File& file) { return static_cast<int>(file.Handle()); }
 
 int64_t Nanoseconds(const timespec& time) {
@@ -63,11 +65,12 @@ Failure OpenExisting(const std::string& path, Access access, File& file) {
   const int flags =
       (access == Access::kReadWrite ? O_RDWR : O_RDONLY) | O_NONBLOCK | O_NOCTTY | O_CLOEXEC;
   const int fd = open(path.c_str(), flags);
-  if (fd < 0) return Reason(errno);
+  // A directory opened for writing fails before fstat could tell.
+  if (fd < 0) return errno == EISDIR ? Failure(kNotRegular) : Reason(errno);
   File opened(fd);
   struct stat info {};
   if (fstat(fd, &info) != 0) return Reason(errno);
-  if (!S_ISREG(info.st_mode)) return "Not a regular file";
+  if (!S_ISREG(info.st_mode)) return kNotRegular;
   if (fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK) != 0) return Reason(errno);
   file = std::move(opened);
   return std::nullopt;

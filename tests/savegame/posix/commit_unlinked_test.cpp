@@ -39,7 +39,9 @@ TEST(CommitOnAPosixFileTest, NothingIsWrittenOnAFileRenamedOverOrRemoved) {
     change.Write(2, 'Z', 'c');
     EXPECT_EQ(CommitChanges(save, state.store, change).result, CommitResult::kFileChanged)
         << c.name;
-    if (std::filesystem::exists(path)) EXPECT_EQ(testing::ReadFileBytes(path), "abcdefgh") << c.name;
+    if (std::filesystem::exists(path)) {
+      EXPECT_EQ(testing::ReadFileBytes(path), "abcdefgh") << c.name;
+    }
   }
 }
 
