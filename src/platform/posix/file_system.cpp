@@ -29,8 +29,13 @@ FileStatus StatusFrom(const struct stat& info) {
   status.device = static_cast<uint64_t>(info.st_dev);
   status.file_id = static_cast<uint64_t>(info.st_ino);
   status.length = static_cast<int64_t>(info.st_size);
+#if SGEDIT_STAT_HAS_TIMESPEC_NAMES
+  status.modified_ns = Nanoseconds(info.st_mtimespec);
+  status.changed_ns = Nanoseconds(info.st_ctimespec);
+#else
   status.modified_ns = Nanoseconds(info.st_mtim);
   status.changed_ns = Nanoseconds(info.st_ctim);
+#endif
   status.regular = S_ISREG(info.st_mode);
   status.directory = S_ISDIR(info.st_mode);
   status.linked = info.st_nlink > 0;
@@ -168,8 +173,12 @@ std::vector<DirectoryEntry> ListDirectory(const std::string& dir) {
 }
 
 std::string CurrentDirectory() {
-  std::unique_ptr<char, decltype(&std::free)> path(getcwd(nullptr, 0), &std::free);
-  return path ? std::string(path.get()) : std::string(".");
+  // getcwd(nullptr, 0) allocating the buffer is an extension; a buffer that
+  // grows until the path fits is POSIX.
+  for (std::string buffer(256, '\0');; buffer.resize(buffer.size() * 2)) {
+    if (getcwd(buffer.data(), buffer.size()) != nullptr) return buffer.c_str();
+    if (errno != ERANGE) return ".";
+  }
 }
 
 std::optional<std::string> StateDirectory() {
