@@ -18,7 +18,9 @@ std::string Utf8(const fs::path& path) {
   return std::string(text.begin(), text.end());
 }
 
-fs::path PathOf(const std::string& utf8) { return fs::path(std::u8string(utf8.begin(), utf8.end())); }
+fs::path PathOf(const std::string& utf8) {
+  return fs::path(std::u8string(utf8.begin(), utf8.end()));
+}
 
 TempDir::TempDir(const std::string& parent) {
   const fs::path base = parent.empty() ? fs::temp_directory_path() : PathOf(parent);

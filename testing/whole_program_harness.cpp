@@ -1,6 +1,5 @@
 #include "testing/whole_program_harness.h"
 
-
 #include <algorithm>
 #include <array>
 #include <filesystem>
@@ -534,9 +533,9 @@ std::string MemoryFileSystem() {
   constexpr char kShm[] = "/dev/shm";
   std::error_code error;
   const std::filesystem::file_status shm = std::filesystem::status(kShm, error);
-  const bool usable = std::filesystem::is_directory(shm) &&
-                      (shm.permissions() & std::filesystem::perms::others_write) !=
-                          std::filesystem::perms::none;
+  const bool usable =
+      std::filesystem::is_directory(shm) &&
+      (shm.permissions() & std::filesystem::perms::others_write) != std::filesystem::perms::none;
   return usable ? kShm : "";
 }
 

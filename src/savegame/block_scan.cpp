@@ -18,7 +18,7 @@ class BlockWindow {
   explicit BlockWindow(SaveGame& save_game)
       : save_game_(save_game),
         buffer_(static_cast<uint8_t*>(
-            ::operator new(kBlockSize + 2 * kScanMargin, std::align_val_t{kScanMargin}))) {}
+            ::operator new (kBlockSize + 2 * kScanMargin, std::align_val_t{kScanMargin}))) {}
 
   void Load(int64_t block_start) {
     start_ = block_start;
@@ -31,7 +31,7 @@ class BlockWindow {
 
  private:
   struct Free {
-    void operator()(uint8_t* p) const { ::operator delete(p, std::align_val_t{kScanMargin}); }
+    void operator()(uint8_t* p) const { ::operator delete (p, std::align_val_t{kScanMargin}); }
   };
   SaveGame& save_game_;
   std::unique_ptr<uint8_t, Free> buffer_;

@@ -4,8 +4,8 @@
 // KeyDecoder. The only file of the program that includes curses.
 #include <langinfo.h>
 #include <signal.h>
-#include <sys/select.h>
 #include <sys/ioctl.h>
+#include <sys/select.h>
 #include <unistd.h>
 #include <wchar.h>
 
