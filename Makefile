@@ -1,6 +1,8 @@
 # Two commands do everything: `make demo` and `make test`.
 # Each first checks the Debian packages it needs and installs the missing ones
 # (as root) or prints the apt-get line to run.
+# Windows: `make windows` (sgedit.exe and its zip, cross-compiled) and
+# `make test-windows` (its tests under Wine).
 # Speed: `make bench` (the scans in-process, Google Benchmark) and
 # `make bench-process` (the whole editor on a pseudo-terminal beside `cat`).
 
@@ -23,8 +25,13 @@ TEST_PACKAGES    := $(BUILD_PACKAGES) tmux jq clang clang-runtime groff-base man
 BENCH_PACKAGES   := $(BUILD_PACKAGES) libbenchmark-dev
 PACKAGE_PACKAGES := $(BUILD_PACKAGES) dpkg-dev
 
-# The Windows build's own list, so that `make test` never installs Wine.
-WINDOWS_PACKAGES := $(shell grep -v '^\#' tools/windows-packages)
+# The Windows build's own lists, so that `make test` never installs Wine
+# (about 900 MB) and `make windows` needs only the cross compiler: mingw-w64
+# with the posix thread model, which GoogleTest's threads need, and
+# GoogleTest's sources, built with it. The tests run under Wine (wine64 holds
+# the 64-bit launcher, wine the wineserver and wineboot) and in tmux.
+WINDOWS_PACKAGES      := cmake make g++-mingw-w64-x86-64-posix googletest
+WINDOWS_TEST_PACKAGES := $(WINDOWS_PACKAGES) wine wine64 tmux
 # One Wine prefix under the Windows build tree for the whole run (the
 # toolchain file points ctest at the same one).
 WINEPREFIX_DIR = $(abspath $(WINDOWS_BUILD))/wine-prefix
@@ -38,8 +45,8 @@ FUZZ_FLAGS = -max_len=4096 -timeout=30 -rss_limit_mb=4096 -print_final_stats=1
 WERROR ?=
 
 .PHONY: all deps-build deps-test deps-bench deps-package build demo test asan fuzz-build fuzz \
-        bench bench-build bench-process release package install clean windows-deps windows \
-        test-windows
+        bench bench-build bench-process release package install clean windows-deps windows-test-deps \
+        windows test-windows
 
 all: build
 
@@ -72,13 +79,13 @@ demo: deps-build $(BUILD)/CMakeCache.txt
 	cd demo && ../$(BUILD)/sgedit
 
 # clang++ with AddressSanitizer and UndefinedBehaviorSanitizer: the unit
-# tests and the libFuzzer target, from one set of objects.
+# tests, the platform tests and the libFuzzer target, from one set of objects.
 $(FUZZ_BUILD)/CMakeCache.txt: | deps-test
 	cmake -S . -B $(FUZZ_BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_COMPILER=clang++ \
 	  -DSGEDIT_FUZZ=ON -DSGEDIT_WERROR=ON $(CMAKE_ARGS)
 
 asan fuzz-build: deps-test $(FUZZ_BUILD)/CMakeCache.txt
-	MAKEFLAGS= cmake --build $(FUZZ_BUILD) -j $(JOBS) --target sgedit_unit_tests sgedit_fuzz
+	MAKEFLAGS= cmake --build $(FUZZ_BUILD) -j $(JOBS) --target sgedit_unit_tests sgedit_platform_tests sgedit_fuzz
 
 # The whole program under libFuzzer for FUZZ_SECONDS, from the seeds in
 # fuzz/corpus and what earlier runs found ($(FUZZ_BUILD)/corpus). A finding
@@ -109,21 +116,25 @@ $(BENCH_BUILD)/CMakeCache.txt: | deps-bench
 
 windows-deps:
 	@./tools/ensure-packages $(WINDOWS_PACKAGES)
+windows-test-deps:
+	@./tools/ensure-packages $(WINDOWS_TEST_PACKAGES)
 
-$(WINDOWS_BUILD)/CMakeCache.txt:
+$(WINDOWS_BUILD)/CMakeCache.txt: | windows-deps
 	cmake -S . -B $(WINDOWS_BUILD) -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-x86_64.cmake \
-	  -DCMAKE_BUILD_TYPE=RelWithDebInfo $(CMAKE_ARGS)
+	  -DCMAKE_BUILD_TYPE=RelWithDebInfo -DSGEDIT_WERROR=ON $(CMAKE_ARGS)
 
-# Cross-compiles for 64-bit Windows: static programs that need no DLL.
+# Cross-compiles for 64-bit Windows: $(WINDOWS_BUILD)/sgedit.exe, static
+# (it needs no DLL), its tests, and sgedit-VERSION-windows.zip with the
+# editor, the README and the copyright statement.
 windows: windows-deps $(WINDOWS_BUILD)/CMakeCache.txt
-	cmake --build $(WINDOWS_BUILD) -j $(JOBS)
+	MAKEFLAGS= cmake --build $(WINDOWS_BUILD) -j $(JOBS)
 
 # The cross-compiled tests under Wine. The wineserver is started and warmed
-# first (a cold one makes every test wait seconds) and stopped at the end,
-# whatever the tests gave; one that is still running in this prefix is
-# kept. Its output goes to a log: the server outlives the command and would
+# first (a cold one makes every test wait seconds; one already running in
+# this prefix is used) and stopped at the end, whatever the tests gave. The
+# end-to-end test runs sgedit.exe in tmux. The server's output goes to a log: the server outlives the command and would
 # otherwise hold make's output open.
-test-windows: windows
+test-windows: windows-test-deps windows
 	@mkdir -p $(WINEPREFIX_DIR)
 	$(WINE_ENV) wineserver -p >$(WINDOWS_BUILD)/wine.log 2>&1 || true
 	$(WINE_ENV) wine wineboot >>$(WINDOWS_BUILD)/wine.log 2>&1

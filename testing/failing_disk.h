@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/file_system.h"
 #include "savegame/file_io.h"
 
 namespace sgedit::testing {
@@ -70,9 +71,12 @@ class FailingIo : public FileIo {
 
  private:
   static Target TargetOf(const std::string& path) {
-    if (path.find("/journal/") != std::string::npos) return Target::kJournal;
-    if (path.find("/backups/") != std::string::npos) return Target::kBackup;
+    if (path.find(InStateDir("journal")) != std::string::npos) return Target::kJournal;
+    if (path.find(InStateDir("backups")) != std::string::npos) return Target::kBackup;
     return Target::kSaveGame;
+  }
+  static std::string InStateDir(const char* name) {
+    return platform::kPathSeparator + std::string(name) + platform::kPathSeparator;
   }
   Target TargetOf(const platform::File& file) const {
     const auto it = targets_.find(file.Handle());

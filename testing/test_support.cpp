@@ -1,44 +1,75 @@
 #include "testing/test_support.h"
 
-#include <unistd.h>
-
-#include <climits>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <random>
 #include <sstream>
 #include <stdexcept>
 
+#include "platform/file_system.h"
+
 namespace sgedit::testing {
 
+namespace fs = std::filesystem;
+
+std::string Utf8(const fs::path& path) {
+  const std::u8string text = path.u8string();
+  return std::string(text.begin(), text.end());
+}
+
+fs::path PathOf(const std::string& utf8) {
+  return fs::path(std::u8string(utf8.begin(), utf8.end()));
+}
+
 TempDir::TempDir(const std::string& parent) {
-  const std::filesystem::path base =
-      parent.empty() ? std::filesystem::temp_directory_path() : std::filesystem::path(parent);
-  std::string pattern = (base / "sgedit-test-XXXXXX").string();
-  if (mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
-  path_ = pattern;
+  const fs::path base = parent.empty() ? fs::temp_directory_path() : PathOf(parent);
+  // create_directory tells whether it made the directory, so a name another
+  // test took at the same moment is passed over.
+  std::random_device seed;
+  std::mt19937_64 random(seed());
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    const fs::path candidate = base / ("sgedit-test-" + std::to_string(random() % 1'000'000'000));
+    if (fs::create_directory(candidate)) {
+      path_ = Utf8(candidate);
+      return;
+    }
+  }
+  throw std::runtime_error("cannot make a temporary directory in " + Utf8(base));
 }
 
 TempDir::~TempDir() {
   std::error_code ignored;
-  std::filesystem::permissions(path_, std::filesystem::perms::owner_all,
-                               std::filesystem::perm_options::add, ignored);
-  std::filesystem::remove_all(path_, ignored);
+  fs::permissions(PathOf(path_), fs::perms::owner_all, fs::perm_options::add, ignored);
+  fs::remove_all(PathOf(path_), ignored);
 }
 
-ScopedCurrentDir::ScopedCurrentDir(const std::string& dir) {
-  char buffer[PATH_MAX];
-  if (getcwd(buffer, sizeof buffer) == nullptr) throw std::runtime_error("getcwd failed");
-  previous_ = buffer;
-  if (chdir(dir.c_str()) != 0) throw std::runtime_error("chdir failed: " + dir);
+ScopedCurrentDir::ScopedCurrentDir(const std::string& dir) : previous_(fs::current_path()) {
+  fs::current_path(PathOf(dir));
 }
 
 ScopedCurrentDir::~ScopedCurrentDir() {
-  if (chdir(previous_.c_str()) != 0) std::abort();
+  std::error_code error;
+  fs::current_path(previous_, error);
+  if (error) std::abort();
+}
+
+std::string SaveGameDirHere() {
+  return Utf8(fs::current_path()) + platform::kPathSeparator + "SAVEGAME" +
+         platform::kPathSeparator;
+}
+
+void MakeDirectory(const std::string& path) {
+  if (!fs::create_directory(PathOf(path))) throw std::runtime_error("already there: " + path);
+}
+
+void ReplaceFile(const std::string& path, const std::string& replacement) {
+  fs::rename(PathOf(path), PathOf(path + ".old"));
+  fs::rename(PathOf(replacement), PathOf(path));
 }
 
 std::string ReadFileBytes(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
+  std::ifstream in(PathOf(path), std::ios::binary);
   std::ostringstream out;
   out << in.rdbuf();
   return out.str();

@@ -2,6 +2,7 @@
 // they drive screens with, on a scripted keyboard and recording what it shows.
 #pragma once
 
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -36,6 +37,11 @@ struct ScratchState {
   StateStore store{dir.path()};
 };
 
+// The program's paths are UTF-8 on every platform; std::filesystem's narrow
+// strings are not on Windows.
+std::string Utf8(const std::filesystem::path& path);
+std::filesystem::path PathOf(const std::string& utf8);
+
 // Makes dir the current directory until the end of the scope.
 class ScopedCurrentDir {
  public:
@@ -43,8 +49,21 @@ class ScopedCurrentDir {
   ~ScopedCurrentDir();
 
  private:
-  std::string previous_;
+  std::filesystem::path previous_;
 };
+
+// The SAVEGAME directory of the current directory as the program names it,
+// with the platform's separators and one at the end.
+std::string SaveGameDirHere();
+
+// Creates a directory that must not exist yet; throws otherwise.
+void MakeDirectory(const std::string& path);
+
+// Puts the file replacement in the place of path, as a program that saves
+// by replacing does: the old file is moved aside to path + ".old" (where it
+// stays reachable), then replacement is renamed to path. Windows refuses to
+// rename a file over one that is open, so this is how it is done there.
+void ReplaceFile(const std::string& path, const std::string& replacement);
 
 std::string ReadFileBytes(const std::string& path);
 

@@ -1,8 +1,5 @@
 #include "testing/whole_program_harness.h"
 
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <array>
 #include <cstdint>
@@ -129,7 +126,7 @@ class WatchingKeys : public KeySource {
 
 struct FileId {
   uint64_t device = 0;
-  uint64_t inode = 0;
+  uint64_t file_id = 0;
 };
 
 struct Write {
@@ -217,7 +214,7 @@ class JournalingIo : public FileIo {
     const auto status = platform::StatusOf(file);
     if (!status) return -1;
     for (size_t i = 0; i < files_.size(); ++i) {
-      if (files_[i].device == status->device && files_[i].inode == status->file_id) {
+      if (files_[i].device == status->device && files_[i].file_id == status->file_id) {
         return static_cast<int>(i);
       }
     }
@@ -569,10 +566,15 @@ class Commit {
 };
 
 std::string MemoryFileSystem() {
+  // Linux's memory file system, open to every user; elsewhere the system's
+  // temporary directory.
   constexpr char kShm[] = "/dev/shm";
   std::error_code error;
-  if (std::filesystem::is_directory(kShm, error) && access(kShm, W_OK | X_OK) == 0) return kShm;
-  return "";
+  const std::filesystem::file_status shm = std::filesystem::status(kShm, error);
+  const bool usable =
+      std::filesystem::is_directory(shm) &&
+      (shm.permissions() & std::filesystem::perms::others_write) != std::filesystem::perms::none;
+  return usable ? kShm : "";
 }
 
 }  // namespace
@@ -609,7 +611,7 @@ class WholeProgramHarness::Impl {
  public:
   explicit Impl(FileIo& disk_io)
       : disk_io_(disk_io), dir_(MemoryFileSystem()), saves_(dir_.Path("SAVEGAME/")) {
-    if (mkdir(saves_.c_str(), 0755) != 0) throw std::runtime_error("cannot make " + saves_);
+    MakeDirectory(saves_);
     BuildNameTables(names_);
   }
 
@@ -706,9 +708,9 @@ class WholeProgramHarness::Impl {
         WriteBytes(path, file.bytes);
         on_disk_[file.name] = file.bytes;
       }
-      struct stat info {};
-      if (stat(path.c_str(), &info) != 0) throw std::runtime_error("cannot stat " + path);
-      ids.push_back({info.st_dev, info.st_ino});
+      const auto status = platform::StatusOfPath(path);
+      if (!status) throw std::runtime_error("cannot look at " + path);
+      ids.push_back({status->device, status->file_id});
     }
     located_.clear();
     return ids;

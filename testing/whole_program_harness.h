@@ -6,8 +6,6 @@
 // everything else broken is described in the run's report.
 #pragma once
 
-#include <sys/types.h>
-
 #include <cstddef>
 #include <cstdint>
 #include <memory>

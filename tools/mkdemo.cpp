@@ -1,10 +1,7 @@
 // sgedit-mkdemo DIR: writes DIR/SAVEGAME/ with generated saved games to try
 // the editor on, two of them broken so that the rejections can be seen. The
 // good ones sort first, so the picker opens on one that the editor accepts.
-#include <sys/stat.h>
-
-#include <cerrno>
-#include <cstring>
+#include <filesystem>
 #include <iostream>
 #include <string>
 
@@ -16,9 +13,9 @@ using sgedit::testing::BuildStandardGame;
 using sgedit::testing::GameOptions;
 
 void MakeDirectory(const std::string& path) {
-  if (mkdir(path.c_str(), 0755) != 0 && errno != EEXIST) {
-    throw std::runtime_error("cannot create " + path + ": " + std::strerror(errno));
-  }
+  std::error_code error;
+  std::filesystem::create_directory(path, error);
+  if (error) throw std::runtime_error("cannot create " + path + ": " + error.message());
 }
 
 }  // namespace

@@ -1,8 +1,8 @@
 #include "savegame/block_scan.h"
 
 #include <algorithm>
-#include <cstdlib>
 #include <memory>
+#include <new>
 #include <span>
 
 namespace sgedit {
@@ -17,8 +17,8 @@ class BlockWindow {
  public:
   explicit BlockWindow(SaveGame& save_game)
       : save_game_(save_game),
-        buffer_(
-            static_cast<uint8_t*>(std::aligned_alloc(kScanMargin, kBlockSize + 2 * kScanMargin))) {}
+        buffer_(static_cast<uint8_t*>(
+            ::operator new (kBlockSize + 2 * kScanMargin, std::align_val_t{kScanMargin}))) {}
 
   void Load(int64_t block_start) {
     start_ = block_start;
@@ -31,7 +31,7 @@ class BlockWindow {
 
  private:
   struct Free {
-    void operator()(uint8_t* p) const { std::free(p); }
+    void operator()(uint8_t* p) const { ::operator delete (p, std::align_val_t{kScanMargin}); }
   };
   SaveGame& save_game_;
   std::unique_ptr<uint8_t, Free> buffer_;

@@ -1,10 +1,11 @@
 #include "console/cp437.h"
 
 #include <gtest/gtest.h>
-#include <iconv.h>
 
 #include <array>
 #include <string_view>
+
+#include "console/cp437_reference.h"
 
 namespace sgedit {
 namespace {
@@ -12,35 +13,9 @@ namespace {
 // The usual graphic forms of the control bytes 1-31, as the PC shows them.
 constexpr std::u32string_view kControlGlyphs = U"☺☻♥♦♣♠•◘○◙♂♀♪♫☼►◄↕‼¶§▬↨↑↓→←∟↔▲▼";
 
-// What glibc's converter from IBM437 makes of bytes 128-255.
-std::array<char32_t, 128> UpperHalfFromIconv() {
-  std::array<char32_t, 128> glyphs{};
-  const iconv_t converter = iconv_open("UTF-32LE", "IBM437");
-  if (converter == reinterpret_cast<iconv_t>(-1)) {
-    ADD_FAILURE() << "glibc has no converter from IBM437";
-    return glyphs;
-  }
-  for (int byte = 128; byte < 256; ++byte) {
-    char in = static_cast<char>(byte);
-    unsigned char out[4] = {};
-    char* in_at = &in;
-    char* out_at = reinterpret_cast<char*>(out);
-    size_t in_left = 1;
-    size_t out_left = sizeof(out);
-    if (iconv(converter, &in_at, &in_left, &out_at, &out_left) == static_cast<size_t>(-1) ||
-        out_left != 0) {
-      ADD_FAILURE() << "iconv cannot convert byte " << byte;
-      continue;
-    }
-    glyphs[byte - 128] = static_cast<char32_t>(out[0] | out[1] << 8 | out[2] << 16 | out[3] << 24);
-  }
-  iconv_close(converter);
-  return glyphs;
-}
-
 TEST(Cp437Test, EveryByteShowsItsGlyph) {
   ASSERT_EQ(kControlGlyphs.size(), 31u);
-  const std::array<char32_t, 128> upper_half = UpperHalfFromIconv();
+  const std::array<char32_t, 128> upper_half = testing::UpperHalfFromSystem();
   for (int byte = 0; byte < 256; ++byte) {
     char32_t expected;
     if (byte == 0) {

@@ -198,6 +198,8 @@ TEST_F(FileSystemTest, StatusTellsFilesApartAndSeesChanges) {
   const std::optional<FileStatus> directory = StatusOfPath(Path("sub"));
   ASSERT_TRUE(directory.has_value());
   EXPECT_FALSE(directory->regular);
+  EXPECT_TRUE(directory->directory);
+  EXPECT_FALSE(recreated->directory);
 }
 
 TEST_F(FileSystemTest, AnOpenFileRemovedByOthersIsNoLongerLinked) {

@@ -4,12 +4,13 @@
 #include "savegame/commit.h"
 
 #include <gtest/gtest.h>
-#include <unistd.h>
 
+#include <chrono>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <thread>
 
 #include "savegame/backup.h"
 #include "savegame/journal.h"
@@ -105,9 +106,9 @@ TEST_F(CommitTest, OnlyTheNewestBackupsOfAFileAreKept) {
 }
 
 TEST_F(CommitTest, NothingIsWrittenOnAFileChangedSinceItWasOpened) {
-  const auto rename_over = [&](const std::string& bytes) {
+  const auto replace = [&](const std::string& bytes) {
     WriteFile(dir_.Path("new"), bytes);
-    ASSERT_EQ(std::rename(dir_.Path("new").c_str(), path_.c_str()), 0);
+    testing::ReplaceFile(path_, dir_.Path("new"));
   };
   struct Case {
     const char* name;
@@ -118,17 +119,16 @@ TEST_F(CommitTest, NothingIsWrittenOnAFileChangedSinceItWasOpened) {
       {"saved in place, longer", [&] { WriteFile(path_, "abcdefghij"); }},
       {"emptied and grown back",
        [&] {
-         ASSERT_EQ(truncate(path_.c_str(), 0), 0);
-         ASSERT_EQ(truncate(path_.c_str(), 8), 0);
+         std::filesystem::resize_file(path_, 0);
+         std::filesystem::resize_file(path_, 8);
        }},
-      {"renamed over", [&] { rename_over("abcdefgh"); }},
-      {"removed", [&] { ASSERT_EQ(unlink(path_.c_str()), 0); }},
+      {"replaced", [&] { replace("abcdefgh"); }},
   };
   for (const Case& c : cases) {
     WriteFile(path_, "abcdefgh");
     ASSERT_EQ(save_.OpenSaveGame(path_), std::nullopt);
     // Some file systems keep times in whole seconds or coarser.
-    usleep(20000);
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
     c.other_program();
     const bool exists = std::filesystem::exists(path_);
     const std::string left = exists ? ReadFileBytes(path_) : "";

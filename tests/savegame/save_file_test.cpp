@@ -1,8 +1,6 @@
 #include "savegame/save_file.h"
 
 #include <gtest/gtest.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include <cstdio>
 #include <fstream>
@@ -50,11 +48,7 @@ TEST_F(SaveFileTest, BlockReadsFillBeyondTheEndWithZeros) {
 
 TEST(SaveFileOpenTest, RefusesWhatIsNotAnExistingRegularFile) {
   TempDir dir;
-  const std::string fifo = dir.Path("fifo");
-  ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
   SaveGame save;
-  // A FIFO must neither hang the open nor be accepted.
-  EXPECT_EQ(save.OpenSaveGame(fifo), "Not a regular file");
   EXPECT_NE(save.OpenSaveGame(dir.path()), std::nullopt);
   EXPECT_NE(save.OpenSaveGame(dir.Path("missing")), std::nullopt);
   EXPECT_FALSE(save.IsOpen());

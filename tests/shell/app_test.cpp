@@ -1,14 +1,13 @@
 #include "shell/app.h"
 
 #include <gtest/gtest.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
 #include <functional>
 #include <map>
 
+#include "platform/file_system.h"
 #include "testing/savegame_builder.h"
 #include "testing/test_support.h"
 
@@ -47,7 +46,7 @@ class HookedKeys : public KeySource {
 
 class AppTest : public ::testing::Test {
  protected:
-  void SetUp() override { ASSERT_EQ(mkdir(saves_.c_str(), 0755), 0); }
+  void SetUp() override { testing::MakeDirectory(saves_); }
 
   void AddGood(const std::string& name) { BuildStandardGame().image.WriteTo(saves_ + name); }
 
@@ -87,7 +86,7 @@ class AppTest : public ::testing::Test {
   TempDir dir_;
   testing::ScratchState state_;
   ScopedCurrentDir in_dir_{dir_.path()};
-  std::string saves_ = std::filesystem::current_path().string() + "/SAVEGAME/";
+  std::string saves_ = testing::SaveGameDirHere();
   ScriptedKeys keys_;
   HookedKeys hooked_{keys_};
   ScreenRecorder recorder_;
@@ -154,8 +153,12 @@ TEST_F(AppTest, AFileThatVanishedSinceTheListingIsReportedByName) {
   AddGood("HERE");
   hooked_.before_key[0] = [&] { std::filesystem::remove(saves_ + "GONE"); };
   Run({keys::kEnter, " ", keys::kEsc});
+  platform::File file;
+  const platform::Failure missing =
+      platform::OpenExisting(saves_ + "GONE", platform::Access::kReadOnly, file);
+  ASSERT_TRUE(missing.has_value());
   EXPECT_EQ(RowText(When(1), 22), "Could not open GONE:");
-  EXPECT_EQ(RowText(When(1), 23), "No such file or directory.");
+  EXPECT_EQ(RowText(When(1), 23), *missing + ".") << "the system's own reason";
   EXPECT_EQ(RowText(When(1), 24), "Press any key to continue");
   EXPECT_EQ(RowText(When(2), 23), "Press <Enter> to select or <ESC> to exit.");
 }
@@ -163,9 +166,11 @@ TEST_F(AppTest, AFileThatVanishedSinceTheListingIsReportedByName) {
 TEST_F(AppTest, EditNewFileListsAgainAndAnEmptyDirectoryKeepsTheOpenFile) {
   AddGood("FIRST");
   hooked_.before_key[2] = [&] { AddGood("SECOND"); };
+  // SECOND, open by then, is moved out rather than removed: Windows lists a
+  // removed file until its last handle is closed.
   hooked_.before_key[6] = [&] {
     std::filesystem::remove(saves_ + "FIRST");
-    std::filesystem::remove(saves_ + "SECOND");
+    std::filesystem::rename(saves_ + "SECOND", dir_.Path("SECOND"));
   };
   // Open FIRST, "Edit New File" (Up twice), pick SECOND, "Edit New File" again
   // on an emptied directory, acknowledge, then end with a plain key.

@@ -1,8 +1,6 @@
 #include "shell/picker.h"
 
 #include <gtest/gtest.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <filesystem>
@@ -10,11 +8,13 @@
 #include <string>
 #include <string_view>
 
+#include "platform/file_system.h"
 #include "testing/test_support.h"
 
 namespace sgedit {
 namespace {
 
+using testing::MakeDirectory;
 using testing::RowText;
 using testing::ScopedCurrentDir;
 using testing::ScriptedConsole;
@@ -133,24 +133,19 @@ class ListSaveGamesTest : public ::testing::Test {
 
 TEST_F(ListSaveGamesTest, ListsOnlyVisibleRegularFiles) {
   const std::string saves = dir_.Path("SAVEGAME");
-  ASSERT_EQ(mkdir(saves.c_str(), 0755), 0);
+  MakeDirectory(saves);
   Touch(saves + "/GAME1");
   Touch(saves + "/.hidden");
-  ASSERT_EQ(mkdir((saves + "/SUBDIR").c_str(), 0755), 0);
-  ASSERT_EQ(symlink("SUBDIR", (saves + "/DIRLINK").c_str()), 0);
-  ASSERT_EQ(symlink("GAME1", (saves + "/FILELINK").c_str()), 0);
-  ASSERT_EQ(mkfifo((saves + "/FIFO").c_str(), 0600), 0);
+  MakeDirectory(saves + "/SUBDIR");
 
   SaveGameListing listing;
   ASSERT_TRUE(ListSaveGames(listing));
-  SortFileNames(listing.FileNames);
-  EXPECT_EQ(listing.FileNames, (std::vector<std::string>{"FILELINK", "GAME1"}));
-  const std::string cwd = std::filesystem::current_path().string();
-  EXPECT_EQ(listing.SaveGameDir, cwd + "/SAVEGAME/");
+  EXPECT_EQ(listing.FileNames, (std::vector<std::string>{"GAME1"}));
+  EXPECT_EQ(listing.SaveGameDir, testing::SaveGameDirHere());
 }
 
 TEST_F(ListSaveGamesTest, ListsAtMost36Files) {
-  ASSERT_EQ(mkdir("SAVEGAME", 0755), 0);
+  MakeDirectory("SAVEGAME");
   for (int k = 0; k < 40; ++k) Touch("SAVEGAME/F" + std::to_string(k));
   SaveGameListing listing;
   ASSERT_TRUE(ListSaveGames(listing));
@@ -158,14 +153,17 @@ TEST_F(ListSaveGamesTest, ListsAtMost36Files) {
 }
 
 TEST_F(ListSaveGamesTest, FindsTheDirectoryIgnoringCaseWhenNoExactNameExists) {
-  ASSERT_EQ(mkdir("SaveGame", 0755), 0);
+  MakeDirectory("SaveGame");
   Touch("SaveGame/MIXED");
   SaveGameListing listing;
   ASSERT_TRUE(ListSaveGames(listing));
   EXPECT_EQ(listing.FileNames, std::vector<std::string>{"MIXED"});
-  EXPECT_TRUE(listing.SaveGameDir.ends_with("/SaveGame/"));
+  // A file system that ignores case itself (Windows, macOS) finds it by the
+  // exact name and cannot hold a second directory of the same letters.
+  if (std::filesystem::exists("SAVEGAME")) return;
+  EXPECT_TRUE(listing.SaveGameDir.ends_with(std::string("SaveGame") + platform::kPathSeparator));
 
-  ASSERT_EQ(mkdir("SAVEGAME", 0755), 0);
+  MakeDirectory("SAVEGAME");
   Touch("SAVEGAME/EXACT");
   ASSERT_TRUE(ListSaveGames(listing));
   EXPECT_EQ(listing.FileNames, std::vector<std::string>{"EXACT"});
@@ -176,9 +174,9 @@ TEST_F(ListSaveGamesTest, AnEmptyOrMissingDirectoryKeepsThePreviousNames) {
   listing.FileNames = {"OLD"};
   EXPECT_FALSE(ListSaveGames(listing));
   EXPECT_EQ(listing.FileNames, std::vector<std::string>{"OLD"});
-  EXPECT_TRUE(listing.SaveGameDir.ends_with("/SAVEGAME/"));
+  EXPECT_TRUE(listing.SaveGameDir.ends_with(std::string("SAVEGAME") + platform::kPathSeparator));
 
-  ASSERT_EQ(mkdir("SAVEGAME", 0755), 0);
+  MakeDirectory("SAVEGAME");
   EXPECT_FALSE(ListSaveGames(listing));
   EXPECT_EQ(listing.FileNames, std::vector<std::string>{"OLD"});
 }

@@ -4,7 +4,6 @@
 #include "testing/whole_program_harness.h"
 
 #include <gtest/gtest.h>
-#include <sys/stat.h>
 
 #include <filesystem>
 #include <fstream>
@@ -125,7 +124,7 @@ TEST(WholeProgramHarnessTest, EveryInputInTheCorpusKeepsThePromise) {
   WholeProgramHarness harness;
   int inputs = 0;
   for (const auto& entry : std::filesystem::directory_iterator(SGEDIT_FUZZ_CORPUS)) {
-    const std::string bytes = ReadFileBytes(entry.path());
+    const std::string bytes = ReadFileBytes(testing::Utf8(entry.path()));
     const RunReport report = RunInput(harness, {bytes.begin(), bytes.end()});
     EXPECT_TRUE(report.violations.empty()) << entry.path() << Describe(report);
     ++inputs;

@@ -3,12 +3,13 @@
 // notice while the terminal is too small) and reads keys through the
 // KeyDecoder. The only file of the program that includes curses.
 #include <langinfo.h>
-#include <poll.h>
 #include <signal.h>
 #include <sys/ioctl.h>
+#include <sys/select.h>
 #include <unistd.h>
 #include <wchar.h>
 
+#include <algorithm>
 #include <array>
 #include <cerrno>
 #include <chrono>
@@ -528,13 +529,13 @@ bool CursesConsole::TakeInput() {
 }
 
 CursesConsole::Wait CursesConsole::AwaitInput(int timeout_ms) {
-  // SIGWINCH stays blocked from a failed read until ppoll unblocks it
+  // SIGWINCH stays blocked from a failed read until pselect unblocks it
   // atomically, so a resize between the two cannot be slept through.
+  // pselect, unlike ppoll, is on every POSIX system (macOS included).
   sigset_t resize_signal;
   sigset_t previous;
   sigemptyset(&resize_signal);
   sigaddset(&resize_signal, SIGWINCH);
-  const timespec timeout = {timeout_ms / 1000, (timeout_ms % 1000) * 1000000L};
   const int wake_up = QuitWakeUpDescriptor();
   for (;;) {
     if (QuitWasRequested()) throw QuitRequested{};
@@ -544,25 +545,34 @@ CursesConsole::Wait CursesConsole::AwaitInput(int timeout_ms) {
       pthread_sigmask(SIG_SETMASK, &previous, nullptr);
       return Wait::kInput;
     }
-    pollfd fds[2] = {{STDIN_FILENO, POLLIN, 0}, {wake_up, POLLIN, 0}};
-    const nfds_t count = wake_up >= 0 ? 2 : 1;
+    fd_set readable;
+    FD_ZERO(&readable);
+    FD_SET(STDIN_FILENO, &readable);
+    if (wake_up >= 0) FD_SET(wake_up, &readable);
+    // pselect leaves only the ready descriptors in the set: it is filled anew
+    // each round.
+    const timespec timeout = {timeout_ms / 1000, (timeout_ms % 1000) * 1000000L};
     // Only input, a signal, the wake-up pipe or the timeout end the wait.
     // EINTR (a resize) just goes round again.
-    const int ready = ppoll(fds, count, timeout_ms < 0 ? nullptr : &timeout, &previous);
-    const int poll_error = errno;
+    const int ready = pselect(std::max(STDIN_FILENO, wake_up) + 1, &readable, nullptr, nullptr,
+                              timeout_ms < 0 ? nullptr : &timeout, &previous);
+    const int wait_error = errno;
     pthread_sigmask(SIG_SETMASK, &previous, nullptr);
-    if (ready < 0 && poll_error != EINTR) {
-      throw std::runtime_error(std::string("cannot wait for keys: ") + std::strerror(poll_error));
+    if (ready < 0 && wait_error == EBADF) {
+      RequestQuit();  // the terminal is gone
+      continue;
+    }
+    if (ready < 0 && wait_error != EINTR) {
+      throw std::runtime_error(std::string("cannot wait for keys: ") + std::strerror(wait_error));
     }
     if (ready == 0) return Wait::kTimeout;
     if (ready < 0) continue;
-    if (count == 2 && (fds[1].revents & POLLIN) != 0) DrainQuitWakeUp();
-    if ((fds[0].revents & (POLLHUP | POLLERR | POLLNVAL)) != 0) {
-      RequestQuit();  // the terminal is gone
-    } else if ((fds[0].revents & POLLIN) != 0) {
-      // In raw mode a readable terminal with nothing to read is at its end.
+    if (wake_up >= 0 && FD_ISSET(wake_up, &readable)) DrainQuitWakeUp();
+    if (FD_ISSET(STDIN_FILENO, &readable)) {
+      // In raw mode a readable terminal with nothing to read is at its end;
+      // one that was hung up fails even to tell (EIO).
       int waiting = 0;
-      if (ioctl(STDIN_FILENO, FIONREAD, &waiting) == 0 && waiting == 0) RequestQuit();
+      if (ioctl(STDIN_FILENO, FIONREAD, &waiting) != 0 || waiting == 0) RequestQuit();
     }
   }
 }
@@ -598,7 +608,7 @@ CursesConsole::CursesConsole() {
   // whichever cursor mode the terminal is.
   keypad(stdscr, FALSE);
   meta(stdscr, TRUE);
-  nodelay(stdscr, TRUE);  // waiting happens in ppoll()
+  nodelay(stdscr, TRUE);  // waiting happens in pselect()
   scrollok(stdscr, FALSE);
   idlok(stdscr, FALSE);
   if (std::getenv("ESCDELAY") == nullptr) set_escdelay(25);

@@ -16,6 +16,8 @@ namespace {
 
 std::string Reason(int error) { return std::strerror(error); }
 
+constexpr char kNotRegular[] = "Not a regular file";
+
 int Descriptor(const File& file) { return static_cast<int>(file.Handle()); }
 
 int64_t Nanoseconds(const timespec& time) {
@@ -27,8 +29,13 @@ FileStatus StatusFrom(const struct stat& info) {
   status.device = static_cast<uint64_t>(info.st_dev);
   status.file_id = static_cast<uint64_t>(info.st_ino);
   status.length = static_cast<int64_t>(info.st_size);
+#if SGEDIT_STAT_HAS_TIMESPEC_NAMES
+  status.modified_ns = Nanoseconds(info.st_mtimespec);
+  status.changed_ns = Nanoseconds(info.st_ctimespec);
+#else
   status.modified_ns = Nanoseconds(info.st_mtim);
   status.changed_ns = Nanoseconds(info.st_ctim);
+#endif
   status.regular = S_ISREG(info.st_mode);
   status.directory = S_ISDIR(info.st_mode);
   status.linked = info.st_nlink > 0;
@@ -55,11 +62,12 @@ Failure OpenExisting(const std::string& path, Access access, File& file) {
   const int flags =
       (access == Access::kReadWrite ? O_RDWR : O_RDONLY) | O_NONBLOCK | O_NOCTTY | O_CLOEXEC;
   const int fd = open(path.c_str(), flags);
-  if (fd < 0) return Reason(errno);
+  // A directory opened for writing fails before fstat could tell.
+  if (fd < 0) return errno == EISDIR ? Failure(kNotRegular) : Reason(errno);
   File opened(fd);
   struct stat info {};
   if (fstat(fd, &info) != 0) return Reason(errno);
-  if (!S_ISREG(info.st_mode)) return "Not a regular file";
+  if (!S_ISREG(info.st_mode)) return kNotRegular;
   if (fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK) != 0) return Reason(errno);
   file = std::move(opened);
   return std::nullopt;
@@ -157,8 +165,12 @@ std::vector<DirectoryEntry> ListDirectory(const std::string& dir) {
 }
 
 std::string CurrentDirectory() {
-  std::unique_ptr<char, decltype(&std::free)> path(getcwd(nullptr, 0), &std::free);
-  return path ? std::string(path.get()) : std::string(".");
+  // getcwd(nullptr, 0) allocating the buffer is an extension; a buffer that
+  // grows until the path fits is POSIX.
+  for (std::string buffer(256, '\0');; buffer.resize(buffer.size() * 2)) {
+    if (getcwd(buffer.data(), buffer.size()) != nullptr) return buffer.c_str();
+    if (errno != ERANGE) return ".";
+  }
 }
 
 std::optional<std::string> StateDirectory() {

@@ -15,7 +15,7 @@ namespace {
 // Everything a handler touches is plain static data.
 
 volatile sig_atomic_t quit_requested = 0;
-// Written by the quit handler so that a blocked poll() wakes up.
+// Written by the quit handler so that a blocked key wait wakes up.
 int wake_pipe[2] = {-1, -1};
 bool installed = false;
 
@@ -70,8 +70,15 @@ void InstallSignalHandling() {
   installed = true;
 
   if (tcgetattr(STDIN_FILENO, &saved_termios) == 0) termios_saved = 1;
-  if (pipe2(wake_pipe, O_NONBLOCK | O_CLOEXEC) != 0) {
-    // Without the pipe a quit signal still ends poll() with EINTR.
+  // pipe and fcntl rather than Linux's pipe2; nothing runs beside this yet.
+  const auto set_flags = [](int fd) {
+    return fcntl(fd, F_SETFD, FD_CLOEXEC) == 0 &&
+           fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) | O_NONBLOCK) == 0;
+  };
+  if (pipe(wake_pipe) != 0 || !set_flags(wake_pipe[0]) || !set_flags(wake_pipe[1])) {
+    // Without the pipe a quit signal still ends the wait with EINTR.
+    if (wake_pipe[0] >= 0) close(wake_pipe[0]);
+    if (wake_pipe[1] >= 0) close(wake_pipe[1]);
     wake_pipe[0] = wake_pipe[1] = -1;
   }
 

@@ -152,6 +152,7 @@ std::optional<FileStatus> StatusOf(const File& file) {
   status.changed_ns =
       have_change_time ? NanosecondsSinceUnixEpoch(basic.ChangeTime.QuadPart) : status.modified_ns;
   status.regular = IsDiskFile(handle, info.dwFileAttributes);
+  status.directory = (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
   // A deleted file that is still open keeps its name until the last handle
   // is closed, marked as pending deletion.
   FILE_STANDARD_INFO standard;

@@ -1,7 +1,6 @@
 #include "editors/artifacts/artifact_editor.h"
 
 #include <gtest/gtest.h>
-#include <sys/stat.h>
 
 #include <algorithm>
 #include <array>
@@ -292,7 +291,7 @@ TEST_F(ArtifactEditorTest, ChangeWritesOnlyTheHighlightedArtifactsCodeAfterYes) 
 TEST_F(ArtifactEditorTest, ChangeWritesNothingIntoAFileReplacedSinceItWasOpened) {
   const std::string replacement = dir_.Path("NEW");
   SaveGameImage(kFileSize).WriteTo(replacement);
-  ASSERT_EQ(std::rename(replacement.c_str(), path_.c_str()), 0);
+  testing::ReplaceFile(path_, replacement);
   EXPECT_EQ(Change({keys::kEnter, "y", " "}), EditOutcome::kFailed);
   EXPECT_EQ(ChangedBytes(std::string(kFileSize, '\0'), ReadFileBytes(path_)), Changes{});
   EXPECT_EQ(RowText(t_.screen(), 22),
@@ -384,7 +383,7 @@ class ArtifactMenuTest : public ::testing::Test {
  protected:
   void Run(const std::vector<uint8_t>& codes, const std::string& name,
            const std::vector<Key>& after_name) {
-    ASSERT_EQ(mkdir(saves_.c_str(), 0755), 0);
+    testing::MakeDirectory(saves_);
     testing::GameOptions options;
     options.characters = {{"Aldric", 29, 40, 1200, codes}};
     testing::BuildStandardGame(options).image.WriteTo(saves_ + "GAME");
@@ -415,7 +414,7 @@ class ArtifactMenuTest : public ::testing::Test {
 
   TempDir dir_;
   testing::ScopedCurrentDir in_dir_{dir_.path()};
-  std::string saves_ = std::filesystem::current_path().string() + "/SAVEGAME/";
+  std::string saves_ = testing::SaveGameDirHere();
   testing::ScriptedConsole t_;
   std::string original_;
 };

@@ -539,7 +539,7 @@ TEST_F(CityEditorTest, AReplacedFileIsNotWritten) {
   other.image.PutText(other.layout.city_markers[0] + 4, "Elsewhere");
   other.image.WriteTo(dir_.Path("new"));
   const std::string replacement = ReadFileBytes(dir_.Path("new"));
-  ASSERT_EQ(std::rename(dir_.Path("new").c_str(), path_.c_str()), 0);
+  testing::ReplaceFile(path_, dir_.Path("new"));
   Edit({keys::kRight, "5", keys::kEnter, "Y", " "});
   EXPECT_EQ(ReadFileBytes(path_), replacement);
   EXPECT_EQ(RowText(screen(), 22),

@@ -61,7 +61,7 @@ TEST_F(MapRevealTest, YesSetsTheFirstByteOfEveryMapCellAndNothingElse) {
 
 TEST_F(MapRevealTest, AReplacedFileIsNotWrittenAndNoSuccessIsShown) {
   testing::BuildStandardGame().image.WriteTo(dir_.Path("new"));
-  ASSERT_EQ(std::rename(dir_.Path("new").c_str(), path_.c_str()), 0);
+  testing::ReplaceFile(path_, dir_.Path("new"));
   EXPECT_EQ(Reveal({"Y", " "}), EditOutcome::kFailed);
   EXPECT_EQ(ReadFileBytes(path_), original_);
   EXPECT_EQ(RowText(t_.screen(), 22),

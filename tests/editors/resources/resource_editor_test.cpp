@@ -1,7 +1,6 @@
 #include "editors/resources/resource_editor.h"
 
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <cstdio>
 #include <vector>
@@ -338,11 +337,9 @@ TEST(ResourceEditorTest, EscOnACounterBeyondItsLimitsThenEnterStillAsksToSave) {
 TEST(ResourceEditorTest, ACommitToAReplacedFileWritesNothingAndShowsNothingMore) {
   Game g;
   Session s(g.game.image);
-  // The opened file stays reachable under another name.
-  const std::string opened = s.path() + ".opened";
-  ASSERT_EQ(link(s.path().c_str(), opened.c_str()), 0);
   g.game.image.WriteTo(s.path() + ".new");
-  ASSERT_EQ(std::rename((s.path() + ".new").c_str(), s.path().c_str()), 0);
+  testing::ReplaceFile(s.path(), s.path() + ".new");
+  const std::string opened = s.path() + ".old";
   EXPECT_EQ(s.Edit({"5", keys::kEnter, "Y", " "}), EditOutcome::kFailed);
   EXPECT_EQ(ReadFileBytes(opened), s.original());
   EXPECT_EQ(s.Bytes(), s.original());

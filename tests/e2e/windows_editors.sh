@@ -1,0 +1,171 @@
+#!/usr/bin/env bash
+# sgedit.exe under Wine in an 80x25 tmux pane, on the demo saved games that
+# sgedit-mkdemo.exe writes: the picker, GAME1.SAV opened, one save in each of
+# the five editors, Esc back to the menu each time and the program ended;
+# then exactly the bytes those saves own have changed, and the one backup of
+# the run lies in %LOCALAPPDATA%\sgedit\backups.
+#
+# Wine's console differs from a terminal in a few ways the keys below allow
+# for: Esc followed by another key in one send-keys arrives as Alt+key, so
+# Esc is always sent alone.
+# Needs SGEDIT and MKDEMO (the .exe files), WINE (wine64's launcher) and
+# WINEPREFIX, with the wineserver of that prefix already running.
+source "$(dirname "$0")/lib.sh"
+: "${WINE:?path of the wine64 launcher}"
+: "${WINEPREFIX:?the Wine prefix}"
+
+# What Windows programs call $WORK: Wine's Z: drive is the Linux root.
+windows_work="Z:${WORK//\//\\}"
+# Wine names the user's profile after the Linux user.
+local_app_data="$WINEPREFIX/drive_c/users/$(id -un)/AppData/Local"
+[[ -d "$local_app_data" ]] || fail "the Wine prefix has no $local_app_data"
+
+wine_env="WINEPREFIX='$WINEPREFIX' WINEDEBUG=-all"
+make_demo() { env WINEPREFIX="$WINEPREFIX" WINEDEBUG=-all "$WINE" "$MKDEMO" "Z:$WORK" >/dev/null; }
+start_editor() { type_line "$wine_env '$WINE' '$SGEDIT'; echo \"editor-exit=\$?\""; }
+escape() {
+  keys Escape
+  sleep 0.2
+}
+
+# Back at the menu with the entry highlighted.
+expect_menu_on() {
+  wait_for 'make selection'
+  wait_highlighted "$1"
+}
+
+rm -rf "$local_app_data/sgedit"
+open_demo_game
+screen_text | grep -qF "Editing $windows_work\\SAVEGAME\\GAME1.SAV" ||
+  fail "the menu does not name $windows_work\\SAVEGAME\\GAME1.SAV"
+
+# Show Map: N first, then Y.
+keys Enter
+wait_for 'Do you want to make the map visible\? \(Y/N\)'
+keys n
+expect_menu_on "Show Map"
+cmp -s "$WORK/pristine" "$game" || fail "\"N\" to Show Map changed the file"
+keys Enter
+wait_for 'Do you want to make the map visible\? \(Y/N\)'
+keys y
+wait_for 'Map is now visible\.'
+keys Space
+expect_menu_on "Show Map"
+
+# Edit Cities: Esc leaves unwritten; then Death's mage tower trains 12345.
+keys Down
+expect_menu_on "Edit Cities"
+keys Enter
+wait_for 'Press <ESC> to exit or <S> to save\.'
+expect_framed 4 "Editing - Life"
+escape
+expect_menu_on "Edit Cities"
+keys Enter
+wait_for 'Press <ESC> to exit or <S> to save\.'
+keys NPage
+wait_for 'Editing - Death'
+keys Right Down Down
+wait_highlighted " 1555"
+keys -l 12345
+keys Enter
+wait_for 'Are you sure you want to save changes\? \(Y/N\)'
+keys y
+expect_menu_on "Edit Cities"
+
+# Edit Resources: Gold becomes 20500, and reads so afresh.
+keys Down
+expect_menu_on "Edit Resources"
+keys Enter
+wait_for 'Numbers over 9999 do not always display properly\.'
+keys Up Up
+sleep 0.2
+keys -l 20500
+keys Enter
+wait_for 'Do you want to save changes\? \(Y/N\)'
+keys y
+expect_menu_on "Edit Resources"
+keys Enter
+wait_for "Gold: +20500"
+escape
+expect_menu_on "Edit Resources"
+
+# Edit Unit: Aldric to Chaos (Barbarian Warrior) with 77 hit points.
+keys Down
+expect_menu_on "Edit Unit"
+keys Enter
+wait_for 'Enter character name'
+keys -l Aldric
+keys Enter
+wait_for 'Character Class:'
+expect_framed 5 "   Character Class:    Human Warrior"
+keys Down
+wait_highlighted "Barbarian Warrior"
+keys Left
+sleep 0.2
+keys -l 77
+keys Enter
+wait_for 'Are you sure you want to save\? \(Y/N\)'
+keys y
+wait_for 'Not all changes will take place until after first battle\.'
+keys Space
+expect_menu_on "Edit Unit"
+
+# Edit Artifacts: Aldric's Sword of Flames* becomes Thunderblade*.
+keys Down
+expect_menu_on "Edit Artifacts"
+keys Enter
+wait_for 'Enter character name'
+keys -l Aldric
+keys Enter
+wait_for 'Press <Enter> to select or <ESC> to exit\.'
+keys Up Up Up Up Up
+wait_highlighted "Sword of Flames\*"
+keys Enter
+wait_for 'Sword of Flames\* found!'
+keys Down Down
+wait_highlighted "Thunderblade\*"
+keys Enter
+wait_for 'Do you want to save the change\? \(Y/N\)'
+keys y
+expect_menu_on "Edit Artifacts"
+
+# Esc at the menu goes back to the picker, Esc there ends the program.
+escape
+wait_for 'hilite file'
+escape
+wait_for 'editor-exit=0'
+
+list_changes
+# The map: the first byte of each of its 16384 cells, 131108 to 196640, is
+# now 255 (377 in cmp's octal); cmp -l counts from 1.
+awk '{ offset = $1 - 1
+       if (offset >= 131108 && offset <= 196640) {
+         if ($3 != 377 || (offset - 131108) % 4 != 0) bad++
+         map++
+       } }
+     END { if (map != 16384 || bad) { print map " map changes, " bad+0 " wrong"; exit 1 } }' \
+  "$WORK/changes" || fail "Show Map changed other bytes"
+awk '$1 - 1 < 131108 || $1 - 1 > 196640' "$WORK/changes" >"$WORK/other-changes"
+mv "$WORK/other-changes" "$WORK/changes"
+# The same bytes as the Linux tests of each editor (edit_*.sh) check.
+first_building=217600
+training=$((first_building + 112 * 15 + 81))
+gold=$((256352 - 79))
+{
+  for g in 0 1 2 3 4 5 6 7; do echo "$((first_building + 112 * (4 * g + 2) + 20 + 1)) 2 1"; done
+  printf '%d %o %o\n' $((training + 1)) $((1555 & 255)) $((12345 & 255))
+  printf '%d %o %o\n' $((training + 2)) $((1555 >> 8)) $((12345 >> 8))
+  printf '%d %o %o\n' $((gold + 1)) 0xE0 0x14
+  printf '%d %o %o\n' $((gold + 2)) 0x2E 0x50
+  echo "$((200000 - 52 + 1)) 35 53"
+  echo "$((200000 - 48 + 1)) 50 115"
+  echo "$((200000 + 60 + 1)) 252 241"
+} | sort -n >"$WORK/expected"
+expect_changes "$(cat "$WORK/expected")"
+
+# One backup, of the file as it was before the run's first save.
+backups=("$local_app_data"/sgedit/backups/GAME1.SAV.*)
+((${#backups[@]} == 1)) && [[ -f "${backups[0]}" ]] ||
+  fail "expected one backup in %LOCALAPPDATA%\\sgedit\\backups, found: ${backups[*]}"
+cmp -s "$WORK/pristine" "${backups[0]}" || fail "the backup is not the file before the first save"
+echo "PASS windows_editors"
