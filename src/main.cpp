@@ -9,6 +9,7 @@
 
 #include "console/escaped_text.h"
 #include "platform/file_system.h"
+#include "platform/program_entry.h"
 #include "run_editor.h"
 #include "savegame/state_store.h"
 #include "shell/check_command.h"
@@ -42,7 +43,7 @@ std::string Quoted(std::string_view argument) {
 
 // Reads the arguments after the program's name into command_line; gives what
 // was wrong with them, if anything.
-std::optional<std::string> ParseArguments(std::span<char* const> arguments,
+std::optional<std::string> ParseArguments(std::span<const std::string> arguments,
                                           CommandLine& command_line) {
   std::string_view action_name;
   for (const std::string_view argument : arguments) {
@@ -111,12 +112,11 @@ void PrintHelp() {
 
 }  // namespace
 
-int main(int argc, char** argv) {
+int sgedit::ProgramMain(const std::vector<std::string>& argument_list) {
   CommandLine command_line;
-  std::span<char* const> arguments;
-  if (argc > 1) arguments = std::span<char* const>(argv + 1, static_cast<size_t>(argc - 1));
+  const std::span<const std::string> arguments(argument_list);
   // --check takes the rest of the command line: its files and --json.
-  if (!arguments.empty() && std::string_view(arguments.front()) == "--check") {
+  if (!arguments.empty() && arguments.front() == "--check") {
     const auto check = sgedit::ParseCheckArguments(arguments.subspan(1));
     if (!check.error.empty()) {
       std::fprintf(stderr, "sgedit: %s\n%s\n", check.error.c_str(), kUsage);

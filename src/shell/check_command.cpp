@@ -2,6 +2,7 @@
 
 #include <string_view>
 
+#include "console/escaped_text.h"
 #include "savegame/commit.h"
 #include "savegame/save_file.h"
 #include "savegame/structure_scan.h"
@@ -48,17 +49,16 @@ FileCheck CheckFile(const std::string& path, const StateStore& state) {
 
 }  // namespace
 
-CheckArguments ParseCheckArguments(std::span<char* const> arguments) {
+CheckArguments ParseCheckArguments(std::span<const std::string> arguments) {
   CheckArguments parsed;
   bool options_ended = false;
-  for (const char* argument : arguments) {
-    const std::string_view text = argument;
+  for (const std::string& text : arguments) {
     if (!options_ended && text == "--") {
       options_ended = true;
     } else if (!options_ended && text == "--json") {
       parsed.json = true;
     } else if (!options_ended && text.starts_with("--")) {
-      parsed.error = "unknown option '" + std::string(text) + "' after --check";
+      parsed.error = "unknown option '" + EscapeControlBytes(text) + "' after --check";
       return parsed;
     } else {
       parsed.files.emplace_back(text);

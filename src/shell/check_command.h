@@ -21,7 +21,7 @@ struct CheckArguments {
 
 // The arguments after "--check": file names and "--json" in any order; after
 // "--" every argument is a file name.
-CheckArguments ParseCheckArguments(std::span<char* const> arguments);
+CheckArguments ParseCheckArguments(std::span<const std::string> arguments);
 
 // Reports on every file to out and gives the exit status: 0 when every file
 // was accepted, 1 when one was turned away or could not be read. The state

@@ -34,12 +34,10 @@ TEST(CheckArgumentsTest, TakesFileNamesAndJsonAndRefusesTheRest) {
       {{}, {}, false, "--check needs at least one FILE"},
       {{"--json"}, {}, true, "--check needs at least one FILE"},
       {{"A.SAV", "--jsn"}, {"A.SAV"}, false, "unknown option '--jsn' after --check"},
+      {{"--\x1b[2J"}, {}, false, "unknown option '--\\x1B[2J' after --check"},
   };
   for (const auto& c : cases) {
-    std::vector<char*> argv;
-    std::vector<std::string> copies = c.arguments;
-    for (std::string& argument : copies) argv.push_back(argument.data());
-    const CheckArguments parsed = ParseCheckArguments(argv);
+    const CheckArguments parsed = ParseCheckArguments(c.arguments);
     EXPECT_EQ(parsed.error, c.error) << ::testing::PrintToString(c.arguments);
     if (c.error.empty()) {
       EXPECT_EQ(parsed.files, c.files);

@@ -219,8 +219,8 @@ bool WindowsConsole::FitWindow() {
     const COORD size = {std::max(info.dwSize.X, kColumns), std::max(info.dwSize.Y, kRows)};
     SetConsoleScreenBufferSize(buffer_, size);
   }
-  const SHORT width = info.srWindow.Right - info.srWindow.Left + 1;
-  const SHORT height = info.srWindow.Bottom - info.srWindow.Top + 1;
+  const auto width = static_cast<SHORT>(info.srWindow.Right - info.srWindow.Left + 1);
+  const auto height = static_cast<SHORT>(info.srWindow.Bottom - info.srWindow.Top + 1);
   if (width < kColumns || height < kRows) {
     // Grows the window as far as the screen lets it.
     const SMALL_RECT wanted = {0, 0, static_cast<SHORT>(std::max(width, kColumns) - 1),

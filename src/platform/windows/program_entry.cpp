@@ -1,0 +1,10 @@
+// The wide entry point (the program links with -municode), so that file names
+// on the command line keep every character the console passed.
+#include "platform/program_entry.h"
+#include "platform/windows/wide_text.h"
+
+int wmain(int argc, wchar_t** argv) {
+  std::vector<std::string> arguments;
+  for (int i = 1; i < argc; ++i) arguments.push_back(sgedit::platform::windows::ToUtf8(argv[i]));
+  return sgedit::ProgramMain(arguments);
+}
