@@ -27,7 +27,10 @@ std::string EscapeControlBytes(std::string_view bytes) {
     const std::string_view taken = bytes.substr(0, sequence.length);
     if (!sequence.code_point || IsControl(*sequence.code_point)) {
       AppendHex(out, taken);
-    } else if (*sequence.code_point == U'\\') {
+    } else if (*sequence.code_point == U'\\' && bytes.size() > 1 &&
+               (bytes[1] == 'x' || bytes[1] == '\\')) {
+      // Only where it could be taken for the start of an escape: a Windows
+      // path keeps its single backslashes.
       out += "\\\\";
     } else {
       out += taken;

@@ -22,6 +22,8 @@ TEST(EscapedTextTest, ControlCharactersAndBytesOutsideUtf8BecomeHexAndBackslashe
       {"C1 \xC2\x9B", "C1 \\xC2\\x9B"},
       {"8-bit \x9B and Latin-1 \xE9", "8-bit \\x9B and Latin-1 \\xE9"},
       {"a\\x41", "a\\\\x41"},
+      {"a\\\\b", "a\\\\\\b"},
+      {"C:\\Games\\SAVEGAME\\", "C:\\Games\\SAVEGAME\\"},
       {std::string("zero\0", 5), "zero\\x00"},
       // A terminal type that would retitle the window and clear the screen.
       {"no\033]0;x\a\033[2J", "no\\x1B]0;x\\x07\\x1B[2J"},

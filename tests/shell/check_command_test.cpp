@@ -54,6 +54,13 @@ class CheckTest : public ::testing::Test {
     return path;
   }
 
+  // What the system says of a file that is not there.
+  std::string MissingFileReason() const {
+    platform::File file;
+    return platform::OpenExisting(dir_.Path("NOT-THERE"), platform::Access::kReadOnly, file)
+        .value_or("");
+  }
+
   // The report and exit status of `sgedit --check` on the files.
   std::string Check(const std::vector<std::string>& files, bool json = false) {
     std::ostringstream out;
@@ -171,13 +178,26 @@ TEST_F(CheckTest, UnlocatedFaithsAreNamedWithTheRecordsThatLeftThemOut) {
   }
 }
 
-TEST_F(CheckTest, NamesAreEscapedAndAMissingFileFailsTheRun) {
-  const std::string good = Write("GOOD\x1b[2J\xE9.SAV", testing::BuildStandardGame().image);
+TEST_F(CheckTest, AMissingFileFailsTheRunWithTheSystemsReason) {
+  const std::string good = Write("GOOD.SAV", testing::BuildStandardGame().image);
   const std::string missing = dir_.Path("MISSING.SAV");
   const std::string report = Check({good, missing});
   EXPECT_EQ(status_, 1);
+  EXPECT_TRUE(Has(report, good + ": accepted")) << report;
+  EXPECT_TRUE(Has(report, missing + ": could not be opened: " + MissingFileReason() + "."))
+      << report;
+}
+
+TEST_F(CheckTest, ControlBytesInNamesAreEscaped) {
+  const std::string name = "GOOD\x1b[2J\xE9.SAV";
+  try {
+    testing::BuildStandardGame().image.WriteTo(dir_.Path(name));
+  } catch (const std::runtime_error&) {
+    GTEST_SKIP() << "this file system refuses control bytes in names";
+  }
+  const std::string report = Check({dir_.Path(name)});
+  EXPECT_EQ(status_, 0);
   EXPECT_TRUE(Has(report, dir_.path() + "/GOOD\\x1B[2J\\xE9.SAV: accepted")) << report;
-  EXPECT_TRUE(Has(report, missing + ": could not be opened: No such file or directory."));
   EXPECT_EQ(report.find('\x1b'), std::string::npos);
 }
 
@@ -220,6 +240,13 @@ TEST_F(CheckTest, JsonSaysTheSameAsOneDocument) {
   const std::string missing = dir_.Path("NONE");
   const std::string json = Check({path, missing}, true);
   EXPECT_EQ(status_, 1);
+  // Paths as JSON strings hold them: a Windows path's backslashes doubled.
+  const auto in_json = [](std::string text) {
+    for (size_t at = text.find('\\'); at != std::string::npos; at = text.find('\\', at + 2)) {
+      text.insert(at, 1, '\\');
+    }
+    return text;
+  };
   std::string faiths;
   for (const char* faith : {"Life", "Death", "Order", "Chaos", "Fire", "Water", "Earth", "Air"}) {
     faiths += std::string(faiths.empty() ? "" : ",\n") + R"(        {
@@ -234,7 +261,8 @@ TEST_F(CheckTest, JsonSaysTheSameAsOneDocument) {
   const std::string expected = R"({
   "files": [
     {
-      "file": ")" + path + R"(",
+      "file": ")" + in_json(path) +
+                               R"(",
       "opened": true,
       "accepted": true,
       "length": 262144,
@@ -254,10 +282,12 @@ TEST_F(CheckTest, JsonSaysTheSameAsOneDocument) {
       "unfinished_change": false
     },
     {
-      "file": ")" + missing + R"(",
+      "file": ")" + in_json(missing) +
+                               R"(",
       "opened": false,
       "accepted": false,
-      "reason": "No such file or directory"
+      "reason": ")" + MissingFileReason() +
+                               R"("
     }
   ],
   "all_accepted": false
