@@ -43,21 +43,20 @@ bool Holds(const uint8_t* at, const ProbeSet& set) {
 }
 
 // The first position in [begin, end) at which one of the sets holds. Every
-// step is filtered on the first two probes of each set; a step where some
-// lane passes, and the tail shorter than a step, are tried byte by byte on
-// all three. The number of sets fixed at compile time keeps every probe's
-// value in a register.
+// step is filtered on the first two probes of each set, the candidate bytes
+// loaded once for all sets; a step where some lane passes, and the tail
+// shorter than a step, are tried byte by byte on all three. The number of
+// sets fixed at compile time keeps every probe's value in a register.
 template <int kWidth, size_t kSets>
 [[gnu::always_inline]] inline const uint8_t* FindProbedIn(const uint8_t* begin, const uint8_t* end,
                                                           const ProbeSet* sets) {
   using Bytes = typename Lanes<kWidth>::Bytes;
-  Bytes values[kSets][2];
-  int32_t offsets[kSets][2];
+  Bytes firsts[kSets], seconds[kSets];
+  int32_t second_offsets[kSets];
   for (size_t s = 0; s < kSets; ++s) {
-    for (int i = 0; i < 2; ++i) {
-      values[s][i] = Bytes{} + sets[s][i].value;
-      offsets[s][i] = sets[s][i].offset;
-    }
+    firsts[s] = Bytes{} + sets[s][0].value;
+    seconds[s] = Bytes{} + sets[s][1].value;
+    second_offsets[s] = sets[s][1].offset;
   }
   const auto accept = [&](const uint8_t* at) {
     for (size_t s = 0; s < kSets; ++s) {
@@ -70,12 +69,13 @@ template <int kWidth, size_t kSets>
     Bytes marks{};
 #pragma GCC unroll 4
     for (int j = 0; j < kStep; j += kWidth) {
+      Bytes candidates;
+      Load(candidates, p + j);
 #pragma GCC unroll 3
       for (size_t s = 0; s < kSets; ++s) {
-        Bytes a, b;
-        Load(a, p + j + offsets[s][0]);
-        Load(b, p + j + offsets[s][1]);
-        marks |= (a == values[s][0]) & (b == values[s][1]);
+        Bytes second;
+        Load(second, p + j + second_offsets[s]);
+        marks |= (candidates == firsts[s]) & (second == seconds[s]);
       }
     }
     if (!Any(marks)) continue;
@@ -93,6 +93,9 @@ template <int kWidth>
 [[gnu::always_inline]] inline const uint8_t* FindProbedWith(const uint8_t* begin,
                                                             const uint8_t* end,
                                                             std::span<const ProbeSet> sets) {
+  for (const ProbeSet& set : sets) {
+    if (set[0].offset != 0) throw std::invalid_argument("a probe set begins at its candidate");
+  }
   switch (sets.size()) {
     case 0:
       return end;

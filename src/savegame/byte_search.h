@@ -15,9 +15,10 @@ struct Probe {
 };
 
 // Three probes that together pick out candidates for one kind of match. A
-// kind that needs fewer repeats one of them. The first two are tested at every
-// position and the third only where they hold, so the two whose values are
-// the rarest in a saved game come first.
+// kind that needs fewer repeats one of them. The first looks at the candidate
+// itself (offset 0). The first two are tested at every position and the
+// third only where they hold, so the two whose values are the rarest in a
+// saved game come first.
 using ProbeSet = std::array<Probe, 3>;
 
 // The first q in [begin, end) at which every probe of at least one of the
