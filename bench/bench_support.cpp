@@ -30,14 +30,17 @@ class BenchDir {
 
 }  // namespace
 
-const std::string& GameFile(size_t size, testing::Filler filler, std::string_view last_character) {
+const std::string& GameFile(size_t size, testing::Filler filler, std::string_view last_character,
+                            bool records_last) {
   static BenchDir dir;
-  static std::map<std::tuple<size_t, int, std::string>, std::string> files;
-  const auto key = std::make_tuple(size, static_cast<int>(filler), std::string(last_character));
+  static std::map<std::tuple<size_t, int, std::string, bool>, std::string> files;
+  const auto key =
+      std::make_tuple(size, static_cast<int>(filler), std::string(last_character), records_last);
   if (auto found = files.find(key); found != files.end()) return found->second;
   testing::GameOptions options;
   options.size = size;
   options.filler = filler;
+  options.parts_last = records_last;
   const std::string path = dir.path() + "/game-" + std::to_string(size) + "-" +
                            std::to_string(std::get<1>(key)) + "-" + std::to_string(files.size());
   testing::StandardGame game = testing::BuildStandardGame(options);

@@ -16,9 +16,10 @@ namespace sgedit::bench {
 
 // A standard game of the given size (tags in its last 8 KiB) on disk. With a
 // last_character, one more character whose name, with its zero byte, ends
-// right before "LS_USE": the last place a name search finds it.
+// right before "LS_USE": the last place a name search finds it. With
+// records_last, the filler comes before the city and building records too.
 const std::string& GameFile(size_t size, testing::Filler filler,
-                            std::string_view last_character = {});
+                            std::string_view last_character = {}, bool records_last = false);
 
 // Reads the file in 1 MiB blocks into a page-aligned buffer with pread and
 // searches each with memmem for the needle; gives the offset of the first

@@ -12,9 +12,9 @@
 namespace sgedit::bench {
 namespace {
 
-void BM_ScanSaveGame(benchmark::State& state, testing::Filler filler) {
+void BM_ScanSaveGame(benchmark::State& state, testing::Filler filler, bool records_last) {
   const size_t size = static_cast<size_t>(state.range(0)) << 20;
-  const std::string& path = GameFile(size, filler);
+  const std::string& path = GameFile(size, filler, {}, records_last);
   SaveGame save_game;
   if (save_game.OpenSaveGame(path)) throw std::runtime_error("cannot open " + path);
   ScanProgress unseen;
@@ -33,13 +33,19 @@ void BM_ScanSaveGame(benchmark::State& state, testing::Filler filler) {
   timing.Report(state, size);
 }
 
-BENCHMARK_CAPTURE(BM_ScanSaveGame, random_filler, testing::Filler::kRandom)
+BENCHMARK_CAPTURE(BM_ScanSaveGame, random_filler, testing::Filler::kRandom, false)
     ->Arg(1)
     ->Arg(16)
     ->Arg(256)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(BM_ScanSaveGame, non_matching_filler, testing::Filler::kNonMatching)
+// Every byte of the filler tested for a tag and both kinds of record.
+BENCHMARK_CAPTURE(BM_ScanSaveGame, random_filler_records_last, testing::Filler::kRandom, true)
+    ->Arg(16)
+    ->Arg(256)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_ScanSaveGame, non_matching_filler, testing::Filler::kNonMatching, false)
     ->Arg(1)
     ->Arg(16)
     ->Arg(256)

@@ -6,35 +6,79 @@
 namespace sgedit {
 namespace {
 
-// Portable vector code: one SSE2 or NEON register of lanes, four of them a
-// step. (Vectors wider than the target's registers compile to byte code.)
-// Vectors go by reference, which keeps the code independent of how a target
-// passes them.
-constexpr int kLanes = 16;
-constexpr int kStep = 4 * kLanes;
-using Lanes = uint8_t __attribute__((vector_size(kLanes)));
-using Words = uint64_t __attribute__((vector_size(kLanes)));
+// The search goes 64 bytes a step, as four registers of 16 lanes (SSE2,
+// NEON) or two of 32 (AVX2). Vectors wider than the target's registers
+// compile to narrower code; vectors go by reference, which keeps the code
+// independent of how a target passes them.
+constexpr int kStep = 64;
 
-void Load(Lanes& lanes, const uint8_t* at) { std::memcpy(&lanes, at, kLanes); }
+template <int kWidth>
+struct Lanes;
+template <>
+struct Lanes<16> {
+  using Bytes = uint8_t __attribute__((vector_size(16)));
+};
+template <>
+struct Lanes<32> {
+  using Bytes = uint8_t __attribute__((vector_size(32)));
+};
 
-bool Any(const Lanes& marks) {
-  const auto words = reinterpret_cast<Words>(marks);
-  return (words[0] | words[1]) != 0;
+template <typename Bytes>
+[[gnu::always_inline]] inline void Load(Bytes& lanes, const uint8_t* at) {
+  std::memcpy(&lanes, at, sizeof(Bytes));
 }
 
-// The first position in [begin, end) that accepts. Steps in which mark sets
-// no lane hold no such position and are skipped whole; the others, and the
-// tail shorter than a step, are tried byte by byte.
-template <typename Mark, typename Accept>
-const uint8_t* FindFirst(const uint8_t* begin, const uint8_t* end, Mark mark, Accept accept) {
+template <typename Bytes>
+[[gnu::always_inline]] inline bool Any(const Bytes& marks) {
+  uint64_t words[sizeof(Bytes) / 8];
+  std::memcpy(words, &marks, sizeof(Bytes));
+  uint64_t any = 0;
+  for (uint64_t word : words) any |= word;
+  return any != 0;
+}
+
+bool Holds(const uint8_t* at, const ProbeSet& set) {
+  return at[set[0].offset] == set[0].value && at[set[1].offset] == set[1].value &&
+         at[set[2].offset] == set[2].value;
+}
+
+// The first position in [begin, end) at which one of the sets holds. Every
+// step is filtered on the first two probes of each set, the candidate bytes
+// loaded once for all sets; a step where some lane passes, and the tail
+// shorter than a step, are tried byte by byte on all three. The number of
+// sets fixed at compile time keeps every probe's value in a register.
+template <int kWidth, size_t kSets>
+[[gnu::always_inline]] inline const uint8_t* FindProbedIn(const uint8_t* begin, const uint8_t* end,
+                                                          const ProbeSet* sets) {
+  using Bytes = typename Lanes<kWidth>::Bytes;
+  Bytes firsts[kSets], seconds[kSets];
+  int32_t second_offsets[kSets];
+  for (size_t s = 0; s < kSets; ++s) {
+    firsts[s] = Bytes{} + sets[s][0].value;
+    seconds[s] = Bytes{} + sets[s][1].value;
+    second_offsets[s] = sets[s][1].offset;
+  }
+  const auto accept = [&](const uint8_t* at) {
+    for (size_t s = 0; s < kSets; ++s) {
+      if (Holds(at, sets[s])) return true;
+    }
+    return false;
+  };
   const uint8_t* p = begin;
   for (; end - p >= kStep; p += kStep) {
-    Lanes m0, m1, m2, m3;
-    mark(p, m0);
-    mark(p + kLanes, m1);
-    mark(p + 2 * kLanes, m2);
-    mark(p + 3 * kLanes, m3);
-    if (!Any(m0 | m1 | m2 | m3)) continue;
+    Bytes marks{};
+#pragma GCC unroll 4
+    for (int j = 0; j < kStep; j += kWidth) {
+      Bytes candidates;
+      Load(candidates, p + j);
+#pragma GCC unroll 3
+      for (size_t s = 0; s < kSets; ++s) {
+        Bytes second;
+        Load(second, p + j + second_offsets[s]);
+        marks |= (candidates == firsts[s]) & (second == seconds[s]);
+      }
+    }
+    if (!Any(marks)) continue;
     for (int k = 0; k < kStep; ++k) {
       if (accept(p + k)) return p + k;
     }
@@ -45,51 +89,41 @@ const uint8_t* FindFirst(const uint8_t* begin, const uint8_t* end, Mark mark, Ac
   return end;
 }
 
-// A probe with its value in every lane.
-struct LaneProbe {
-  int32_t offset;
-  Lanes value;
-};
-
-// Marks the lanes at whose position all three probes hold.
-void MarkProbed(const uint8_t* at, const LaneProbe* probes, Lanes& marks) {
-  Lanes a, b, c;
-  Load(a, at + probes[0].offset);
-  Load(b, at + probes[1].offset);
-  Load(c, at + probes[2].offset);
-  marks = (a == probes[0].value) & (b == probes[1].value) & (c == probes[2].value);
-}
-
-bool Holds(const uint8_t* at, const ProbeSet& set) {
-  return at[set[0].offset] == set[0].value && at[set[1].offset] == set[1].value &&
-         at[set[2].offset] == set[2].value;
-}
-
-// The number of sets fixed at compile time keeps every probe's value in a
-// register.
-template <size_t kSets>
-const uint8_t* FindProbedIn(const uint8_t* begin, const uint8_t* end, const ProbeSet* sets) {
-  LaneProbe lanes[kSets][3];
-  for (size_t s = 0; s < kSets; ++s) {
-    for (int i = 0; i < 3; ++i) lanes[s][i] = {sets[s][i].offset, Lanes{} + sets[s][i].value};
+template <int kWidth>
+[[gnu::always_inline]] inline const uint8_t* FindProbedWith(const uint8_t* begin,
+                                                            const uint8_t* end,
+                                                            std::span<const ProbeSet> sets) {
+  for (const ProbeSet& set : sets) {
+    if (set[0].offset != 0) throw std::invalid_argument("a probe set begins at its candidate");
   }
-  return FindFirst(
-      begin, end,
-      [&](const uint8_t* at, Lanes& marks) {
-        MarkProbed(at, lanes[0], marks);
-        for (size_t s = 1; s < kSets; ++s) {
-          Lanes more;
-          MarkProbed(at, lanes[s], more);
-          marks |= more;
-        }
-      },
-      [&](const uint8_t* at) {
-        for (size_t s = 0; s < kSets; ++s) {
-          if (Holds(at, sets[s])) return true;
-        }
-        return false;
-      });
+  switch (sets.size()) {
+    case 0:
+      return end;
+    case 1:
+      return FindProbedIn<kWidth, 1>(begin, end, sets.data());
+    case 2:
+      return FindProbedIn<kWidth, 2>(begin, end, sets.data());
+    case 3:
+      return FindProbedIn<kWidth, 3>(begin, end, sets.data());
+  }
+  throw std::invalid_argument("FindProbed takes at most three probe sets");
 }
+
+#if defined(__x86_64__) || defined(__i386__)
+// Processors since about 2013 have AVX2, twice the lanes of the SSE2 that
+// every x86-64 has; the choice is made once, on the processor the program
+// runs on.
+__attribute__((target("avx2"))) const uint8_t* FindProbedAvx2(const uint8_t* begin,
+                                                              const uint8_t* end,
+                                                              std::span<const ProbeSet> sets) {
+  return FindProbedWith<32>(begin, end, sets);
+}
+
+bool HasAvx2() {
+  static const bool has_avx2 = __builtin_cpu_supports("avx2");
+  return has_avx2;
+}
+#endif
 
 bool NameAt(const uint8_t* at, std::string_view name) {
   return std::memcmp(at, name.data(), name.size()) == 0 && at[name.size()] == 0;
@@ -99,17 +133,15 @@ bool NameAt(const uint8_t* at, std::string_view name) {
 
 const uint8_t* FindProbed(const uint8_t* begin, const uint8_t* end,
                           std::span<const ProbeSet> sets) {
-  switch (sets.size()) {
-    case 0:
-      return end;
-    case 1:
-      return FindProbedIn<1>(begin, end, sets.data());
-    case 2:
-      return FindProbedIn<2>(begin, end, sets.data());
-    case 3:
-      return FindProbedIn<3>(begin, end, sets.data());
-  }
-  throw std::invalid_argument("FindProbed takes at most three probe sets");
+#if defined(__x86_64__) || defined(__i386__)
+  if (HasAvx2()) return FindProbedAvx2(begin, end, sets);
+#endif
+  return FindProbedPortable(begin, end, sets);
+}
+
+const uint8_t* FindProbedPortable(const uint8_t* begin, const uint8_t* end,
+                                  std::span<const ProbeSet> sets) {
+  return FindProbedWith<16>(begin, end, sets);
 }
 
 const uint8_t* FindTerminatedName(const uint8_t* begin, const uint8_t* end, std::string_view name) {

@@ -61,8 +61,14 @@ void SaveGame::ReadBlock(int64_t offset, std::span<uint8_t> buffer) {
   const int64_t size = static_cast<int64_t>(buffer.size());
   const int64_t first = std::clamp<int64_t>(offset, 0, length_);
   const int64_t last = std::clamp<int64_t>(offset + size, first, length_);
-  std::memset(buffer.data(), 0, buffer.size());
-  if (!IsOpen() || first == last) return;
+  if (!IsOpen() || first == last) {
+    std::memset(buffer.data(), 0, buffer.size());
+    return;
+  }
+  // The read zeroes what it cannot fill; only the bytes outside the file are
+  // cleared here.
+  std::memset(buffer.data(), 0, static_cast<size_t>(first - offset));
+  std::memset(buffer.data() + (last - offset), 0, static_cast<size_t>(offset + size - last));
   Read(first, buffer.data() + (first - offset), static_cast<size_t>(last - first));
 }
 

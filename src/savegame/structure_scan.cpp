@@ -57,7 +57,8 @@ struct RecordCollector {
   // carries a next field, the training place of record r when it is the last.
   std::array<BuildingRow, kMaxBuildings + 2> rows{};
 
-  bool WantsRecords() const { return city_count < kMaxCities || building_count < kMaxBuildings; }
+  bool WantsCities() const { return city_count < kMaxCities; }
+  bool WantsBuildings() const { return building_count < kMaxBuildings; }
 
   void Test(const uint8_t* at, int64_t p) {
     if (*at == kCityMarker && city_count < kMaxCities) {
@@ -115,16 +116,21 @@ int32_t FindTag(SaveGame& save_game, ScanProgress& progress, int64_t from, std::
   const auto search = [&](const uint8_t* at, const uint8_t* end, int64_t at_offset) {
     const uint8_t* const begin = at;
     // Candidates: a tag on its first letters and its last, a record on its
-    // marker and check bytes. Each is then tested in full.
+    // marker and check bytes. Each is then tested in full. The zero beside a
+    // building marker is common in a saved game, so it is probed last.
     const auto letter = [&](int i) { return static_cast<uint8_t>(tag[i]); };
-    const std::array<ProbeSet, 3> probes = {{
-        {{{0, letter(0)}, {1, letter(1)}, {5, letter(5)}}},
-        {{{0, kCityMarker}, {kCityCheckOffset, kCityCheckValue}, {0, kCityMarker}}},
-        {{{0, kBuildingMarker}, {1, 0}, {-kBuildingCheckBehind, kBuildingCheckValue}}},
-    }};
+    const ProbeSet tag_probes = {{{0, letter(0)}, {1, letter(1)}, {5, letter(5)}}};
+    const ProbeSet city_probes = {
+        {{0, kCityMarker}, {kCityCheckOffset, kCityCheckValue}, {0, kCityMarker}}};
+    const ProbeSet building_probes = {
+        {{0, kBuildingMarker}, {-kBuildingCheckBehind, kBuildingCheckValue}, {1, 0}}};
     for (;; ++at) {
-      const bool records = collector != nullptr && collector->WantsRecords();
-      at = FindProbed(at, end, std::span(probes).first(records ? 3 : 1));
+      // A kind of record is no longer looked for once all its records are in.
+      std::array<ProbeSet, 3> probes = {tag_probes};
+      size_t kinds = 1;
+      if (collector != nullptr && collector->WantsCities()) probes[kinds++] = city_probes;
+      if (collector != nullptr && collector->WantsBuildings()) probes[kinds++] = building_probes;
+      at = FindProbed(at, end, std::span(probes).first(kinds));
       if (at == end) return end;
       if (*at != 'L') {
         collector->Test(at, at_offset + (at - begin));

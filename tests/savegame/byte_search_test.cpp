@@ -44,6 +44,15 @@ const ProbeSet kTag = {{{0, 'L'}, {1, 'S'}, {5, 'E'}}};
 const ProbeSet kFarCheck = {{{0, 252}, {764, 4}, {0, 252}}};
 const ProbeSet kCheckBehind = {{{0, 68}, {1, 0}, {-7, 2}}};
 
+using Search = const uint8_t* (*)(const uint8_t*, const uint8_t*, std::span<const ProbeSet>);
+
+// The search on the widest vectors this processor has, and on the ones every
+// processor has; the two must agree with the oracle alike.
+const struct {
+  const char* name;
+  Search search;
+} kSearches[] = {{"widest", FindProbed}, {"portable", FindProbedPortable}};
+
 TEST(ByteSearchTest, FindProbedMatchesTheBytewiseSearchAtEveryAlignmentAndLength) {
   const std::vector<std::vector<ProbeSet>> set_lists = {
       {kTag}, {kFarCheck, kCheckBehind}, {kTag, kFarCheck, kCheckBehind}};
@@ -60,9 +69,11 @@ TEST(ByteSearchTest, FindProbedMatchesTheBytewiseSearchAtEveryAlignmentAndLength
           for (int length : {0, 1, 5, 63, 64, 65, 127, 128, 129, 700, 2900}) {
             const uint8_t* begin = base + shift;
             const uint8_t* end = begin + std::min(length, 3000 - shift);
-            EXPECT_EQ(FindProbed(begin, end, sets) - begin,
-                      ReferenceFindProbed(begin, end, sets) - begin)
-                << seed << " " << sets.size() << " " << shift << " " << length;
+            const auto expected = ReferenceFindProbed(begin, end, sets) - begin;
+            for (const auto& s : kSearches) {
+              EXPECT_EQ(s.search(begin, end, sets) - begin, expected)
+                  << s.name << " " << seed << " " << sets.size() << " " << shift << " " << length;
+            }
           }
         }
       }
@@ -96,8 +107,10 @@ TEST(ByteSearchTest, FindProbedSeesCandidatesAtTheEdgesOfItsStretchOnly) {
     uint8_t* const begin = bytes.data() + kMargin;
     for (const Probe& probe : c.set) begin[c.at + probe.offset] = probe.value;
     const uint8_t* const end = begin + kLength;
-    const uint8_t* found = FindProbed(begin, end, sets);
-    EXPECT_EQ(found, c.found ? begin + c.at : end) << c.what;
+    for (const auto& s : kSearches) {
+      EXPECT_EQ(s.search(begin, end, sets), c.found ? begin + c.at : end)
+          << s.name << " " << c.what;
+    }
   }
 }
 
