@@ -2,15 +2,15 @@
 # SIGTERM and Ctrl-C while the structure scan runs end the editor at once, as
 # "Exit" does: exit code 0, the terminal given back, the saved game as it was.
 # A resize during the scan redraws the screen. The saved game is the demo's
-# GAME1.SAV with 1 GiB of 'L' bytes (each one a tag candidate the scan must
-# look at) after its "LS_SPR" tag, so that its scan takes seconds.
+# GAME1.SAV with almost 2 GiB of "LS" after its "LS_SPR" tag: every other byte
+# starts a tag candidate the scan must look at, so that its scan takes seconds.
 source "$(dirname "$0")/lib.sh"
 
 make_demo
 game="$WORK/SAVEGAME/GAME1.SAV"
 {
   head -c 196650 "$game"
-  head -c $((1 << 30)) /dev/zero | tr '\0' L
+  head -c $(((1 << 31) - (4 << 20))) < <(yes LS | tr -d '\n')
   tail -c +196651 "$game"
 } >"$WORK/large"
 mv "$WORK/large" "$game"
