@@ -249,8 +249,11 @@ FuzzInputWriter& FuzzInputWriter::EnterName(const std::string& name) {
 
 std::vector<uint8_t> FuzzInputWriter::Bytes() const {
   if (game_.size() > 0xFFFF) throw std::invalid_argument("the game part is too long");
-  std::vector<uint8_t> bytes = {header_, static_cast<uint8_t>(game_.size() & 0xFF),
-                                static_cast<uint8_t>(game_.size() >> 8)};
+  std::vector<uint8_t> bytes;
+  bytes.reserve(3 + game_.size() + keys_.size());
+  bytes.push_back(header_);
+  bytes.push_back(static_cast<uint8_t>(game_.size() & 0xFF));
+  bytes.push_back(static_cast<uint8_t>(game_.size() >> 8));
   bytes.insert(bytes.end(), game_.begin(), game_.end());
   bytes.insert(bytes.end(), keys_.begin(), keys_.end());
   return bytes;
