@@ -8,13 +8,17 @@ source "$(dirname "$0")/lib.sh"
 
 make_demo
 game="$WORK/SAVEGAME/GAME1.SAV"
+# 1 MiB of "LS", written 2040 times.
+head -c $((1 << 20)) < <(yes LS | tr -d '\n') >"$WORK/chunk"
 {
   head -c 196650 "$game"
-  head -c $(((1 << 31) - (4 << 20))) < <(yes LS | tr -d '\n')
+  for ((chunk = 0; chunk < 2040; chunk++)); do cat "$WORK/chunk"; done
   tail -c +196651 "$game"
 } >"$WORK/large"
 mv "$WORK/large" "$game"
-checksum=$(sha1sum <"$game")
+# Any write, even of the bytes already there, would change the times.
+identity() { stat -c '%s %y %z' "$game"; }
+before=$(identity)
 
 now_ms() { date +%s%3N; }
 
@@ -46,6 +50,6 @@ for quit in SIGTERM C-c; do
   ((elapsed < 1500)) || fail "$quit during the scan: the editor took $elapsed ms to end"
   expect_terminal_restored
   [[ $(screen_text) == *editor-exit=0* ]] || fail "$quit during the scan: the exit code is not 0"
-  [[ $(sha1sum <"$game") == "$checksum" ]] || fail "$quit during the scan changed the saved game"
+  [[ $(identity) == "$before" ]] || fail "$quit during the scan changed the saved game"
 done
 echo "PASS quit_during_scan"
