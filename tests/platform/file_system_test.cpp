@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "scoped_environment.h"
+#include "testing/test_support.h"
 
 namespace sgedit::platform {
 namespace {
@@ -21,14 +22,8 @@ namespace {
 namespace fs = std::filesystem;
 
 // The program's paths are UTF-8 on every platform.
-std::string Utf8(const fs::path& path) {
-  const std::u8string text = path.u8string();
-  return std::string(text.begin(), text.end());
-}
-
-fs::path PathOf(const std::string& utf8) {
-  return fs::path(std::u8string(utf8.begin(), utf8.end()));
-}
+using testing::PathOf;
+using testing::Utf8;
 
 class FileSystemTest : public ::testing::Test {
  protected:
