@@ -80,11 +80,8 @@ demo: deps-build $(BUILD)/CMakeCache.txt
 
 # clang++ with AddressSanitizer and UndefinedBehaviorSanitizer: the unit
 # tests, the platform tests and the libFuzzer target, from one set of objects.
-# -O1 and line tables only, as sanitizer builds usually are: reports keep
-# their file and line, and the tree builds faster.
 $(FUZZ_BUILD)/CMakeCache.txt: | deps-test
 	cmake -S . -B $(FUZZ_BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_COMPILER=clang++ \
-	  -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O1 -gline-tables-only" \
 	  -DSGEDIT_FUZZ=ON -DSGEDIT_WERROR=ON $(CMAKE_ARGS)
 
 asan fuzz-build: deps-test $(FUZZ_BUILD)/CMakeCache.txt
