@@ -78,20 +78,18 @@ class SpanCursor {
   size_t at_ = 0;
 };
 
-bool StillUnchanged(const SaveGame& save_game) {
-  const auto by_path = platform::StatusOfPath(save_game.Path());
-  const auto by_file = platform::StatusOf(save_game.File());
-  return by_path && by_file && by_path->SameFile(save_game.KnownStatus()) &&
-         by_file->Unchanged(save_game.KnownStatus()) && by_file->linked;
-}
+// How much of the known status the open file must still have: all of it
+// before the writes; after them (which changed its times) its length.
+enum class Still { kUnchanged, kSameLength };
 
-// After the writes: the path must still name the file written, and its length
-// must be what it was (another program may have truncated or replaced it).
-bool StillTheSameFile(const SaveGame& save_game) {
+// Whether the path still names the open file, which still has a name and is
+// as it is known to be.
+bool StillTheKnownFile(const SaveGame& save_game, Still still) {
+  const platform::FileStatus& known = save_game.KnownStatus();
   const auto by_path = platform::StatusOfPath(save_game.Path());
   const auto by_file = platform::StatusOf(save_game.File());
-  return by_path && by_file && by_path->SameFile(save_game.KnownStatus()) &&
-         by_file->length == save_game.KnownStatus().length && by_file->linked;
+  if (!by_path || !by_file || !by_path->SameFile(known) || !by_file->linked) return false;
+  return still == Still::kUnchanged ? by_file->Unchanged(known) : by_file->length == known.length;
 }
 
 std::string JournalPath(const SaveGame& save_game, const StateStore& state) {
@@ -144,7 +142,9 @@ class Transaction {
 
   CommitOutcome Run(const ChangeSet& changes) {
     save_game_.DropReadCache();
-    if (!save_game_.IsOpen() || !StillUnchanged(save_game_)) return {CommitResult::kFileChanged};
+    if (!save_game_.IsOpen() || !StillTheKnownFile(save_game_, Still::kUnchanged)) {
+      return {CommitResult::kFileChanged};
+    }
     if (const auto& failure = save_game_.ReadFailure()) {
       return {CommitResult::kUnreadable, *failure};
     }
@@ -192,7 +192,8 @@ class Transaction {
     }
 
     if (auto failure = WriteSpans(save_game_, spans_, Side::kNew)) return RollBack(*failure);
-    if (!StillTheSameFile(save_game_)) {
+    // Another program may have truncated or replaced it while they ran.
+    if (!StillTheKnownFile(save_game_, Still::kSameLength)) {
       return RollBack("The saved game was replaced or changed while it was written");
     }
     if (auto failure = SpendJournal(io_, journal_path_)) return RollBack(*failure);
