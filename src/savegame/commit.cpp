@@ -124,15 +124,19 @@ platform::Failure SpendJournal(FileIo& io, const std::string& path) {
   return io.Flush(file);
 }
 
-// The journal at path, when there is a whole one.
-std::optional<Journal> ReadJournal(FileIo& io, const std::string& path) {
+// Reads the journal at path into journal, which stays empty when the file
+// holds no whole one. Gives the system's reason when it cannot be read: then
+// it may well be a whole one.
+platform::Failure ReadJournal(FileIo& io, const std::string& path,
+                              std::optional<Journal>& journal) {
   platform::File file;
-  if (io.OpenExisting(path, platform::Access::kReadOnly, file)) return std::nullopt;
+  if (auto failure = io.OpenExisting(path, platform::Access::kReadOnly, file)) return failure;
   const auto status = platform::StatusOf(file);
-  if (!status) return std::nullopt;
+  if (!status) return "The system gave no status of the journal";
   std::vector<uint8_t> bytes(static_cast<size_t>(status->length));
-  if (io.ReadFully(file, bytes.data(), bytes.size(), 0)) return std::nullopt;
-  return DecodeJournal(bytes);
+  if (auto failure = io.ReadFully(file, bytes.data(), bytes.size(), 0)) return failure;
+  journal = DecodeJournal(bytes);
+  return std::nullopt;
 }
 
 class Transaction {
@@ -224,8 +228,12 @@ CommitOutcome CommitChanges(SaveGame& save_game, StateStore& state, const Change
 }
 
 bool HasUnfinishedCommit(const SaveGame& save_game, const StateStore& state) {
-  return state.Dir() && save_game.IsOpen() &&
-         ReadJournal(save_game.Io(), JournalPath(save_game, state)).has_value();
+  if (!state.Dir() || !save_game.IsOpen()) return false;
+  const std::string path = JournalPath(save_game, state);
+  if (!platform::StatusOfPath(path)) return false;
+  std::optional<Journal> journal;
+  // One that cannot be read is taken to be waiting: the repair will say why.
+  return ReadJournal(save_game.Io(), path, journal) || journal.has_value();
 }
 
 RepairOutcome RepairUnfinishedCommit(SaveGame& save_game, const StateStore& state) {
@@ -233,7 +241,8 @@ RepairOutcome RepairUnfinishedCommit(SaveGame& save_game, const StateStore& stat
   const std::string path = JournalPath(save_game, state);
   if (!platform::StatusOfPath(path)) return {RepairResult::kNothingToRepair};
   FileIo& io = save_game.Io();
-  const auto journal = ReadJournal(io, path);
+  std::optional<Journal> journal;
+  if (auto failure = ReadJournal(io, path, journal)) return {RepairResult::kFailed, *failure};
   if (!journal) {
     // Spent, or cut short while it was written, before the saved game was
     // touched: it stands for nothing.

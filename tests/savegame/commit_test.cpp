@@ -247,6 +247,19 @@ TEST_F(RepairTest, ASpentOrTornJournalStandsForNothingAndIsRemovedOnOpen) {
   }
 }
 
+TEST_F(RepairTest, AJournalThatCannotBeReadIsKeptAndTheRepairFails) {
+  WriteFile(path_, "abZdefgh");
+  ASSERT_EQ(save_.RememberStatus(), std::nullopt);
+  LeaveJournal(ZForCJournal());
+  io_.faults = {{FailingIo::Target::kJournal, FailingIo::Call::kRead, 1, true, EIO}};
+  EXPECT_TRUE(HasUnfinishedCommit(save_, state_));
+  const RepairOutcome repair = RepairUnfinishedCommit(save_, state_);
+  EXPECT_EQ(repair.result, RepairResult::kFailed);
+  EXPECT_EQ(repair.reason, "Input/output error");
+  EXPECT_TRUE(std::filesystem::exists(JournalPath())) << "a journal not read is never removed";
+  EXPECT_EQ(ReadFileBytes(path_), "abZdefgh");
+}
+
 TEST_F(RepairTest, AShorterJournalOverALongerSpentOneIsReadToItsOwnEnd) {
   Journal longer = ZForCJournal();
   for (int64_t p = 6; p < 8; ++p) longer.entries.push_back({p, 'g', '!'});
