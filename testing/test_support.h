@@ -70,6 +70,9 @@ std::string ReadFileBytes(const std::string& path);
 // Runs the structure scan unseen; true when the file was accepted.
 bool ScanAccepted(SaveGame& save_game, LocatedRecords& records);
 
+// The colour of a highlighted selection: light cyan on black.
+inline constexpr Colour kHighlight{11, 0};
+
 // The text of a row with trailing blanks removed.
 std::string RowText(const Screen& screen, int row);
 

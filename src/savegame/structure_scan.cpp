@@ -23,7 +23,6 @@ constexpr int kBuildingCheckBehind = 7;
 constexpr uint8_t kBuildingCheckValue = 2;
 constexpr int kBuildingMinDistance = 111;
 constexpr int kBuildingFaithOffset = 12;
-constexpr int kBuildingLevelOffset = 20;
 constexpr int kTrainingBeforeNextMarker = 31;
 // Where the training value of the last record lies: the same place as for the
 // others when records follow each other every 112 bytes.

@@ -9,7 +9,6 @@
 namespace sgedit {
 namespace {
 
-constexpr int32_t kBuildingLevelOffset = 20;
 constexpr int kRecordsPerGroup = 4;
 constexpr char kNoCity[] = "no city record names it";
 constexpr char kNoBuildings[] = "no group of four building records names it";

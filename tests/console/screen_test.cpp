@@ -12,7 +12,7 @@ namespace {
 using testing::RowText;
 
 const Colour kNormal{7, 0};
-const Colour kHighlight{11, 0};
+using testing::kHighlight;
 
 TEST(ScreenTest, DrawFrameDrawsTheDoubleLineFrameAndBlanksEverythingElse) {
   Screen screen;

@@ -21,7 +21,7 @@ using testing::ScopedCurrentDir;
 using testing::ScreenRecorder;
 using testing::TempDir;
 
-const Colour kHighlight{11, 0};
+using testing::kHighlight;
 
 // Hands out the scripted keys, running a test's action just before a given
 // key, to change the directory while the program runs. Asks the program to

@@ -17,7 +17,7 @@ namespace {
 
 enum Counter { kAle = 1, kFame = 2, kGold = 3, kCrystals = 4 };
 constexpr int kCounterCount = 4;
-constexpr std::array<std::string_view, kCrystals + 1> kLabels = {
+constexpr std::array<std::string_view, kCrystals + 1> kCounterLabels = {
     "", "Ale:", "Fame:", "Gold:", "Crystals:"};
 
 // The name search starts past the "LS_PLR" tag and the byte after it.
@@ -176,7 +176,7 @@ class ResourceEditor {
     screen_.DrawFrame();
     PrintPathLine(screen_, 2, 2, "Editing ", save_game_path_);
     for (int j = kAle; j <= kCrystals; ++j) {
-      screen_.PrintAt(CounterRow(j), kLabelColumn, kLabels[j]);
+      screen_.PrintAt(CounterRow(j), kLabelColumn, kCounterLabels[j]);
     }
     screen_.PrintAt(kFirstMessageRow, 1, "Use up or down arrows to select field.");
     screen_.PrintAt(kSecondMessageRow, 1, "Press <Enter> to save or <ESC> to exit.");

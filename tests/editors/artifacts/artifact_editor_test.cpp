@@ -24,7 +24,7 @@ using testing::RowText;
 using testing::SaveGameImage;
 using testing::TempDir;
 
-const Colour kHighlight{11, 0};
+using testing::kHighlight;
 constexpr size_t kFileSize = 8192;
 constexpr int32_t kNamePos = 1000;
 constexpr int32_t kSlotPos = kNamePos + 60;

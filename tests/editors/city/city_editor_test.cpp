@@ -18,7 +18,7 @@ using testing::ReadFileBytes;
 using testing::RowText;
 using testing::TempDir;
 
-const Colour kHighlight{11, 0};
+using testing::kHighlight;
 constexpr int kLife = 1;
 constexpr int kDeath = 2;
 

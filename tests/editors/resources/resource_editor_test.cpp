@@ -16,7 +16,7 @@ using testing::RowText;
 using testing::TempDir;
 
 const Colour kNormal{7, 0};
-const Colour kHighlight{11, 0};
+using testing::kHighlight;
 enum Counter { kAle = 1, kFame = 2, kGold = 3, kCrystals = 4 };
 
 const std::string kFirstMethodFailed = "Cannot find resources by first method.";
@@ -37,14 +37,14 @@ std::string WithCounter(std::string bytes, size_t name_pos, int counter, uint16_
 
 // A saved game on disk, opened and scanned as the menu hands it over, on a
 // console that keeps every screen the user answered.
-class Session {
+class ResourceSession {
  public:
-  explicit Session(const testing::SaveGameImage& image) {
+  explicit ResourceSession(const testing::SaveGameImage& image) {
     Write(image);
     EXPECT_TRUE(testing::ScanAccepted(save_, records_));
   }
   // The two tags the editor reads, placed by hand.
-  Session(const testing::SaveGameImage& image, int32_t plr_tag, int32_t reg_tag) {
+  ResourceSession(const testing::SaveGameImage& image, int32_t plr_tag, int32_t reg_tag) {
     Write(image);
     records_.PlrTagPos = plr_tag;
     records_.RegTagPos = reg_tag;
@@ -99,7 +99,7 @@ struct Game {
 
 TEST(ResourceEditorTest, ShowsTheCountersOfTheBlockThatPassesTheRecognitionTest) {
   Game g;
-  Session s(g.game.image);
+  ResourceSession s(g.game.image);
   s.Edit({keys::kEsc});
   // No question: the only key read is the one in the Ale field.
   const Screen& shown = s.Shown(0);
@@ -124,7 +124,7 @@ TEST(ResourceEditorTest, AShorterValueLeavesNoSignOrDigitOfTheLongerOne) {
     SCOPED_TRACE(stored);
     Game g;
     g.game.image.PutWord(CounterOffset(g.player, kAle), stored);
-    Session s(g.game.image);
+    ResourceSession s(g.game.image);
     s.Edit({"0", keys::kDown, keys::kEsc});
     EXPECT_EQ(s.Shown(0).Text(5, 44, 6), stored == 0x8000 ? "-32768" : "-10000");
     // While the field is being typed in, and after it was left.
@@ -151,7 +151,7 @@ TEST(ResourceEditorTest, TheFirstNameIsTheFirstRunOfTwoOrMoreNameCharacters) {
     g.Put(g.decoy, c.bytes);
     const size_t name_pos = g.decoy + c.bytes.find(c.name);
     g.game.image.PutWord(CounterOffset(name_pos, kAle), 4321);
-    Session s(g.game.image);
+    ResourceSession s(g.game.image);
     s.Edit({"y", keys::kEsc});
     EXPECT_EQ(RowText(s.Shown(0), 22), kFirstMethodFailed);
     EXPECT_EQ(RowText(s.Shown(0), 23), Question(c.name));
@@ -180,7 +180,7 @@ TEST(ResourceEditorTest, TheFirstSearchRunsFromSevenBytesAfterLsPlrThroughTheFir
     Game g;
     g.RemovePlayerName();
     g.Put(g.*c.tag + c.from_tag, c.bytes);
-    Session s(g.game.image);
+    ResourceSession s(g.game.image);
     s.Edit(c.keys);
     EXPECT_EQ(RowText(s.Shown(0), 22), c.row22);
     EXPECT_EQ(RowText(s.Shown(0), 23), c.row23);
@@ -197,7 +197,7 @@ TEST(ResourceEditorTest, EachByteOfTheRecognitionTestMustHoldItsValue) {
     SCOPED_TRACE(c.offset);
     Game g;
     g.game.image.PutByte(g.player + c.offset, c.value);
-    Session s(g.game.image);
+    ResourceSession s(g.game.image);
     s.Edit({"Y", keys::kEsc});
     EXPECT_EQ(RowText(s.Shown(0), 22), kFirstMethodFailed);
     EXPECT_EQ(RowText(s.Shown(0), 23), Question("Arwen Stormhand"));
@@ -210,14 +210,14 @@ TEST(ResourceEditorTest, NoOffersTheNextNameOnceAndOnlyOneEndedBeforeLsReg) {
   g.Put(g.decoy, std::string("Dex\0Kit", 7));
   g.game.image.PutWord(CounterOffset(g.decoy + 4, kAle), 777);
   {
-    Session s(g.game.image);
+    ResourceSession s(g.game.image);
     s.Edit({keys::kEsc, "n", "y", keys::kEsc});  // Esc means nothing at a question
     EXPECT_EQ(RowText(s.Shown(2), 22), "");
     EXPECT_EQ(RowText(s.Shown(2), 23), Question("Kit"));
     EXPECT_EQ(s.Shown(3).Text(5, 44, 6), "   777");
   }
   {
-    Session s(g.game.image);
+    ResourceSession s(g.game.image);
     EXPECT_EQ(s.Edit({"N", keys::kEsc, "N", " "}), EditOutcome::kFailed);
     EXPECT_EQ(RowText(s.Shown(3), 22), "Cannot find resources.");
     EXPECT_EQ(RowText(s.Shown(3), 23), kPressAnyKey);
@@ -231,7 +231,7 @@ TEST(ResourceEditorTest, NoOffersTheNextNameOnceAndOnlyOneEndedBeforeLsReg) {
     lone.RemovePlayerName();
     lone.Put(lone.decoy, "Dex");
     if (runs_into_the_tag) lone.Put(lone.reg_tag - 2, "Jo");
-    Session s(lone.game.image);
+    ResourceSession s(lone.game.image);
     s.Edit({"N", " "});
     EXPECT_EQ(RowText(s.Shown(0), 23), Question("Dex"));
     EXPECT_EQ(RowText(s.Shown(1), 22), "Cannot find resources.");
@@ -255,7 +255,7 @@ TEST(ResourceEditorTest, UpAndDownWrapRoundTheCountersAndOtherKeysKeepTheField) 
   for (const auto& c : cases) {
     SCOPED_TRACE(::testing::Message() << c.moves.size() << " moves to " << c.counter);
     Game g;
-    Session s(g.game.image);
+    ResourceSession s(g.game.image);
     std::vector<Key> keys = c.moves;
     keys.insert(keys.end(), {"7", keys::kEnter, "Y"});
     s.Edit(keys);
@@ -267,7 +267,7 @@ TEST(ResourceEditorTest, EnterAndSOpenTheSaveQuestion) {
   for (const Key& save : {keys::kEnter, Key("s"), Key("S")}) {
     SCOPED_TRACE(save);
     Game g;
-    Session s(g.game.image);
+    ResourceSession s(g.game.image);
     s.Edit({"9", save, keys::kEsc, "y"});
     EXPECT_EQ(RowText(s.Shown(2), 22), "Do you want to save changes? (Y/N)");
     for (int row = 23; row <= 25; ++row) EXPECT_EQ(RowText(s.Shown(2), row), "");
@@ -277,7 +277,7 @@ TEST(ResourceEditorTest, EnterAndSOpenTheSaveQuestion) {
 
 TEST(ResourceEditorTest, NothingIsWrittenWithoutYesAndTheNextRunReadsTheFileAgain) {
   Game g;
-  Session s(g.game.image);
+  ResourceSession s(g.game.image);
   EXPECT_EQ(s.Edit({"9", keys::kEnter, "n"}), EditOutcome::kLeft);
   EXPECT_EQ(s.Edit({keys::kDown, "5", keys::kEsc}), EditOutcome::kLeft);
   EXPECT_EQ(s.Bytes(), s.original());
@@ -288,7 +288,7 @@ TEST(ResourceEditorTest, NothingIsWrittenWithoutYesAndTheNextRunReadsTheFileAgai
 
 TEST(ResourceEditorTest, SavingWritesExactlyTheEightCounterBytes) {
   Game g;
-  Session s(g.game.image);
+  ResourceSession s(g.game.image);
   EXPECT_EQ(s.Edit({keys::kDown, "2", "5", keys::kUp, keys::kUp, "3", "1", "9", "9", "9",
                     keys::kEnter, "Y"}),
             EditOutcome::kSaved);
@@ -303,7 +303,7 @@ TEST(ResourceEditorTest, SavingWritesExactlyTheEightCounterBytes) {
 TEST(ResourceEditorTest, AVisitedCounterIsHeldWithin0To32000) {
   Game g;
   g.game.image.PutWord(CounterOffset(g.player, kFame), 0xFFFF);
-  Session s(g.game.image);
+  ResourceSession s(g.game.image);
   // Each move out of a field beyond a limit first shows the limit.
   s.Edit({"4", "0", "0", "0", "0", keys::kDown, keys::kDown, keys::kDown, keys::kDown, keys::kEnter,
           "Y"});
@@ -316,7 +316,7 @@ TEST(ResourceEditorTest, AStoredNegativeCounterIsShownSoAndWrittenBackUnchanged)
   Game g;
   g.game.image.PutWord(CounterOffset(g.player, kGold), 0x8000);
   g.game.image.PutWord(CounterOffset(g.player, kCrystals), 0xFFFF);
-  Session s(g.game.image);
+  ResourceSession s(g.game.image);
   s.Edit({keys::kEnter, "Y"});
   EXPECT_EQ(s.Shown(0).Text(7, 44, 6), "-32768");
   EXPECT_EQ(s.Shown(0).Text(8, 44, 6), "    -1");
@@ -326,7 +326,7 @@ TEST(ResourceEditorTest, AStoredNegativeCounterIsShownSoAndWrittenBackUnchanged)
 TEST(ResourceEditorTest, EscOnACounterBeyondItsLimitsThenEnterStillAsksToSave) {
   Game g;
   g.game.image.PutWord(CounterOffset(g.player, kAle), 0xFFFF);
-  Session s(g.game.image);
+  ResourceSession s(g.game.image);
   // Esc discards the edit, but the field first shows the limit and waits for
   // another key; Enter then asks to save, and the stored -1 goes back as it was.
   EXPECT_EQ(s.Edit({keys::kEsc, keys::kEnter, "Y"}), EditOutcome::kSaved);
@@ -336,7 +336,7 @@ TEST(ResourceEditorTest, EscOnACounterBeyondItsLimitsThenEnterStillAsksToSave) {
 
 TEST(ResourceEditorTest, ACommitToAReplacedFileWritesNothingAndShowsNothingMore) {
   Game g;
-  Session s(g.game.image);
+  ResourceSession s(g.game.image);
   g.game.image.WriteTo(s.path() + ".new");
   testing::ReplaceFile(s.path(), s.path() + ".new");
   const std::string opened = s.path() + ".old";
@@ -357,7 +357,7 @@ TEST(ResourceEditorTest, ABlockReachingBeforeTheStartOfTheFileIsNeverWritten) {
   image.PutText(50, "Ab");
   image.PutByte(85, 1);
   image.PutByte(89, 1);
-  Session s(image, 0, 200);
+  ResourceSession s(image, 0, 200);
   s.Edit({"7", keys::kEnter, "Y", " "});
   EXPECT_EQ(s.Shown(0).Text(5, 30, 20), "Ale:               0");
   EXPECT_EQ(RowText(s.Shown(3), 22), "The changes could not be written to the saved game:");

@@ -13,7 +13,7 @@ using testing::RowText;
 using testing::ScriptedConsole;
 using testing::TempDir;
 
-const Colour kHighlight{11, 0};
+using testing::kHighlight;
 constexpr int32_t kNamePos = 200100;
 
 class UnitEditorTest : public ::testing::Test {
