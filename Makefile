@@ -59,9 +59,14 @@ deps-bench:
 deps-package:
 	@./tools/ensure-packages $(PACKAGE_PACKAGES)
 
+# The project's own trees are unity builds (the sources of a target compiled a
+# few at a time as one), which halves their build time; a user's or
+# packager's cmake builds one source at a time.
+UNITY = -DCMAKE_UNITY_BUILD=ON
+
 # The normal build: the editor, sgedit-mkdemo and every test.
 $(BUILD)/CMakeCache.txt: | deps-build
-	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo $(CMAKE_ARGS)
+	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo $(UNITY) $(CMAKE_ARGS)
 
 build: deps-build $(BUILD)/CMakeCache.txt
 ifneq ($(WERROR),)
@@ -82,7 +87,7 @@ demo: deps-build $(BUILD)/CMakeCache.txt
 # tests, the platform tests and the libFuzzer target, from one set of objects.
 $(FUZZ_BUILD)/CMakeCache.txt: | deps-test
 	cmake -S . -B $(FUZZ_BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_COMPILER=clang++ \
-	  -DSGEDIT_FUZZ=ON -DSGEDIT_WERROR=ON $(CMAKE_ARGS)
+	  -DSGEDIT_FUZZ=ON -DSGEDIT_WERROR=ON $(UNITY) $(CMAKE_ARGS)
 
 asan fuzz-build: deps-test $(FUZZ_BUILD)/CMakeCache.txt
 	MAKEFLAGS= cmake --build $(FUZZ_BUILD) -j $(JOBS) --target sgedit_unit_tests sgedit_platform_tests sgedit_fuzz
