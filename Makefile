@@ -60,13 +60,17 @@ deps-package:
 	@./tools/ensure-packages $(PACKAGE_PACKAGES)
 
 # The project's own trees are unity builds (the sources of a target compiled a
-# few at a time as one), which halves their build time; a user's or
-# packager's cmake builds one source at a time.
+# few at a time as one), which halves their build time, and keep only line
+# tables for debug information, which saves a quarter more: backtraces and the
+# sanitizers' reports still give file and line (for a debugger's view of
+# variables, configure a Debug tree). A user's or packager's cmake builds one
+# source at a time with the build type's own flags.
 UNITY = -DCMAKE_UNITY_BUILD=ON
 
 # The normal build: the editor, sgedit-mkdemo and every test.
 $(BUILD)/CMakeCache.txt: | deps-build
-	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo $(UNITY) $(CMAKE_ARGS)
+	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo $(UNITY) \
+	  "-DCMAKE_CXX_FLAGS_RELWITHDEBINFO=-O2 -g1 -DNDEBUG" $(CMAKE_ARGS)
 
 build: deps-build $(BUILD)/CMakeCache.txt
 ifneq ($(WERROR),)
@@ -87,7 +91,8 @@ demo: deps-build $(BUILD)/CMakeCache.txt
 # tests, the platform tests and the libFuzzer target, from one set of objects.
 $(FUZZ_BUILD)/CMakeCache.txt: | deps-test
 	cmake -S . -B $(FUZZ_BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_COMPILER=clang++ \
-	  -DSGEDIT_FUZZ=ON -DSGEDIT_WERROR=ON $(UNITY) $(CMAKE_ARGS)
+	  -DSGEDIT_FUZZ=ON -DSGEDIT_WERROR=ON $(UNITY) \
+	  "-DCMAKE_CXX_FLAGS_RELWITHDEBINFO=-O2 -gline-tables-only -DNDEBUG" $(CMAKE_ARGS)
 
 asan fuzz-build: deps-test $(FUZZ_BUILD)/CMakeCache.txt
 	MAKEFLAGS= cmake --build $(FUZZ_BUILD) -j $(JOBS) --target sgedit_unit_tests sgedit_platform_tests sgedit_fuzz
