@@ -15,6 +15,7 @@
 #include "testing/fuzz_input.h"
 #include "testing/reference_scan.h"
 #include "testing/test_support.h"
+#include "whole_program/fuzz_corpus.h"
 
 namespace sgedit::testing {
 namespace {
@@ -114,7 +115,7 @@ TEST(WholeProgramHarnessTest, ARunCutShortLeavesOnlyTheNextRunsFilesForIt) {
 
 TEST(WholeProgramHarnessTest, TheCommittedCorpusHoldsEverySeedAsItIsMade) {
   for (const auto& [name, bytes] : SeedInputs()) {
-    const std::string committed = ReadFileBytes(std::string(SGEDIT_FUZZ_CORPUS) + "/" + name);
+    const std::string committed = ReadFileBytes(std::string(kFuzzCorpusDir) + "/" + name);
     EXPECT_EQ(committed, std::string(bytes.begin(), bytes.end()))
         << name << " is stale: run sgedit-fuzz-seeds fuzz/corpus";
   }
@@ -123,7 +124,7 @@ TEST(WholeProgramHarnessTest, TheCommittedCorpusHoldsEverySeedAsItIsMade) {
 TEST(WholeProgramHarnessTest, EveryInputInTheCorpusKeepsThePromise) {
   WholeProgramHarness harness;
   int inputs = 0;
-  for (const auto& entry : std::filesystem::directory_iterator(SGEDIT_FUZZ_CORPUS)) {
+  for (const auto& entry : std::filesystem::directory_iterator(kFuzzCorpusDir)) {
     const std::string bytes = ReadFileBytes(testing::Utf8(entry.path()));
     const RunReport report = RunInput(harness, {bytes.begin(), bytes.end()});
     EXPECT_TRUE(report.violations.empty()) << entry.path() << Describe(report);
