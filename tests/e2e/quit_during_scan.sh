@@ -8,11 +8,13 @@ source "$(dirname "$0")/lib.sh"
 
 make_demo
 game="$WORK/SAVEGAME/GAME1.SAV"
-# 1 MiB of "LS", written 2040 times.
+# 1 MiB of "LS", written 2040 times by one cat.
 head -c $((1 << 20)) < <(yes LS | tr -d '\n') >"$WORK/chunk"
+chunks=()
+for ((chunk = 0; chunk < 2040; chunk++)); do chunks+=("$WORK/chunk"); done
 {
   head -c 196650 "$game"
-  for ((chunk = 0; chunk < 2040; chunk++)); do cat "$WORK/chunk"; done
+  cat "${chunks[@]}"
   tail -c +196651 "$game"
 } >"$WORK/large"
 mv "$WORK/large" "$game"
