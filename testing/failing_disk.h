@@ -7,6 +7,7 @@
 #include <cerrno>
 #include <cstring>
 #include <map>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -32,7 +33,17 @@ class FailingIo : public FileIo {
   // one), so that a failure can fall in the middle of a commit's writes.
   bool short_writes = false;
 
+  // Forgets the faults and what was counted, as a new one would.
+  void Reset() {
+    std::lock_guard lock(mutex_);
+    faults.clear();
+    short_writes = false;
+    counts_.clear();
+    targets_.clear();
+  }
+
   int Count(Target target, Call call) const {
+    std::lock_guard lock(mutex_);
     const auto it = counts_.find({target, call});
     return it == counts_.end() ? 0 : it->second;
   }
@@ -83,6 +94,8 @@ class FailingIo : public FileIo {
     return it == targets_.end() ? Target::kSaveGame : it->second;
   }
   platform::Failure Fails(Target target, Call call) {
+    // The scan reads the saved game from two threads at once.
+    std::lock_guard lock(mutex_);
     const int n = ++counts_[{target, call}];
     for (const Fault& fault : faults) {
       if (fault.target == target && fault.call == call &&
@@ -93,6 +106,7 @@ class FailingIo : public FileIo {
     return std::nullopt;
   }
 
+  mutable std::mutex mutex_;
   std::map<std::pair<Target, Call>, int> counts_;
   // Handles are reused once closed, but every file is opened through here.
   std::map<intptr_t, Target> targets_;

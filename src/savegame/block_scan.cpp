@@ -1,9 +1,15 @@
 #include "savegame/block_scan.h"
 
 #include <algorithm>
+#include <condition_variable>
 #include <memory>
+#include <mutex>
 #include <new>
+#include <optional>
 #include <span>
+#include <stop_token>
+#include <thread>
+#include <vector>
 
 namespace sgedit {
 namespace {
@@ -15,6 +21,11 @@ namespace {
 // a small file is not scanned through a megabyte of zeroes.
 constexpr int64_t kBlockSize = 1 << 20;
 
+// The candidates the second thread keeps for one block. Real saved games
+// have a few dozen per block; past this many, the scanning thread filters the
+// rest of the block itself, so that memory stays small whatever the file.
+constexpr size_t kKeptCandidates = 4096;
+
 // The bytes of a block the window holds when the stretch [from, end) is
 // scanned.
 int64_t WindowSizeFor(int64_t from, int64_t end) {
@@ -25,30 +36,110 @@ int64_t WindowSizeFor(int64_t from, int64_t end) {
 
 class BlockWindow {
  public:
-  BlockWindow(SaveGame& save_game, int64_t window_size)
-      : save_game_(save_game),
-        window_size_(window_size),
+  explicit BlockWindow(int64_t window_size)
+      : window_size_(window_size),
         buffer_(static_cast<uint8_t*>(::operator new (
             static_cast<size_t>(window_size + 2 * kScanMargin), std::align_val_t{kScanMargin}))) {}
 
-  void Load(int64_t block_start) {
+  platform::Failure Load(const SaveGame& save_game, int64_t block_start) {
     start_ = block_start;
-    save_game_.ReadBlock(
+    return save_game.LoadBlock(
         block_start - kScanMargin,
         std::span<uint8_t>(buffer_.get(), static_cast<size_t>(window_size_ + 2 * kScanMargin)));
   }
   const uint8_t* At(int64_t offset) const {
     return buffer_.get() + kScanMargin + (offset - start_);
   }
+  int64_t OffsetOf(const uint8_t* at) const { return start_ + (at - At(start_)); }
 
  private:
   struct Free {
     void operator()(uint8_t* p) const { ::operator delete (p, std::align_val_t{kScanMargin}); }
   };
-  SaveGame& save_game_;
   int64_t window_size_;
   std::unique_ptr<uint8_t, Free> buffer_;
   int64_t start_ = 0;
+};
+
+// A block read and filtered ahead by the second thread.
+struct FilteredBlock {
+  BlockWindow window{kBlockSize};
+  platform::Failure read_failure;
+  std::vector<int64_t> candidates;  // in file order
+  int64_t filtered_to = 0;          // the candidates cover the block up to here
+};
+
+// The second thread: reads and filters every other block of the stretch,
+// from the second on, one block ahead of the scanning thread, which takes
+// each in turn and hands it back.
+class FilterAhead {
+ public:
+  FilterAhead(const SaveGame& save_game, const CandidateFilter& filter, int64_t first_block,
+              int64_t end)
+      : save_game_(save_game),
+        filter_(filter),
+        first_block_(first_block),
+        end_(end),
+        thread_([this](std::stop_token stop) { Run(stop); }) {}
+
+  // The next block of the second thread's, once it is filtered.
+  const FilteredBlock& Take() {
+    std::unique_lock lock(mutex_);
+    changed_.wait(lock, [this] { return filled_; });
+    return block_;
+  }
+  void HandBack() {
+    {
+      std::lock_guard lock(mutex_);
+      filled_ = false;
+    }
+    changed_.notify_all();
+  }
+
+ private:
+  void Run(const std::stop_token& stop) {
+    block_.candidates.reserve(kKeptCandidates);
+    for (int64_t start = first_block_ + kBlockSize; start < end_; start += 2 * kBlockSize) {
+      {
+        std::unique_lock lock(mutex_);
+        if (!changed_.wait(lock, stop, [this] { return !filled_; }) || stop.stop_requested()) {
+          return;
+        }
+      }
+      Fill(start, std::min(start + kBlockSize, end_));
+      {
+        std::lock_guard lock(mutex_);
+        filled_ = true;
+      }
+      changed_.notify_all();
+    }
+  }
+
+  void Fill(int64_t start, int64_t block_end) {
+    block_.read_failure = block_.window.Load(save_game_, start);
+    block_.candidates.clear();
+    int64_t q = start;
+    while (q < block_end && block_.candidates.size() < kKeptCandidates) {
+      const uint8_t* hit = filter_(block_.window.At(q), block_.window.At(block_end));
+      if (hit == block_.window.At(block_end)) {
+        q = block_end;
+      } else {
+        block_.candidates.push_back(block_.window.OffsetOf(hit));
+        q = block_.candidates.back() + 1;
+      }
+    }
+    block_.filtered_to = q;
+  }
+
+  const SaveGame& save_game_;
+  const CandidateFilter& filter_;
+  const int64_t first_block_;
+  const int64_t end_;
+  std::mutex mutex_;
+  std::condition_variable_any changed_;
+  bool filled_ = false;  // block_ waits for the scanning thread
+  FilteredBlock block_;
+  std::jthread thread_;  // last: it starts once the rest is ready, and is joined first
 };
 
 // The first offset p >= from at which a dot is due: p + 1 is a multiple of
@@ -57,28 +148,78 @@ int64_t FirstDotAt(int64_t from) {
   return (from + kProgressInterval) / kProgressInterval * kProgressInterval - 1;
 }
 
+// What the scanning thread does with a loaded block: the candidates found
+// ahead first, then its own filtering of the rest, each candidate tested
+// after the dots due up to it.
+class Walker {
+ public:
+  Walker(int64_t from, const ProgressDot& dot, const CandidateFilter& filter,
+         const CandidateTest& test)
+      : next_dot_(FirstDotAt(from)), dot_(dot), filter_(filter), test_(test) {}
+
+  // Walks [p, block_end) of the window; gives the match's offset, or -1.
+  int64_t Walk(const BlockWindow& window, int64_t p, int64_t block_end,
+               std::span<const int64_t> found_ahead, int64_t filtered_to) {
+    for (const int64_t candidate : found_ahead) {
+      if (candidate < p) continue;
+      DotsUpTo(candidate);
+      if (test_(window.At(candidate), candidate)) return candidate;
+    }
+    for (p = std::max(p, filtered_to); p < block_end;) {
+      DotsUpTo(p);
+      const int64_t stop = std::min(block_end, next_dot_);
+      const uint8_t* hit = filter_(window.At(p), window.At(stop));
+      if (hit == window.At(stop)) {
+        p = stop;
+        continue;
+      }
+      const int64_t candidate = window.OffsetOf(hit);
+      if (test_(hit, candidate)) return candidate;
+      p = candidate + 1;
+    }
+    return -1;
+  }
+
+  // Shows the dots due before the byte at offset is looked at.
+  void DotsUpTo(int64_t offset) {
+    for (; next_dot_ <= offset; next_dot_ += kProgressInterval) dot_();
+  }
+
+ private:
+  int64_t next_dot_;
+  const ProgressDot& dot_;
+  const CandidateFilter& filter_;
+  const CandidateTest& test_;
+};
+
 }  // namespace
 
 int64_t ScanWithProgress(SaveGame& save_game, int64_t from, int64_t end, const ProgressDot& dot,
-                         const StretchSearch& search) {
+                         const CandidateFilter& filter, const CandidateTest& test) {
   if (from >= end) return -1;
-  BlockWindow window(save_game, WindowSizeFor(from, end));
-  int64_t next_dot = FirstDotAt(from);
-  for (int64_t p = from; p < end;) {
-    const int64_t block_start = p - p % kBlockSize;
-    const int64_t block_end = std::min(block_start + kBlockSize, end);
-    window.Load(block_start);
-    while (p < block_end) {
-      if (p == next_dot) {
-        dot();
-        next_dot += kProgressInterval;
-      }
-      const int64_t stop = std::min(block_end, next_dot);
-      const uint8_t* hit = search(window.At(p), window.At(stop), p);
-      if (hit != window.At(stop)) return p + (hit - window.At(p));
-      p = stop;
+  const int64_t first_block = from - from % kBlockSize;
+  const int64_t blocks = (end - first_block + kBlockSize - 1) / kBlockSize;
+  Walker walker(from, dot, filter, test);
+  BlockWindow own(WindowSizeFor(from, end));
+  std::optional<FilterAhead> ahead;
+  if (blocks > 1) ahead.emplace(save_game, filter, first_block, end);
+  for (int64_t k = 0; k < blocks; ++k) {
+    const int64_t start = first_block + k * kBlockSize;
+    const int64_t block_end = std::min(start + kBlockSize, end);
+    const int64_t p = std::max(from, start);
+    int64_t found = -1;
+    if (k % 2 == 0) {
+      save_game.NoteReadFailure(own.Load(save_game, start));
+      found = walker.Walk(own, p, block_end, {}, p);
+    } else {
+      const FilteredBlock& block = ahead->Take();
+      save_game.NoteReadFailure(block.read_failure);
+      found = walker.Walk(block.window, p, block_end, block.candidates, block.filtered_to);
+      ahead->HandBack();
     }
+    if (found >= 0) return found;
   }
+  walker.DotsUpTo(end - 1);
   return -1;
 }
 

@@ -1,7 +1,7 @@
 // Scans of a stretch of the saved game that read it in large blocks yet
-// behave exactly as a loop over single bytes would: the same bytes are seen
-// in the same order, and a progress dot is shown before the byte at every
-// offset p where p + 1 is a multiple of 50000 (kProgressInterval).
+// behave exactly as a loop over single bytes would: the same candidates are
+// tested in the same order, and a progress dot is shown before the byte at
+// every offset p where p + 1 is a multiple of 50000 (kProgressInterval).
 #pragma once
 
 #include <cstdint>
@@ -11,11 +11,17 @@
 
 namespace sgedit {
 
-// Searches [begin, end) of a block, whose first byte lies at file offset
-// begin_offset, and gives the first match, or end. It may look up to
-// kScanMargin bytes before begin and after end; bytes outside the file are 0.
-using StretchSearch =
-    std::function<const uint8_t*(const uint8_t* begin, const uint8_t* end, int64_t begin_offset)>;
+// Gives the first candidate for a match in [begin, end) of a block, or end.
+// It may look up to kScanMargin bytes before begin and after end; bytes
+// outside the file are 0. It is called on two threads at once, each on its
+// own block, so it must change nothing that anyone else reads.
+using CandidateFilter = std::function<const uint8_t*(const uint8_t* begin, const uint8_t* end)>;
+
+// Tells whether the candidate at `at`, file offset `offset`, is the match.
+// Called on the scanning thread for every candidate in file order, the
+// progress dots due before it shown first. May look as far around `at` as
+// the filter.
+using CandidateTest = std::function<bool(const uint8_t* at, int64_t offset)>;
 
 inline constexpr int64_t kScanMargin = 4096;
 inline constexpr int64_t kProgressInterval = 50000;
@@ -24,8 +30,11 @@ inline constexpr int64_t kProgressInterval = 50000;
 using ProgressDot = std::function<void()>;
 
 // Runs the search over the file offsets [from, end), calling dot at each
-// progress point. Gives the offset of the first match, or -1.
+// progress point. Gives the offset of the first candidate that passes the
+// test, or -1. A stretch of more than one block is read and filtered by two
+// threads, alternate blocks each; what a block of the other thread fails to
+// read is noted on the saved game when the scan reaches that block.
 int64_t ScanWithProgress(SaveGame& save_game, int64_t from, int64_t end, const ProgressDot& dot,
-                         const StretchSearch& search);
+                         const CandidateFilter& filter, const CandidateTest& test);
 
 }  // namespace sgedit

@@ -10,6 +10,8 @@
 
 namespace sgedit {
 
+// ReadAt may be called from two threads at once, on the same file: the block
+// scans read ahead on a second thread.
 class FileIo {
  public:
   virtual ~FileIo() = default;

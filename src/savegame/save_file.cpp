@@ -35,10 +35,12 @@ platform::Failure SaveGame::RememberStatus() {
   return std::nullopt;
 }
 
-bool SaveGame::Read(int64_t offset, uint8_t* data, size_t size) {
-  const platform::Failure failure = io_.ReadFully(file_, data, size, offset);
+platform::Failure SaveGame::Read(int64_t offset, uint8_t* data, size_t size) const {
+  return io_.ReadFully(file_, data, size, offset);
+}
+
+void SaveGame::NoteReadFailure(const platform::Failure& failure) {
   if (failure && !read_failure_) read_failure_ = failure;
-  return !failure;
 }
 
 uint8_t SaveGame::ReadSaveByte(int64_t offset) {
@@ -46,7 +48,9 @@ uint8_t SaveGame::ReadSaveByte(int64_t offset) {
   const int64_t start = offset - offset % kCacheSize;
   if (start != cache_start_) {
     // A block that failed to read is not kept, so the next read tries again.
-    cache_start_ = Read(start, cache_.data(), cache_.size()) ? start : -1;
+    const platform::Failure failure = Read(start, cache_.data(), cache_.size());
+    NoteReadFailure(failure);
+    cache_start_ = failure ? -1 : start;
   }
   return cache_[static_cast<size_t>(offset - start)];
 }
@@ -58,18 +62,22 @@ int16_t SaveGame::ReadSaveWord(int64_t offset) {
 }
 
 void SaveGame::ReadBlock(int64_t offset, std::span<uint8_t> buffer) {
+  NoteReadFailure(LoadBlock(offset, buffer));
+}
+
+platform::Failure SaveGame::LoadBlock(int64_t offset, std::span<uint8_t> buffer) const {
   const int64_t size = static_cast<int64_t>(buffer.size());
   const int64_t first = std::clamp<int64_t>(offset, 0, length_);
   const int64_t last = std::clamp<int64_t>(offset + size, first, length_);
   if (!IsOpen() || first == last) {
     std::memset(buffer.data(), 0, buffer.size());
-    return;
+    return std::nullopt;
   }
   // The read zeroes what it cannot fill; only the bytes outside the file are
   // cleared here.
   std::memset(buffer.data(), 0, static_cast<size_t>(first - offset));
   std::memset(buffer.data() + (last - offset), 0, static_cast<size_t>(offset + size - last));
-  Read(first, buffer.data() + (first - offset), static_cast<size_t>(last - first));
+  return Read(first, buffer.data() + (first - offset), static_cast<size_t>(last - first));
 }
 
 }  // namespace sgedit

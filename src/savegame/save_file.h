@@ -44,6 +44,13 @@ class SaveGame {
   // Fills the buffer with the file's bytes from offset on; bytes outside the
   // file, or that the system fails to read, are 0.
   void ReadBlock(int64_t offset, std::span<uint8_t> buffer);
+  // The same read, keeping nothing: it gives the system's failure instead.
+  // It changes nothing here, so a second thread may call it while this one
+  // goes on (the FileIo's ReadAt must allow that); the failure is kept by
+  // handing it to NoteReadFailure.
+  platform::Failure LoadBlock(int64_t offset, std::span<uint8_t> buffer) const;
+  // Keeps the failure as the ReadFailure, unless an earlier one is kept.
+  void NoteReadFailure(const platform::Failure& failure);
 
   // Forgets what the read cache holds, so that the next reads see the file
   // as it is now (another program may have written it meanwhile).
@@ -66,7 +73,8 @@ class SaveGame {
  private:
   static constexpr int64_t kCacheSize = 4096;
 
-  bool Read(int64_t offset, uint8_t* data, size_t size);
+  // Reads [offset, offset + size) of the file, which must hold it.
+  platform::Failure Read(int64_t offset, uint8_t* data, size_t size) const;
 
   FileIo& io_;
   platform::File file_;

@@ -1,6 +1,7 @@
 #include "savegame/structure_scan.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cstring>
 #include <limits>
 #include <string>
@@ -112,34 +113,36 @@ struct RecordCollector {
 int32_t FindTag(SaveGame& save_game, ScanProgress& progress, int64_t from, std::string_view tag,
                 RecordCollector* collector) {
   progress.SearchStarted(tag);
-  const auto search = [&](const uint8_t* at, const uint8_t* end, int64_t at_offset) {
-    const uint8_t* const begin = at;
-    // Candidates: a tag on its first letters and its last, a record on its
-    // marker and check bytes. Each is then tested in full. The zero beside a
-    // building marker is common in a saved game, so it is probed last.
-    const auto letter = [&](int i) { return static_cast<uint8_t>(tag[i]); };
-    const ProbeSet tag_probes = {{{0, letter(0)}, {1, letter(1)}, {5, letter(5)}}};
-    const ProbeSet city_probes = {
-        {{0, kCityMarker}, {kCityCheckOffset, kCityCheckValue}, {0, kCityMarker}}};
-    const ProbeSet building_probes = {
-        {{0, kBuildingMarker}, {-kBuildingCheckBehind, kBuildingCheckValue}, {1, 0}}};
-    for (;; ++at) {
-      // A kind of record is no longer looked for once all its records are in.
-      std::array<ProbeSet, 3> probes = {tag_probes};
-      size_t kinds = 1;
-      if (collector != nullptr && collector->WantsCities()) probes[kinds++] = city_probes;
-      if (collector != nullptr && collector->WantsBuildings()) probes[kinds++] = building_probes;
-      at = FindProbed(at, end, std::span(probes).first(kinds));
-      if (at == end) return end;
-      if (*at != 'L') {
-        collector->Test(at, at_offset + (at - begin));
-      } else if (std::memcmp(at + 1, tag.data() + 1, tag.size() - 1) == 0) {
-        return at;
-      }
-    }
+  // Candidates: a tag on its first letters and its last, a record on its
+  // marker and check bytes. Each is then tested in full. The zero beside a
+  // building marker is common in a saved game, so it is probed last.
+  const auto letter = [&](int i) { return static_cast<uint8_t>(tag[i]); };
+  const ProbeSet tag_probes = {{{0, letter(0)}, {1, letter(1)}, {5, letter(5)}}};
+  const ProbeSet city_probes = {
+      {{0, kCityMarker}, {kCityCheckOffset, kCityCheckValue}, {0, kCityMarker}}};
+  const ProbeSet building_probes = {
+      {{0, kBuildingMarker}, {-kBuildingCheckBehind, kBuildingCheckValue}, {1, 0}}};
+  // A kind of record is no longer looked for once all its records are in.
+  // The filter may run ahead on a second thread with a kind that has just
+  // been dropped; the collector passes such candidates over.
+  std::atomic<bool> wants_cities = collector != nullptr && collector->WantsCities();
+  std::atomic<bool> wants_buildings = collector != nullptr && collector->WantsBuildings();
+  const CandidateFilter filter = [&](const uint8_t* begin, const uint8_t* end) {
+    std::array<ProbeSet, 3> probes = {tag_probes};
+    size_t kinds = 1;
+    if (wants_cities.load(std::memory_order_relaxed)) probes[kinds++] = city_probes;
+    if (wants_buildings.load(std::memory_order_relaxed)) probes[kinds++] = building_probes;
+    return FindProbed(begin, end, std::span(probes).first(kinds));
+  };
+  const CandidateTest test = [&](const uint8_t* at, int64_t offset) {
+    if (*at == 'L') return std::memcmp(at + 1, tag.data() + 1, tag.size() - 1) == 0;
+    collector->Test(at, offset);
+    wants_cities.store(collector->WantsCities(), std::memory_order_relaxed);
+    wants_buildings.store(collector->WantsBuildings(), std::memory_order_relaxed);
+    return false;
   };
   const int64_t found = ScanWithProgress(
-      save_game, from, save_game.SaveGameLength(), [&] { progress.Dot(); }, search);
+      save_game, from, save_game.SaveGameLength(), [&] { progress.Dot(); }, filter, test);
   if (found < 0) return 0;
   progress.TagFound(tag);
   return static_cast<int32_t>(found);

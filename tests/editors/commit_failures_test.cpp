@@ -168,7 +168,7 @@ TEST_F(CommitFailuresTest, EveryStepThatFailsLeavesTheFileAsItWasAndSaysSo) {
   };
   for (const Case& c : cases) {
     for (const Editor& editor : Editors()) {
-      io_ = FailingIo();
+      io_.Reset();
       io_.faults = {c.fault};
       state_ = StateStore(state_dir_.path());
       EXPECT_EQ(RunToFailure(editor), c.rows) << editor.name << ", " << c.step;
@@ -181,7 +181,7 @@ TEST_F(CommitFailuresTest, EveryStepThatFailsLeavesTheFileAsItWasAndSaysSo) {
 
 TEST_F(CommitFailuresTest, WhenTheOldBytesCannotGoBackTheJournalStaysAndTheNextOpenRepairs) {
   for (const Editor& editor : Editors()) {
-    io_ = FailingIo();
+    io_.Reset();
     // The writes land, every flush fails: the rollback cannot be made durable.
     io_.faults = {{Target::kSaveGame, Call::kFlush, 1, true, EIO}};
     const std::vector<std::string> rows = RunToFailure(editor);

@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "savegame/block_scan.h"
+#include "savegame/file_io.h"
 #include "shell/structure_check.h"
 #include "testing/savegame_builder.h"
 #include "testing/test_support.h"
@@ -447,6 +449,11 @@ TEST_F(StructureScanTest, CandidatesAtBlockAndProgressEdgesMatchTheByteByByteSca
          i.Zero(kUseTag + 20, 6);
          PlaceTag(i, i.size() - 4, "LS_R");
        }},
+      // The second block is filtered ahead, which keeps only so many.
+      {"more candidates in a block than are kept for it",
+       [](SaveGameImage& i) {
+         for (size_t at = kBlock + 1000; at < kBlock + 55'000; at += 6) PlaceTag(i, at, "LS_ABE");
+       }},
   };
   for (const auto& c : cases) {
     SaveGameImage image(kBlock + 200'000, testing::Filler::kRandom, 7);
@@ -459,6 +466,34 @@ TEST_F(StructureScanTest, CandidatesAtBlockAndProgressEdgesMatchTheByteByByteSca
     EXPECT_EQ(outcome.progress, expected.progress) << c.what;
     ExpectSameRecords(outcome.records, expected.records);
   }
+}
+
+// Fails every read of the saved game that reaches past its first block.
+class FailingPastFirstBlock : public FileIo {
+ public:
+  platform::IoResult ReadAt(const platform::File& file, void* buffer, size_t size,
+                            int64_t offset) override {
+    if (offset + static_cast<int64_t>(size) > (1 << 20) + kScanMargin) return {0, "Disk on fire"};
+    return FileIo::ReadAt(file, buffer, size, offset);
+  }
+};
+
+TEST_F(StructureScanTest, AReadThatFailsInABlockReadAheadIsKeptOnTheSavedGame) {
+  // The second block is read by the second thread; "LS_REG" lies in it.
+  SaveGameImage image((1 << 20) + 100'000, testing::Filler::kRandom, 3);
+  PlaceTag(image, 196644, "LS_SPR");
+  PlaceTag(image, 300'000, "LS_USE");
+  PlaceTag(image, 400'000, "LS_PLR");
+  PlaceTag(image, (1 << 20) + 50'000, "LS_REG");
+  const std::string path = dir_.Path("GAME.SAV");
+  image.WriteTo(path);
+  FailingPastFirstBlock io;
+  SaveGame save(io);
+  ASSERT_EQ(save.OpenSaveGame(path), std::nullopt);
+  LocatedRecords records;
+  ScanProgress unseen;
+  EXPECT_EQ(ScanSaveGame(save, records, unseen).missing_tag, "LS_REG");
+  EXPECT_EQ(save.ReadFailure(), "Disk on fire");
 }
 
 }  // namespace

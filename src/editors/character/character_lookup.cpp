@@ -26,9 +26,10 @@ int32_t SearchUnitArea(Console& console, SaveGame& save_game, int64_t from, int6
   ProgressLine progress(console, "Searching for " + name);
   const int64_t found = ScanWithProgress(
       save_game, from, last + 1, [&] { progress.AddDot(); },
-      [&](const uint8_t* begin, const uint8_t* end, int64_t) {
+      [&](const uint8_t* begin, const uint8_t* end) {
         return FindTerminatedName(begin, end, name);
-      });
+      },
+      [](const uint8_t*, int64_t) { return true; });
   return found < 0 ? 0 : static_cast<int32_t>(found);
 }
 
