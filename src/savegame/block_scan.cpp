@@ -8,6 +8,7 @@
 #include <optional>
 #include <span>
 #include <stop_token>
+#include <system_error>
 #include <thread>
 #include <vector>
 
@@ -202,13 +203,17 @@ int64_t ScanWithProgress(SaveGame& save_game, int64_t from, int64_t end, const P
   Walker walker(from, dot, filter, test);
   BlockWindow own(WindowSizeFor(from, end));
   std::optional<FilterAhead> ahead;
-  if (blocks > 1) ahead.emplace(save_game, filter, first_block, end);
+  try {
+    if (blocks > 1) ahead.emplace(save_game, filter, first_block, end);
+  } catch (const std::system_error&) {
+    // No thread to be had: this one reads every block.
+  }
   for (int64_t k = 0; k < blocks; ++k) {
     const int64_t start = first_block + k * kBlockSize;
     const int64_t block_end = std::min(start + kBlockSize, end);
     const int64_t p = std::max(from, start);
     int64_t found = -1;
-    if (k % 2 == 0) {
+    if (k % 2 == 0 || !ahead) {
       save_game.NoteReadFailure(own.Load(save_game, start));
       found = walker.Walk(own, p, block_end, {}, p);
     } else {

@@ -32,8 +32,9 @@ using ProgressDot = std::function<void()>;
 // Runs the search over the file offsets [from, end), calling dot at each
 // progress point. Gives the offset of the first candidate that passes the
 // test, or -1. A stretch of more than one block is read and filtered by two
-// threads, alternate blocks each; what a block of the other thread fails to
-// read is noted on the saved game when the scan reaches that block.
+// threads, alternate blocks each (by this one alone when the system gives no
+// thread); what a block of the other thread fails to read is noted on the
+// saved game when the scan reaches that block.
 int64_t ScanWithProgress(SaveGame& save_game, int64_t from, int64_t end, const ProgressDot& dot,
                          const CandidateFilter& filter, const CandidateTest& test);
 
