@@ -6,8 +6,7 @@ source "$(dirname "$0")/lib.sh"
 
 open_demo_game
 keys Down Down Down Down
-sleep 0.1
-expect_highlighted "Edit Artifacts"
+wait_highlighted "Edit Artifacts"
 
 choose_character() {
   keys Enter
@@ -32,15 +31,13 @@ expect_highlighted "Edit Artifacts"
 # Up from the first name runs round to the last page: 95, 94, ... 91.
 choose_character
 keys Up Up Up Up Up
-sleep 0.1
-expect_highlighted "Sword of Flames\*"
+wait_highlighted "Sword of Flames\*"
 keys Enter
 wait_for 'Sword of Flames\* found!'
 expect_framed 19 " * Greater Artifacts"
 expect_line 24 "Press <Enter> to change or <ESC> to exit."
 keys Down Down
-sleep 0.1
-expect_highlighted "Thunderblade\*"
+wait_highlighted "Thunderblade\*"
 keys Enter
 wait_for 'Do you want to save the change\? \(Y/N\)'
 keys y

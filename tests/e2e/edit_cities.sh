@@ -6,8 +6,7 @@ source "$(dirname "$0")/lib.sh"
 
 open_demo_game
 keys Down
-sleep 0.1
-expect_highlighted "Edit Cities"
+wait_highlighted "Edit Cities"
 
 # Esc leaves without writing.
 keys Enter
@@ -31,8 +30,7 @@ keys NPage
 wait_for 'Editing - Death'
 expect_framed 5 "City Name - Gloomhold"
 keys Right Down Down
-sleep 0.1
-expect_highlighted " 1555"
+wait_highlighted " 1555"
 keys -l 12345
 keys Enter
 wait_for 'Are you sure you want to save changes\? \(Y/N\)'

@@ -5,8 +5,7 @@ source "$(dirname "$0")/lib.sh"
 
 open_demo_game
 keys Down Down
-sleep 0.1
-expect_highlighted "Edit Resources"
+wait_highlighted "Edit Resources"
 
 keys Enter
 wait_for 'Numbers over 9999 do not always display properly\.'

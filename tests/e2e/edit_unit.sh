@@ -5,8 +5,7 @@ source "$(dirname "$0")/lib.sh"
 
 open_demo_game
 keys Down Down Down
-sleep 0.1
-expect_highlighted "Edit Unit"
+wait_highlighted "Edit Unit"
 
 # A name that is not there.
 keys Enter
@@ -29,8 +28,7 @@ expect_framed 3 "   Character Name:     Aldric"
 expect_framed 4 "   Faith:              Order"
 expect_framed 5 "   Character Class:    Human Warrior"
 keys Down
-sleep 0.1
-expect_highlighted "Chaos"
+wait_highlighted "Chaos"
 expect_highlighted "Barbarian Warrior"
 keys Left
 sleep 0.1

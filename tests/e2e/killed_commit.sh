@@ -17,7 +17,13 @@ start_shell
 kill_during_commit() {
   SGEDIT=$SLOW_EDITOR open_menu
   "$@"
-  sleep 1
+  # The first write that changes the file stalls for seconds: the kill comes
+  # once the file has changed, however long the backup and the journal took.
+  local tries
+  for ((tries = 0; tries < 200; tries++)); do
+    cmp -s "$WORK/pristine" "$game" || break
+    sleep 0.05
+  done
   pkill -KILL -x "$(basename "$SLOW_EDITOR")" || fail "no editor to kill"
   wait_for 'editor-exit=137'
   cmp -s "$WORK/pristine" "$game" && fail "the commit wrote nothing before it was killed"

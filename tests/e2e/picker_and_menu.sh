@@ -26,11 +26,9 @@ expect_framed 5 "                            Show Map"
 expect_framed 11 "                            Exit"
 expect_highlighted "Show Map"
 keys Up
-sleep 0.2
-expect_highlighted "Exit"
+wait_highlighted "Exit"
 keys Down Down
-sleep 0.2
-expect_highlighted "Edit Cities"
+wait_highlighted "Edit Cities"
 
 keys Escape
 wait_for 'Use up, down, right, or left arrows to hilite file\.'
