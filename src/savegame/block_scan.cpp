@@ -158,11 +158,11 @@ class Walker {
          const CandidateTest& test)
       : next_dot_(FirstDotAt(from)), dot_(dot), filter_(filter), test_(test) {}
 
-  // Walks [p, block_end) of the window; gives the match's offset, or -1.
+  // Walks [p, block_end) of the window, whose candidates in [p, filtered_to)
+  // were found ahead; gives the match's offset, or -1.
   int64_t Walk(const BlockWindow& window, int64_t p, int64_t block_end,
                std::span<const int64_t> found_ahead, int64_t filtered_to) {
     for (const int64_t candidate : found_ahead) {
-      if (candidate < p) continue;
       DotsUpTo(candidate);
       if (test_(window.At(candidate), candidate)) return candidate;
     }
