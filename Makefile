@@ -107,17 +107,20 @@ fuzz: fuzz-build
 
 # Every test of the normal build (unit, end-to-end, the man page and the
 # package), the unit tests again under the sanitizers, and the fuzz target for
-# FUZZ_TEST_SECONDS from the seeds alone (so that it takes as long every
-# time; every seed is also replayed by a unit test). The two builds run side
-# by side, so that neither's serial steps leave a core idle, and so do the
-# three runs (tools/run-tests); ctest's summary of the normal build is the
-# last thing printed.
+# FUZZ_TEST_SECONDS from the seeds alone, as sgedit-fuzz-seeds writes them
+# (so that the time goes to new inputs; every input of fuzz/corpus is
+# replayed by a unit test in both trees). The two builds run side by side, so
+# that neither's serial steps leave a core idle, and so do the three runs
+# (tools/run-tests); ctest's summary of the normal build is the last thing
+# printed.
 test: deps-test
 	@$(MAKE) --no-print-directory -j 2 build fuzz-build WERROR=ON JOBS=$(JOBS)
-	rm -rf $(FUZZ_BUILD)/test-corpus && mkdir -p $(FUZZ_BUILD)/test-corpus $(FUZZ_BUILD)/findings
+	rm -rf $(FUZZ_BUILD)/test-corpus $(FUZZ_BUILD)/test-seeds
+	mkdir -p $(FUZZ_BUILD)/test-corpus $(FUZZ_BUILD)/test-seeds $(FUZZ_BUILD)/findings
+	./$(BUILD)/sgedit-fuzz-seeds $(FUZZ_BUILD)/test-seeds
 	./tools/run-tests $(BUILD) $(FUZZ_BUILD) $(JOBS) \
 	  ./$(FUZZ_BUILD)/sgedit_fuzz -max_total_time=$(FUZZ_TEST_SECONDS) $(FUZZ_FLAGS) \
-	  -artifact_prefix=$(FUZZ_BUILD)/findings/ $(FUZZ_BUILD)/test-corpus fuzz/corpus
+	  -artifact_prefix=$(FUZZ_BUILD)/findings/ $(FUZZ_BUILD)/test-corpus $(FUZZ_BUILD)/test-seeds
 
 # The benchmarks live in a tree of their own, optimised like a release.
 $(BENCH_BUILD)/CMakeCache.txt: | deps-bench
