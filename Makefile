@@ -20,7 +20,7 @@ FUZZ_TEST_SECONDS ?= 10
 
 # What each kind of build needs. "clang-runtime" stands for the sanitizer and
 # libFuzzer runtime of the machine's clang (tools/ensure-packages finds it).
-BUILD_PACKAGES   := cmake g++ make libncurses-dev libgtest-dev
+BUILD_PACKAGES   := cmake g++ make libncurses-dev libxxhash-dev libgtest-dev
 TEST_PACKAGES    := $(BUILD_PACKAGES) tmux jq clang clang-runtime groff-base mandoc dpkg-dev lintian
 BENCH_PACKAGES   := $(BUILD_PACKAGES) libbenchmark-dev
 PACKAGE_PACKAGES := $(BUILD_PACKAGES) dpkg-dev
@@ -30,7 +30,7 @@ PACKAGE_PACKAGES := $(BUILD_PACKAGES) dpkg-dev
 # with the posix thread model, which GoogleTest's threads need, and
 # GoogleTest's sources, built with it. The tests run under Wine (wine64 holds
 # the 64-bit launcher, wine the wineserver and wineboot) and in tmux.
-WINDOWS_PACKAGES      := cmake make g++-mingw-w64-x86-64-posix googletest
+WINDOWS_PACKAGES      := cmake make g++-mingw-w64-x86-64-posix libxxhash-dev googletest
 WINDOWS_TEST_PACKAGES := $(WINDOWS_PACKAGES) wine wine64 tmux
 # One Wine prefix under the Windows build tree for the whole run (the
 # toolchain file points ctest at the same one).
@@ -173,7 +173,7 @@ bench-process: bench-build
 # The editor alone, as a user or packager builds it: Release, no tests, so
 # neither GoogleTest nor the test tools are needed. CI adds -Werror.
 release:
-	@./tools/ensure-packages cmake g++ make libncurses-dev
+	@./tools/ensure-packages cmake g++ make libncurses-dev libxxhash-dev
 	cmake -S . -B $(RELEASE_BUILD) -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF $(CMAKE_ARGS)
 	cmake --build $(RELEASE_BUILD) -j $(JOBS)
 

@@ -16,6 +16,7 @@ platform::Failure SaveGame::OpenSaveGame(const std::string& path, platform::Acce
   path_ = path;
   length_ = static_cast<int32_t>(status->length);
   known_status_ = *status;
+  known_digest_.reset();
   read_failure_.reset();
   return std::nullopt;
 }
@@ -25,6 +26,7 @@ void SaveGame::CloseSaveGame() {
   path_.clear();
   length_ = 0;
   known_status_ = {};
+  known_digest_.reset();
   cache_start_ = -1;
 }
 

@@ -67,6 +67,12 @@ class SaveGame {
   // Takes the file's status as it is now as the known one.
   platform::Failure RememberStatus();
 
+  // The digest (savegame/file_digest.h) of the file as it was when the scan
+  // read it, or after this program's own last commit; nothing until one of
+  // them has given it.
+  const std::optional<uint64_t>& KnownDigest() const { return known_digest_; }
+  void SetKnownDigest(std::optional<uint64_t> digest) { known_digest_ = digest; }
+
   FileIo& Io() const { return io_; }
   const platform::File& File() const { return file_; }
 
@@ -81,6 +87,7 @@ class SaveGame {
   std::string path_;
   int32_t length_ = 0;
   platform::FileStatus known_status_;
+  std::optional<uint64_t> known_digest_;
   platform::Failure read_failure_;
   // The aligned block of the file that holds the last byte read.
   std::vector<uint8_t> cache_ = std::vector<uint8_t>(kCacheSize);

@@ -1,0 +1,47 @@
+#include "savegame/file_digest.h"
+
+#include <algorithm>
+#include <vector>
+
+// The hash is compiled into this file alone, so that nothing needs to link
+// the library.
+#define XXH_INLINE_ALL
+#include <xxhash.h>
+
+namespace sgedit {
+namespace {
+
+constexpr int64_t kReadBlock = 1 << 20;
+
+}  // namespace
+
+uint64_t HashPage(int64_t page, std::span<const uint8_t> bytes) {
+  return XXH3_64bits_withSeed(bytes.data(), bytes.size(), static_cast<XXH64_hash_t>(page));
+}
+
+uint64_t HashPages(int64_t first, std::span<const uint8_t> bytes, int64_t file_length) {
+  const int64_t end = std::min(first + static_cast<int64_t>(bytes.size()), file_length);
+  uint64_t sum = 0;
+  for (int64_t at = first; at < end; at += kDigestPageSize) {
+    const auto size = static_cast<size_t>(std::min(kDigestPageSize, end - at));
+    sum += HashPage(at / kDigestPageSize, bytes.subspan(static_cast<size_t>(at - first), size));
+  }
+  return sum;
+}
+
+platform::Failure DigestOfFile(FileIo& io, const platform::File& file, int64_t file_length,
+                               uint64_t& digest, const BlockEdit& edit) {
+  std::vector<uint8_t> block(static_cast<size_t>(std::min(kReadBlock, file_length)));
+  uint64_t sum = 0;
+  for (int64_t at = 0; at < file_length; at += kReadBlock) {
+    const std::span<uint8_t> bytes =
+        std::span(block).first(static_cast<size_t>(std::min(kReadBlock, file_length - at)));
+    if (auto failure = io.ReadFully(file, bytes.data(), bytes.size(), at)) return failure;
+    if (edit) edit(at, bytes);
+    sum += HashPages(at, bytes, file_length);
+  }
+  digest = sum;
+  return std::nullopt;
+}
+
+}  // namespace sgedit
