@@ -12,11 +12,14 @@
 #include "platform/program_entry.h"
 #include "run_editor.h"
 #include "savegame/state_store.h"
+#include "shell/backup_commands.h"
 #include "shell/check_command.h"
 
 namespace {
 
-constexpr char kUsage[] = "usage: sgedit [--help | --version | --check FILE... [--json]]";
+constexpr char kUsage[] =
+    "usage: sgedit [--help | --version | --check FILE... [--json] | --backups FILE |\n"
+    "               --restore FILE [BACKUP]]";
 
 // What a run of the program does.
 enum class Action { kEdit, kHelp, kVersion };
@@ -91,11 +94,14 @@ void PrintHelp() {
       "Backspace, Esc and the letters a screen names. Esc at the list, Exit or any\n"
       "letter key at the menu ends the program; Ctrl-C ends it at any time.\n"
       "\n"
-      "Each change is journalled, so that one cut short is undone the next time the\n"
-      "file is opened. Before the first change to a saved game in a run, the whole\n"
+      "One sgedit at a time changes a saved game. Each change is journalled, so that\n"
+      "one cut short is undone the next time the file is opened, when the file is\n"
+      "still exactly as the change left it (a journal that no longer fits is kept\n"
+      "aside, never applied). Before the first change after each open, the whole\n"
       "file is copied to $XDG_STATE_HOME/sgedit/backups/ (by default\n"
-      "~/.local/state/sgedit/backups/) as NAME.YYYYMMDD-HHMMSS; to put one back,\n"
-      "copy it over the saved game while neither the game nor sgedit runs.\n"
+      "~/.local/state/sgedit/backups/), unless the newest copy holds the same bytes;\n"
+      "the newest 20 copies of each saved game are kept. That directory and its\n"
+      "parts must be yours alone, or nothing is written.\n"
       "\n"
       "  --check FILE... [--json]\n"
       "             check saved games without changing them (opened read-only):\n"
@@ -105,6 +111,14 @@ void PrintHelp() {
       "             waits in the journal. --json prints one JSON document. Exit\n"
       "             status 0 when every file is accepted, 1 when one is rejected or\n"
       "             cannot be read, 2 for a usage error.\n"
+      "  --backups FILE\n"
+      "             list the backups of the saved game FILE, newest first, with the\n"
+      "             time each was taken, its size and whether it holds the same\n"
+      "             bytes as FILE now\n"
+      "  --restore FILE [BACKUP]\n"
+      "             put a backup of FILE back (the newest, or the one named as\n"
+      "             --backups lists it), after backing FILE up as it is; refused\n"
+      "             while another sgedit changes FILE or a change cut short waits\n"
       "  --help     show this text and exit\n"
       "  --version  show the version and exit\n",
       kUsage);
@@ -124,6 +138,21 @@ int sgedit::ProgramMain(const std::vector<std::string>& argument_list) {
     }
     const sgedit::StateStore state(sgedit::platform::StateDirectory());
     return sgedit::RunCheck(check.files, check.json, std::cout, state);
+  }
+  // --backups and --restore name one saved game, --restore perhaps a backup.
+  if (!arguments.empty() && (arguments.front() == "--backups" || arguments.front() == "--restore")) {
+    const bool restore = arguments.front() == "--restore";
+    const size_t most = restore ? 3 : 2;
+    if (arguments.size() < 2 || arguments.size() > most) {
+      std::fprintf(stderr, "sgedit: %s needs %s\n%s\n", arguments.front().c_str(),
+                   restore ? "FILE and at most one BACKUP" : "one FILE", kUsage);
+      return 2;
+    }
+    const sgedit::StateStore state(sgedit::platform::StateDirectory());
+    sgedit::FileIo& io = sgedit::SystemFileIo();
+    if (!restore) return sgedit::ListBackupsCommand(io, state, arguments[1], std::cout, std::cerr);
+    return sgedit::RestoreCommand(io, state, arguments[1], arguments.size() == 3 ? arguments[2] : "",
+                                  std::cout, std::cerr);
   }
   if (const auto error = ParseArguments(arguments, command_line)) {
     std::fprintf(stderr, "sgedit: %s\n%s\n", error->c_str(), kUsage);

@@ -1,14 +1,19 @@
 // A FileIo that makes chosen calls fail on real files, to hold every commit
-// to its promise on a failing disk. Each call is counted by the file it goes
-// to (the saved game, the journal, a backup) and by its kind; a fault names
-// the n-th such call, and maybe every one after it.
+// to its promise on a failing disk. Each call is counted by the file or
+// directory it goes to (the saved game, the journal, a lock, a backup) and by
+// its kind; a fault names the n-th such call, and maybe every one after it.
+// A test may also act right after a chosen call, as another program would.
 #pragma once
 
 #include <cerrno>
 #include <cstring>
+#include <functional>
 #include <map>
 #include <mutex>
+#include <optional>
 #include <string>
+#include <type_traits>
+#include <utility>
 #include <vector>
 
 #include "platform/file_system.h"
@@ -18,17 +23,22 @@ namespace sgedit::testing {
 
 class FailingIo : public FileIo {
  public:
-  enum class Target { kSaveGame, kJournal, kBackup };
-  enum class Call { kRead, kWrite, kFlush, kRemove };
+  enum class Target { kSaveGame, kJournal, kLock, kBackup };
+  enum class Call { kRead, kWrite, kFlush, kRemove, kLock, kRename, kMakeDirectory, kFlushDirectory };
   struct Fault {
     Target target;
     Call call;
     int nth = 1;  // counted from 1
     bool from_then_on = false;
     int error = ENOSPC;
+    // When set, the fault counts only the calls made once a call of this
+    // kind was made to the same target: a write after the first flush.
+    std::optional<Call> once_after = std::nullopt;
   };
 
   std::vector<Fault> faults;
+  // Called after every call that did not fail, with its count.
+  std::function<void(Target, Call, int)> after;
   // Every write to the saved game moves at most half of its bytes (at least
   // one), so that a failure can fall in the middle of a commit's writes.
   bool short_writes = false;
@@ -37,8 +47,10 @@ class FailingIo : public FileIo {
   void Reset() {
     std::lock_guard lock(mutex_);
     faults.clear();
+    after = nullptr;
     short_writes = false;
     counts_.clear();
+    armed_at_.clear();
     targets_.clear();
   }
 
@@ -54,6 +66,12 @@ class FailingIo : public FileIo {
     if (!failure) targets_[file.Handle()] = TargetOf(path);
     return failure;
   }
+  platform::Failure OpenOwnFile(const std::string& path, platform::Access access,
+                                platform::File& file) override {
+    auto failure = FileIo::OpenOwnFile(path, access, file);
+    if (!failure) targets_[file.Handle()] = TargetOf(path);
+    return failure;
+  }
   platform::Failure CreateNew(const std::string& path, platform::File& file) override {
     auto failure = FileIo::CreateNew(path, file);
     if (!failure) targets_[file.Handle()] = TargetOf(path);
@@ -61,45 +79,94 @@ class FailingIo : public FileIo {
   }
   platform::IoResult ReadAt(const platform::File& file, void* buffer, size_t size,
                             int64_t offset) override {
-    if (auto failure = Fails(TargetOf(file), Call::kRead)) return {0, failure};
-    return FileIo::ReadAt(file, buffer, size, offset);
+    const Target target = TargetOf(file);
+    if (auto failure = Fails(target, Call::kRead)) return {0, failure};
+    return Done(target, Call::kRead, FileIo::ReadAt(file, buffer, size, offset));
   }
   platform::IoResult WriteAt(const platform::File& file, const void* buffer, size_t size,
                              int64_t offset) override {
     const Target target = TargetOf(file);
     if (auto failure = Fails(target, Call::kWrite)) return {0, failure};
     if (short_writes && target == Target::kSaveGame && size > 1) size /= 2;
-    return FileIo::WriteAt(file, buffer, size, offset);
+    return Done(target, Call::kWrite, FileIo::WriteAt(file, buffer, size, offset));
   }
   platform::Failure Flush(const platform::File& file) override {
-    if (auto failure = Fails(TargetOf(file), Call::kFlush)) return failure;
-    return FileIo::Flush(file);
+    const Target target = TargetOf(file);
+    if (auto failure = Fails(target, Call::kFlush)) return failure;
+    return Done(target, Call::kFlush, FileIo::Flush(file));
+  }
+  platform::Failure TryLock(const platform::File& file, bool& locked) override {
+    const Target target = TargetOf(file);
+    if (auto failure = Fails(target, Call::kLock)) return failure;
+    return Done(target, Call::kLock, FileIo::TryLock(file, locked));
   }
   platform::Failure RemoveFile(const std::string& path) override {
-    if (auto failure = Fails(TargetOf(path), Call::kRemove)) return failure;
-    return FileIo::RemoveFile(path);
+    const Target target = TargetOf(path);
+    if (auto failure = Fails(target, Call::kRemove)) return failure;
+    return Done(target, Call::kRemove, FileIo::RemoveFile(path));
+  }
+  platform::Failure RenameFile(const std::string& from, const std::string& to) override {
+    const Target target = TargetOf(to);
+    if (auto failure = Fails(target, Call::kRename)) return failure;
+    return Done(target, Call::kRename, FileIo::RenameFile(from, to));
+  }
+  platform::Failure MakeDirectory(const std::string& dir, bool& created) override {
+    const Target target = TargetOf(dir);
+    if (auto failure = Fails(target, Call::kMakeDirectory)) return failure;
+    return Done(target, Call::kMakeDirectory, FileIo::MakeDirectory(dir, created));
+  }
+  platform::Failure FlushDirectory(const std::string& dir) override {
+    const Target target = TargetOf(dir);
+    if (auto failure = Fails(target, Call::kFlushDirectory)) return failure;
+    return Done(target, Call::kFlushDirectory, FileIo::FlushDirectory(dir));
   }
 
  private:
+  // A path within, or naming, one of the state directory's parts.
   static Target TargetOf(const std::string& path) {
-    if (path.find(InStateDir("journal")) != std::string::npos) return Target::kJournal;
-    if (path.find(InStateDir("backups")) != std::string::npos) return Target::kBackup;
+    for (const auto& [name, target] : {std::pair{"journal", Target::kJournal},
+                                       std::pair{"locks", Target::kLock},
+                                       std::pair{"backups", Target::kBackup}}) {
+      const std::string part = platform::kPathSeparator + std::string(name);
+      if (path.find(part + platform::kPathSeparator) != std::string::npos || path.ends_with(part)) {
+        return target;
+      }
+    }
     return Target::kSaveGame;
-  }
-  static std::string InStateDir(const char* name) {
-    return platform::kPathSeparator + std::string(name) + platform::kPathSeparator;
   }
   Target TargetOf(const platform::File& file) const {
     const auto it = targets_.find(file.Handle());
     return it == targets_.end() ? Target::kSaveGame : it->second;
   }
+  // Calls the test's hook after a call that did not fail, outside the lock:
+  // the hook may well make calls of its own.
+  template <typename Result>
+  Result Done(Target target, Call call, Result result) {
+    if (!after) return result;
+    const bool failed = [&] {
+      if constexpr (std::is_same_v<Result, platform::IoResult>) {
+        return result.failure.has_value();
+      } else {
+        return result.has_value();
+      }
+    }();
+    if (!failed) after(target, call, Count(target, call));
+    return result;
+  }
+
   platform::Failure Fails(Target target, Call call) {
     // The scan reads the saved game from two threads at once.
     std::lock_guard lock(mutex_);
     const int n = ++counts_[{target, call}];
-    for (const Fault& fault : faults) {
-      if (fault.target == target && fault.call == call &&
-          (n == fault.nth || (fault.from_then_on && n > fault.nth))) {
+    for (Fault& fault : faults) {
+      if (fault.target != target || fault.call != call) continue;
+      int nth = n;
+      if (fault.once_after) {
+        const auto armed = armed_at_.find(&fault);
+        if (counts_[{target, *fault.once_after}] == 0) continue;
+        nth = n - (armed == armed_at_.end() ? (armed_at_[&fault] = n - 1) : armed->second);
+      }
+      if (nth == fault.nth || (fault.from_then_on && nth > fault.nth)) {
         return std::string(std::strerror(fault.error));
       }
     }
@@ -108,6 +175,8 @@ class FailingIo : public FileIo {
 
   mutable std::mutex mutex_;
   std::map<std::pair<Target, Call>, int> counts_;
+  // For a fault counted from a later call on: the count before its first.
+  std::map<const Fault*, int> armed_at_;
   // Handles are reused once closed, but every file is opened through here.
   std::map<intptr_t, Target> targets_;
 };

@@ -31,6 +31,9 @@ TempDir::TempDir(const std::string& parent) {
   for (int attempt = 0; attempt < 100; ++attempt) {
     const fs::path candidate = base / ("sgedit-test-" + std::to_string(random() % 1'000'000'000));
     if (fs::create_directory(candidate)) {
+      // The user's alone whatever the umask, as the editor wants of its state
+      // directory, which tests keep in one of these.
+      fs::permissions(candidate, fs::perms::owner_all, fs::perm_options::replace);
       path_ = Utf8(candidate);
       return;
     }
@@ -66,6 +69,11 @@ void MakeDirectory(const std::string& path) {
 void ReplaceFile(const std::string& path, const std::string& replacement) {
   fs::rename(PathOf(path), PathOf(path + ".old"));
   fs::rename(PathOf(replacement), PathOf(path));
+}
+
+void WriteFileBytes(const std::string& path, std::string_view bytes) {
+  std::ofstream(PathOf(path), std::ios::binary)
+      .write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
 }
 
 std::string ReadFileBytes(const std::string& path) {

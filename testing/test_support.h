@@ -4,6 +4,7 @@
 
 #include <filesystem>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "console/console.h"
@@ -66,6 +67,8 @@ void MakeDirectory(const std::string& path);
 void ReplaceFile(const std::string& path, const std::string& replacement);
 
 std::string ReadFileBytes(const std::string& path);
+// Creates or empties the file at path and writes bytes into it.
+void WriteFileBytes(const std::string& path, std::string_view bytes);
 
 // Runs the structure scan unseen; true when the file was accepted.
 bool ScanAccepted(SaveGame& save_game, LocatedRecords& records);

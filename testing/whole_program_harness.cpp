@@ -13,6 +13,7 @@
 #include "console/console.h"
 #include "console/field_editor.h"
 #include "savegame/commit.h"
+#include "savegame/repair.h"
 #include "savegame/structure_scan.h"
 #include "shell/app.h"
 #include "testing/reference_scan.h"
@@ -651,7 +652,8 @@ class WholeProgramHarness::Impl {
     const RepairOutcome repair = RepairUnfinishedCommit(again, state);
     again.CloseSaveGame();
     const std::string after = ReadFileBytes(io.CutPath());
-    if (repair.result == RepairResult::kFailed || repair.result == RepairResult::kLeftAlone ||
+    if ((repair.result != RepairResult::kUndone &&
+         repair.result != RepairResult::kNothingToRepair) ||
         after != std::string(io.BeforeTheCut().begin(), io.BeforeTheCut().end())) {
       Violation(report, "the commit cut short was not undone on the next open");
     }

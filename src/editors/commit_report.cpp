@@ -20,6 +20,14 @@ std::vector<std::string> Explain(const CommitOutcome& outcome) {
     case CommitResult::kOutsideFile:
       return {"The changes could not be written to the saved game:",
               outcome.reason + "; nothing was written."};
+    case CommitResult::kBusy:
+      return {"Another sgedit is changing this saved game; nothing was written."};
+    case CommitResult::kUnsafeStateDir:
+      return {"Nothing was written: sgedit keeps its journal and backups in", outcome.directory,
+              "It " + outcome.reason + "; it must be a directory only you can write."};
+    case CommitResult::kNoLock:
+      return {"Nothing was written: the saved game could not be locked in", outcome.directory,
+              outcome.reason + "."};
     case CommitResult::kNoBackup:
       return {"Nothing was written: the saved game could not be backed up in", outcome.directory,
               outcome.reason + "."};

@@ -1,7 +1,8 @@
 // What the editor needs of the system's files and directories. Each platform
 // has one implementation (platform/posix/, platform/windows/), chosen by the
 // build; everything above this header is the same on every platform.
-// Paths are UTF-8 text with '/' or the platform's own separator between names.
+// Paths are the system's own bytes on POSIX and UTF-8 on Windows, with '/' or
+// the platform's own separator between names.
 #pragma once
 
 #include <cstddef>
@@ -60,6 +61,7 @@ struct FileStatus {
   int64_t length = 0;
   int64_t modified_ns = 0;  // last write of the contents
   int64_t changed_ns = 0;   // last change of contents or attributes (ctime)
+  int64_t born_ns = 0;      // creation, where the system keeps it; 0 where it does not
   bool regular = false;
   bool directory = false;
   bool linked = true;  // false once the last name of the file is gone
@@ -86,9 +88,19 @@ enum class Access { kReadOnly, kReadWrite };
 // may go on reading, writing, renaming and deleting it. A directory, a FIFO
 // or a device is refused ("Not a regular file") without blocking.
 Failure OpenExisting(const std::string& path, Access access, File& file);
-// Creates a file that must not exist yet, for writing, readable only by the
-// user. Used for the journal and the backups in the state directory.
+// Creates a file that must not exist yet, for reading and writing, readable
+// only by the user; a symbolic link in its place counts as existing. Used for
+// the journal, the locks and the backups in the state directory.
 Failure CreateNew(const std::string& path, File& file);
+// Opens an existing regular file of the state directory; a symbolic link (on
+// Windows a reparse point) in its place is refused, never followed.
+Failure OpenOwnFile(const std::string& path, Access access, File& file);
+
+// Takes an exclusive lock on the open file, without waiting: locked tells
+// whether it was taken or is held by another open of the file (in this
+// process or another). Every sgedit honours it; other programs never see it.
+// It ends when the file is closed, also when the process dies.
+Failure TryLock(const File& file, bool& locked);
 
 // One call of the system: may move fewer bytes than asked. Interrupted calls
 // are retried inside.
@@ -102,6 +114,12 @@ std::optional<FileStatus> StatusOf(const File& file);
 // Follows symbolic links; nothing when the path names no file.
 std::optional<FileStatus> StatusOfPath(const std::string& path);
 
+// What makes dir unfit to hold sgedit's own files, as a sentence part ("is a
+// symbolic link"); nothing when it is a real directory of the user's that
+// nobody else can write (on Windows: a directory that is no reparse point),
+// or when nothing at all is there (a dangling link is something).
+Failure CheckOwnDirectory(const std::string& dir);
+
 Failure RemoveFile(const std::string& path);
 // Replaces `to` if it exists.
 Failure RenameFile(const std::string& from, const std::string& to);
@@ -110,6 +128,9 @@ Failure RenameFile(const std::string& from, const std::string& to);
 Failure FlushDirectory(const std::string& dir);
 // Creates dir and its missing parents, readable only by the user.
 Failure MakeDirectories(const std::string& dir);
+// Creates the one directory dir, readable only by the user; an existing one
+// is no failure, and created tells which it was.
+Failure MakeDirectory(const std::string& dir, bool& created);
 
 struct DirectoryEntry {
   std::string name;
@@ -120,6 +141,10 @@ struct DirectoryEntry {
 std::vector<DirectoryEntry> ListDirectory(const std::string& dir);
 
 std::string CurrentDirectory();
+// The path from the root of the directory that holds path's last name (its
+// links resolved where the system can), with that name after it; path itself
+// when the system cannot tell.
+std::string AbsolutePath(const std::string& path);
 
 // Where sgedit keeps its own files (the journal, the backups):
 // $XDG_STATE_HOME/sgedit, else $HOME/.local/state/sgedit; %LOCALAPPDATA%\sgedit

@@ -3,65 +3,154 @@
 #include <algorithm>
 #include <array>
 #include <cctype>
+#include <charconv>
 #include <chrono>
+#include <cstdio>
 #include <ctime>
-#include <vector>
+#include <optional>
+#include <string_view>
+
+#include "savegame/file_digest.h"
 
 namespace sgedit {
 namespace {
 
-constexpr size_t kCopyBlock = 1 << 20;
+constexpr int64_t kCopyBlock = 1 << 20;
+constexpr size_t kStampSize = 15;  // YYYYMMDD-HHMMSS
+constexpr size_t kDigestDigits = 16;
+constexpr size_t kLabelSize = 48;
+constexpr std::string_view kPartial = ".partial";
 
-std::string BaseName(const std::string& path) {
-  const size_t slash = path.find_last_of(std::string("/") + platform::kPathSeparator);
-  return slash == std::string::npos ? path : path.substr(slash + 1);
+std::string Hex(uint64_t value, int digits) {
+  std::array<char, 17> text{};
+  std::snprintf(text.data(), text.size(), "%0*llx", digits, static_cast<unsigned long long>(value));
+  return text.data();
 }
 
-// NAME.YYYYMMDD-HHMMSS, perhaps with -N after it when several copies were
-// taken within one second.
-bool IsBackupOf(const std::string& entry, const std::string& name) {
-  if (entry.size() < name.size() + 16 || entry.compare(0, name.size(), name) != 0 ||
-      entry[name.size()] != '.') {
-    return false;
-  }
-  const std::string stamp = entry.substr(name.size() + 1);
-  for (size_t i = 0; i < stamp.size(); ++i) {
-    const bool digit = std::isdigit(static_cast<unsigned char>(stamp[i])) != 0;
-    if (i == 8 || (i == 15 && stamp.size() > 15)) {
-      if (stamp[i] != '-') return false;
-    } else if (!digit) {
-      return false;
-    }
+bool IsStamp(std::string_view text) {
+  if (text.size() != kStampSize || text[8] != '-') return false;
+  for (size_t i = 0; i < text.size(); ++i) {
+    if (i != 8 && std::isdigit(static_cast<unsigned char>(text[i])) == 0) return false;
   }
   return true;
 }
 
-platform::Failure CopyInto(SaveGame& save_game, const platform::File& copy) {
+// NAME.STAMP.SEQ.DIGEST, read back; nothing for any other name.
+std::optional<BackupCopy> ParseCopyName(const std::string& entry, const std::string& name) {
+  if (entry.size() <= name.size() + 1 || entry.compare(0, name.size(), name) != 0 ||
+      entry[name.size()] != '.') {
+    return std::nullopt;
+  }
+  const std::string_view rest = std::string_view(entry).substr(name.size() + 1);
+  const size_t seq_end = rest.rfind('.');
+  if (rest.size() < kStampSize + 1 || rest[kStampSize] != '.' || seq_end <= kStampSize + 1 ||
+      !IsStamp(rest.substr(0, kStampSize)) || rest.size() - seq_end - 1 != kDigestDigits) {
+    return std::nullopt;
+  }
+  BackupCopy copy;
+  copy.name = entry;
+  copy.stamp = rest.substr(0, kStampSize);
+  const std::string_view seq = rest.substr(kStampSize + 1, seq_end - kStampSize - 1);
+  const std::string_view digest = rest.substr(seq_end + 1);
+  if (std::from_chars(seq.data(), seq.data() + seq.size(), copy.sequence).ptr !=
+          seq.data() + seq.size() ||
+      std::from_chars(digest.data(), digest.data() + digest.size(), copy.digest, 16).ptr !=
+          digest.data() + digest.size()) {
+    return std::nullopt;
+  }
+  return copy;
+}
+
+bool IsPartialOf(const std::string& entry, const std::string& name) {
+  return entry.size() > name.size() + kPartial.size() && entry.starts_with(name + ".") &&
+         entry.ends_with(kPartial);
+}
+
+// A readable folder name: letters, digits, '.', '-' and '_' as they are,
+// every other byte as '_'.
+std::string Label(std::string_view text) {
+  std::string label;
+  for (const char c : text.substr(0, kLabelSize)) {
+    const bool plain = std::isalnum(static_cast<unsigned char>(c)) != 0 || c == '.' || c == '-' ||
+                       c == '_';
+    label.push_back(plain ? c : '_');
+  }
+  return label.empty() || label.front() == '.' ? "_" + label : label;
+}
+
+constexpr std::string_view kSeparators = "/\\";
+
+std::string_view DirectoryOf(std::string_view path) {
+  const size_t at = path.find_last_of(kSeparators);
+  return at == std::string_view::npos ? std::string_view() : path.substr(0, at);
+}
+
+std::string_view LastName(std::string_view path) {
+  const size_t at = path.find_last_of(kSeparators);
+  return at == std::string_view::npos ? path : path.substr(at + 1);
+}
+
+platform::Failure CopyInto(SaveGame& save_game, const platform::File& copy, uint64_t& digest) {
   FileIo& io = save_game.Io();
-  std::vector<uint8_t> block(kCopyBlock);
-  for (int64_t at = 0; at < save_game.SaveGameLength(); at += kCopyBlock) {
-    const auto size =
-        static_cast<size_t>(std::min<int64_t>(kCopyBlock, save_game.SaveGameLength() - at));
+  const int64_t length = save_game.SaveGameLength();
+  std::vector<uint8_t> block(static_cast<size_t>(std::min(kCopyBlock, length)));
+  digest = 0;
+  for (int64_t at = 0; at < length; at += kCopyBlock) {
+    const auto size = static_cast<size_t>(std::min(kCopyBlock, length - at));
     if (auto failure = io.ReadFully(save_game.File(), block.data(), size, at)) return failure;
+    digest += HashPages(at, std::span(block).first(size), length);
     if (auto failure = io.WriteFully(copy, block.data(), size, at)) return failure;
   }
   return io.Flush(copy);
 }
 
-void RemoveOldest(FileIo& io, const std::string& backup_dir, const std::string& name) {
-  std::vector<std::string> copies;
-  for (const auto& entry : platform::ListDirectory(backup_dir)) {
-    if (IsBackupOf(entry.name, name)) copies.push_back(entry.name);
-  }
-  if (copies.size() <= kKeptBackups) return;
-  // The stamps sort as the times they stand for.
-  std::sort(copies.begin(), copies.end());
-  for (size_t i = 0; i + kKeptBackups < copies.size(); ++i) {
-    io.RemoveFile(backup_dir + platform::kPathSeparator + copies[i]);
+// Removes the copies beyond the newest kKeptBackups, and the partial copies
+// whose writer is gone (its lock went with it).
+void Prune(FileIo& io, const std::string& folder, const std::string& name) {
+  const std::vector<BackupCopy> copies = ListBackups(io, folder, name);
+  for (size_t i = kKeptBackups; i < copies.size(); ++i) io.RemoveFile(copies[i].path);
+  for (const auto& entry : io.ListDirectory(folder)) {
+    if (!IsPartialOf(entry.name, name)) continue;
+    const std::string path = folder + platform::kPathSeparator + entry.name;
+    platform::File partial;
+    bool locked = false;
+    if (io.OpenOwnFile(path, platform::Access::kReadWrite, partial) ||
+        io.TryLock(partial, locked) || !locked) {
+      continue;
+    }
+    partial.Close();
+    io.RemoveFile(path);
   }
 }
 
 }  // namespace
+
+std::string FileNameOf(const std::string& path) { return std::string(LastName(path)); }
+
+std::string BackupFolder(FileIo& io, const StateStore& state, const std::string& save_game_path) {
+  const std::string absolute = io.AbsolutePath(save_game_path);
+  const std::string_view dir = DirectoryOf(absolute);
+  const std::string_view parent = DirectoryOf(dir);
+  const std::string label = parent.empty() ? Label(LastName(dir))
+                                           : Label(LastName(parent)) + "-" + Label(LastName(dir));
+  const uint64_t hash = HashBytes(std::span(reinterpret_cast<const uint8_t*>(dir.data()), dir.size()));
+  return state.BackupDir() + platform::kPathSeparator + label + "-" + Hex(hash >> 32, 8);
+}
+
+std::vector<BackupCopy> ListBackups(FileIo& io, const std::string& folder,
+                                    const std::string& file_name) {
+  std::vector<BackupCopy> copies;
+  for (const auto& entry : io.ListDirectory(folder)) {
+    if (auto copy = ParseCopyName(entry.name, file_name)) {
+      copy->path = folder + platform::kPathSeparator + entry.name;
+      copies.push_back(std::move(*copy));
+    }
+  }
+  std::sort(copies.begin(), copies.end(), [](const BackupCopy& a, const BackupCopy& b) {
+    return a.sequence != b.sequence ? a.sequence > b.sequence : a.name > b.name;
+  });
+  return copies;
+}
 
 std::string BackupStamp() {
   const std::time_t now = std::chrono::system_clock::to_time_t(std::chrono::system_clock::now());
@@ -70,32 +159,42 @@ std::string BackupStamp() {
   return text.data();
 }
 
-platform::Failure BackUpSaveGame(SaveGame& save_game, const std::string& backup_dir,
-                                 const std::string& stamp) {
-  if (auto failure = platform::MakeDirectories(backup_dir)) return failure;
+platform::Failure BackUpSaveGame(SaveGame& save_game, const std::string& folder,
+                                 const std::string& stamp, BackupCopy& made) {
   FileIo& io = save_game.Io();
-  const std::string name = BaseName(save_game.Path());
-  std::string target = backup_dir + platform::kPathSeparator + name + "." + stamp;
-  for (int n = 2; platform::StatusOfPath(target); ++n) {
-    target = backup_dir + platform::kPathSeparator + name + "." + stamp + "-" + std::to_string(n);
-  }
+  const std::string name = FileNameOf(save_game.Path());
+  const std::vector<BackupCopy> earlier = ListBackups(io, folder, name);
+  const uint64_t sequence = earlier.empty() ? 1 : earlier.front().sequence + 1;
+  const std::string stem =
+      folder + platform::kPathSeparator + name + "." + stamp + "." + std::to_string(sequence);
   // Written under another name first, so that a copy cut short never looks
   // like a backup.
-  const std::string partial = target + ".partial";
+  const std::string partial = stem + std::string(kPartial);
   platform::File copy;
   if (auto failure = io.CreateNew(partial, copy)) return failure;
-  if (auto failure = CopyInto(save_game, copy)) {
+  bool locked = false;
+  if (auto failure = io.TryLock(copy, locked)) return failure;
+  uint64_t digest = 0;
+  if (auto failure = CopyInto(save_game, copy, digest)) {
+    copy.Close();
+    io.RemoveFile(partial);
+    return failure;
+  }
+  const std::string target = stem + "." + Hex(digest, kDigestDigits);
+  if (auto failure = io.RenameFile(partial, target)) {
     copy.Close();
     io.RemoveFile(partial);
     return failure;
   }
   copy.Close();
-  if (auto failure = platform::RenameFile(partial, target)) {
-    io.RemoveFile(partial);
-    return failure;
+  if (auto failure = io.FlushDirectory(folder)) return failure;
+  const auto status = io.StatusOfPath(target);
+  if (!status || !status->regular || status->length != save_game.SaveGameLength()) {
+    return "The copy is not in the backups after it was written";
   }
-  if (auto failure = platform::FlushDirectory(backup_dir)) return failure;
-  RemoveOldest(io, backup_dir, name);
+  made = *ParseCopyName(FileNameOf(target), name);
+  made.path = target;
+  Prune(io, folder, name);
   return std::nullopt;
 }
 

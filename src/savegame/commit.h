@@ -1,16 +1,24 @@
-// One confirmed change, made all or nothing, and only on the file the screen
-// was built from:
-//  1. the path must still name the open file, unchanged since it was opened
+// One confirmed change, made all or nothing, only on the file the screen was
+// built from, and by one sgedit at a time:
+//  1. the state directory's parts are there and the user's alone, and the
+//     saved game's lock is taken (another sgedit's commit is waited for a
+//     moment); everything below runs under it;
+//  2. the path must still name the open file, unchanged since it was opened
 //     or since this program's own last commit, and every byte the change
 //     overwrites must still hold the value the screen was built from;
-//  2. the whole file is copied to the backups before the first change of the
-//     run, and the old and new bytes go to a rollback journal, flushed;
-//  3. the bytes are written in as few writes as their layout allows, then
-//     flushed;
-//  4. the path must still name the open file, with its length unchanged;
-//     only then is the journal marked spent (the moment the change is made).
-// A failure in 3 or 4 writes the old bytes back. A journal left by a commit
-// that was cut short is undone when the file is opened again.
+//  3. the first commit after an open backs the whole file up, unless the
+//     newest backup holds the same bytes; the old and new bytes, with the
+//     file's identity and the digest of its whole content, go to a rollback
+//     journal, flushed;
+//  4. right before the first write, the file's status and the pages to be
+//     written are checked again;
+//  5. the bytes are written in as few writes as their layout allows, the
+//     file flushed, and its status after the flush must be the one its
+//     writes left, the written bytes read back as written; only then is the
+//     journal marked spent (the moment the change is made).
+// A failure in 5 writes the old bytes back. A journal left by a commit that
+// was cut short is undone when the file is opened again, when the file is
+// still the very one it was cut short in.
 #pragma once
 
 #include <string>
@@ -25,13 +33,16 @@ namespace sgedit {
 enum class CommitResult {
   kWritten,
   // Nothing was written:
-  kFileChanged,  // the file was replaced or changed since it was opened
-  kUnreadable,   // a read failed, so the screen may have shown wrong values
-  kOutsideFile,  // a byte lies outside the file
-  kNoBackup,     // the backup could not be written
-  kNoJournal,    // the journal could not be written
-  // The writes failed, or the file was replaced while they ran:
-  kRolledBack,     // the old bytes are back
+  kFileChanged,     // the file was replaced or changed since it was opened
+  kUnreadable,      // a read failed, so the screen may have shown wrong values
+  kOutsideFile,     // a byte lies outside the file
+  kBusy,            // another sgedit was changing the saved game all the while
+  kUnsafeStateDir,  // a directory of the state directory is not the user's alone
+  kNoLock,          // the lock could not be taken
+  kNoBackup,        // the backup could not be written
+  kNoJournal,       // the journal could not be written
+  // The writes failed, or the file was changed while they ran:
+  kRolledBack,     // the old bytes are back, as read back from the file
   kLeftForRepair,  // the old bytes could not be written back; the journal stays
 };
 
@@ -40,38 +51,12 @@ struct CommitOutcome {
       : result(r), reason(std::move(why)), directory(std::move(dir)) {}
 
   CommitResult result;
-  // The system's reason, when there is one.
+  // The system's reason, when there is one; what makes the directory unsafe.
   std::string reason;
-  // The state directory's part that could not be written (kNoBackup, kNoJournal).
+  // The state directory's part that could not be used.
   std::string directory;
 };
 
 CommitOutcome CommitChanges(SaveGame& save_game, StateStore& state, const ChangeSet& changes);
-
-enum class RepairResult {
-  kNothingToRepair,
-  kUndone,     // an unfinished change was undone
-  kLeftAlone,  // a journal is there, but the file has changed otherwise since
-  kFailed,     // undoing it failed; the journal stays
-};
-
-struct RepairOutcome {
-  RepairOutcome(RepairResult r, std::string why = "") : result(r), reason(std::move(why)) {}
-
-  RepairResult result;
-  std::string reason;
-};
-
-// Looks for the journal of a commit to this file that was cut short. When
-// every byte it names holds its old or its new value, the old ones are
-// written back and the journal is removed. Call right after opening.
-RepairOutcome RepairUnfinishedCommit(SaveGame& save_game, const StateStore& state);
-
-// Whether a journal of an unfinished commit to this file is waiting.
-bool HasUnfinishedCommit(const SaveGame& save_game, const StateStore& state);
-
-// Removes the journal files this run's commits left spent; call when the
-// saved game is closed. A journal that still describes a change is kept.
-void RemoveSpentJournals(StateStore& state, FileIo& io);
 
 }  // namespace sgedit

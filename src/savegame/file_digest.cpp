@@ -15,6 +15,10 @@ constexpr int64_t kReadBlock = 1 << 20;
 
 }  // namespace
 
+uint64_t HashBytes(std::span<const uint8_t> bytes, uint64_t seed) {
+  return XXH3_64bits_withSeed(bytes.data(), bytes.size(), seed);
+}
+
 uint64_t HashPage(int64_t page, std::span<const uint8_t> bytes) {
   return XXH3_64bits_withSeed(bytes.data(), bytes.size(), static_cast<XXH64_hash_t>(page));
 }

@@ -17,6 +17,9 @@ namespace sgedit {
 
 inline constexpr int64_t kDigestPageSize = 4096;
 
+// A 64-bit XXH3 hash of bytes, for checksums.
+uint64_t HashBytes(std::span<const uint8_t> bytes, uint64_t seed = 0);
+
 // The hash of page number `page`; bytes are the page as the file holds it:
 // kDigestPageSize of them, fewer for the last page of the file.
 uint64_t HashPage(int64_t page, std::span<const uint8_t> bytes);

@@ -9,6 +9,11 @@ platform::Failure FileIo::OpenExisting(const std::string& path, platform::Access
   return platform::OpenExisting(path, access, file);
 }
 
+platform::Failure FileIo::OpenOwnFile(const std::string& path, platform::Access access,
+                                      platform::File& file) {
+  return platform::OpenOwnFile(path, access, file);
+}
+
 platform::Failure FileIo::CreateNew(const std::string& path, platform::File& file) {
   return platform::CreateNew(path, file);
 }
@@ -25,7 +30,45 @@ platform::IoResult FileIo::WriteAt(const platform::File& file, const void* buffe
 
 platform::Failure FileIo::Flush(const platform::File& file) { return platform::Flush(file); }
 
+platform::Failure FileIo::TryLock(const platform::File& file, bool& locked) {
+  return platform::TryLock(file, locked);
+}
+
+std::optional<platform::FileStatus> FileIo::StatusOf(const platform::File& file) {
+  return platform::StatusOf(file);
+}
+
+std::optional<platform::FileStatus> FileIo::StatusOfPath(const std::string& path) {
+  return platform::StatusOfPath(path);
+}
+
 platform::Failure FileIo::RemoveFile(const std::string& path) { return platform::RemoveFile(path); }
+
+platform::Failure FileIo::RenameFile(const std::string& from, const std::string& to) {
+  return platform::RenameFile(from, to);
+}
+
+platform::Failure FileIo::CheckOwnDirectory(const std::string& dir) {
+  return platform::CheckOwnDirectory(dir);
+}
+
+platform::Failure FileIo::MakeDirectory(const std::string& dir, bool& created) {
+  return platform::MakeDirectory(dir, created);
+}
+
+platform::Failure FileIo::MakeDirectories(const std::string& dir) {
+  return platform::MakeDirectories(dir);
+}
+
+platform::Failure FileIo::FlushDirectory(const std::string& dir) {
+  return platform::FlushDirectory(dir);
+}
+
+std::vector<platform::DirectoryEntry> FileIo::ListDirectory(const std::string& dir) {
+  return platform::ListDirectory(dir);
+}
+
+std::string FileIo::AbsolutePath(const std::string& path) { return platform::AbsolutePath(path); }
 
 platform::Failure FileIo::ReadFully(const platform::File& file, void* buffer, size_t size,
                                     int64_t offset) {

@@ -1,10 +1,12 @@
-// The calls through which the saved game, its journal and its backups are
-// opened, read, written, flushed and removed. The editor uses the system's
+// Every call through which the saved game, its journal, its lock and its
+// backups reach the file system: opening, reading, writing, flushing,
+// locking, statuses, names and directories. The editor uses the system's
 // own; tests put a FileIo in between that makes a chosen call fail on a real
 // file, or that watches every write.
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "platform/file_system.h"
 
@@ -17,13 +19,25 @@ class FileIo {
   virtual ~FileIo() = default;
   virtual platform::Failure OpenExisting(const std::string& path, platform::Access access,
                                          platform::File& file);
+  virtual platform::Failure OpenOwnFile(const std::string& path, platform::Access access,
+                                        platform::File& file);
   virtual platform::Failure CreateNew(const std::string& path, platform::File& file);
   virtual platform::IoResult ReadAt(const platform::File& file, void* buffer, size_t size,
                                     int64_t offset);
   virtual platform::IoResult WriteAt(const platform::File& file, const void* buffer, size_t size,
                                      int64_t offset);
   virtual platform::Failure Flush(const platform::File& file);
+  virtual platform::Failure TryLock(const platform::File& file, bool& locked);
+  virtual std::optional<platform::FileStatus> StatusOf(const platform::File& file);
+  virtual std::optional<platform::FileStatus> StatusOfPath(const std::string& path);
   virtual platform::Failure RemoveFile(const std::string& path);
+  virtual platform::Failure RenameFile(const std::string& from, const std::string& to);
+  virtual platform::Failure CheckOwnDirectory(const std::string& dir);
+  virtual platform::Failure MakeDirectory(const std::string& dir, bool& created);
+  virtual platform::Failure MakeDirectories(const std::string& dir);
+  virtual platform::Failure FlushDirectory(const std::string& dir);
+  virtual std::vector<platform::DirectoryEntry> ListDirectory(const std::string& dir);
+  virtual std::string AbsolutePath(const std::string& path);
 
   // Reads as much of [offset, offset + size) as the file holds, going on after
   // short reads; the rest of the buffer is zeroed. Gives the failure, if any.

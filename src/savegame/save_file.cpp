@@ -9,7 +9,7 @@ platform::Failure SaveGame::OpenSaveGame(const std::string& path, platform::Acce
   CloseSaveGame();
   platform::File file;
   if (auto failure = io_.OpenExisting(path, access, file)) return failure;
-  const auto status = platform::StatusOf(file);
+  const auto status = io_.StatusOf(file);
   if (!status) return "The system gave no status of the file";
   if (status->length > kLargestSaveGame) return "File too large for a saved game";
   file_ = std::move(file);
@@ -17,6 +17,7 @@ platform::Failure SaveGame::OpenSaveGame(const std::string& path, platform::Acce
   length_ = static_cast<int32_t>(status->length);
   known_status_ = *status;
   known_digest_.reset();
+  opened_content_backed_up_ = false;
   read_failure_.reset();
   return std::nullopt;
 }
@@ -27,11 +28,12 @@ void SaveGame::CloseSaveGame() {
   length_ = 0;
   known_status_ = {};
   known_digest_.reset();
+  opened_content_backed_up_ = false;
   cache_start_ = -1;
 }
 
 platform::Failure SaveGame::RememberStatus() {
-  const auto status = platform::StatusOf(file_);
+  const auto status = io_.StatusOf(file_);
   if (!status) return "The system gave no status of the file";
   known_status_ = *status;
   return std::nullopt;

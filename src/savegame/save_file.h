@@ -73,6 +73,12 @@ class SaveGame {
   const std::optional<uint64_t>& KnownDigest() const { return known_digest_; }
   void SetKnownDigest(std::optional<uint64_t> digest) { known_digest_ = digest; }
 
+  // Whether the file as it was opened is known to be among its backups: the
+  // first commit after each open backs it up unless the newest backup holds
+  // the same bytes.
+  bool OpenedContentBackedUp() const { return opened_content_backed_up_; }
+  void MarkOpenedContentBackedUp() { opened_content_backed_up_ = true; }
+
   FileIo& Io() const { return io_; }
   const platform::File& File() const { return file_; }
 
@@ -88,6 +94,7 @@ class SaveGame {
   int32_t length_ = 0;
   platform::FileStatus known_status_;
   std::optional<uint64_t> known_digest_;
+  bool opened_content_backed_up_ = false;
   platform::Failure read_failure_;
   // The aligned block of the file that holds the last byte read.
   std::vector<uint8_t> cache_ = std::vector<uint8_t>(kCacheSize);

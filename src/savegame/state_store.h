@@ -1,9 +1,11 @@
 // The editor's own files, kept in the user's state directory and never in
 // the game's SAVEGAME directory (the game reads that one): the journal of a
-// commit under way and the backups of the saved games. Also remembers which
-// files have been backed up in this run.
+// commit under way, the lock that keeps two sgedits from changing one saved
+// game at once, and the backups of the saved games. Also remembers which
+// journal files this run wrote.
 #pragma once
 
+#include <chrono>
 #include <optional>
 #include <set>
 #include <string>
@@ -13,23 +15,26 @@
 
 namespace sgedit {
 
+// How long a commit waits for another sgedit's commit to the same saved game
+// to end before it gives up: commits take milliseconds, so only one stuck on
+// a slow disk or stopped in a debugger is still running then.
+inline constexpr std::chrono::milliseconds kLockWait{2000};
+
 class StateStore {
  public:
   // dir is nothing when the environment names no state directory; then no
   // commit can be made, and the commit says why.
-  explicit StateStore(std::optional<std::string> dir) : dir_(std::move(dir)) {}
+  explicit StateStore(std::optional<std::string> dir,
+                      std::chrono::milliseconds lock_wait = kLockWait)
+      : dir_(std::move(dir)), lock_wait_(lock_wait) {}
 
   const std::optional<std::string>& Dir() const { return dir_; }
-  // Both empty when there is no state directory.
+  // All empty when there is no state directory.
   std::string JournalDir() const { return Below("journal"); }
+  std::string LockDir() const { return Below("locks"); }
   std::string BackupDir() const { return Below("backups"); }
 
-  bool BackedUp(const platform::FileStatus& status) const {
-    return backed_up_.count({status.device, status.file_id}) != 0;
-  }
-  void MarkBackedUp(const platform::FileStatus& status) {
-    backed_up_.insert({status.device, status.file_id});
-  }
+  std::chrono::milliseconds LockWait() const { return lock_wait_; }
 
   // The journal files this run has written, to be removed once spent.
   void RememberJournal(const std::string& path) { journals_.insert(path); }
@@ -41,7 +46,7 @@ class StateStore {
   }
 
   std::optional<std::string> dir_;
-  std::set<std::pair<uint64_t, uint64_t>> backed_up_;
+  std::chrono::milliseconds lock_wait_;
   std::set<std::string> journals_;
 };
 

@@ -11,7 +11,8 @@
 #include "editors/map/map_reveal.h"
 #include "editors/resources/resource_editor.h"
 #include "editors/unit/unit_editor.h"
-#include "savegame/commit.h"
+#include "savegame/repair.h"
+#include "shell/repair_report.h"
 #include "shell/structure_check.h"
 
 namespace sgedit {
@@ -100,15 +101,7 @@ bool App::Open(const std::string& name) {
     ShowMessage(console_, {"Could not open " + name + ":", *failure + "."});
     return false;
   }
-  const RepairOutcome repair = RepairUnfinishedCommit(save_game_, state_);
-  if (repair.result == RepairResult::kFailed) {
-    ShowMessage(console_, {"An unfinished change from an earlier run could not be undone:",
-                           repair.reason + "."});
-    return false;
-  }
-  if (repair.result == RepairResult::kUndone) {
-    ShowMessage(console_, {"An unfinished change from an earlier run was undone."});
-  }
+  if (!ReportRepair(console_, RepairUnfinishedCommit(save_game_, state_))) return false;
   return CheckSaveGame(console_, save_game_, records_);
 }
 

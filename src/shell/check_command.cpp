@@ -1,9 +1,10 @@
 #include "shell/check_command.h"
 
+#include <exception>
 #include <string_view>
 
 #include "console/escaped_text.h"
-#include "savegame/commit.h"
+#include "savegame/repair.h"
 #include "savegame/save_file.h"
 #include "savegame/structure_scan.h"
 #include "shell/check_report.h"
@@ -35,7 +36,7 @@ FileCheck CheckFile(const std::string& path, const StateStore& state) {
   check.open_failure = save_game.OpenSaveGame(path, platform::Access::kReadOnly);
   if (check.open_failure) return check;
   check.length = save_game.SaveGameLength();
-  if (state.Dir()) check.unfinished_change = HasUnfinishedCommit(save_game, state);
+  if (state.Dir()) check.journal = InspectJournal(save_game, state);
   Unseen progress;
   check.verdict = ScanSaveGame(save_game, check.records, progress);
   for (size_t i = 0; i < kMapTagLength && kSprTagOffset + int64_t(i) < check.length; ++i) {
@@ -75,7 +76,15 @@ int RunCheck(const std::vector<std::string>& files, bool json, std::ostream& out
   std::vector<FileCheck> checks;
   bool all_accepted = true;
   for (const std::string& file : files) {
-    checks.push_back(CheckFile(file, state));
+    // Whatever goes wrong with one file is that file's error, never the end
+    // of the whole check.
+    try {
+      checks.push_back(CheckFile(file, state));
+    } catch (const std::exception& e) {
+      checks.emplace_back();
+      checks.back().path = file;
+      checks.back().open_failure = std::string("The check failed: ") + e.what();
+    }
     all_accepted = all_accepted && checks.back().Accepted();
     if (!json) PrintCheckText(checks.back(), names, out);
   }

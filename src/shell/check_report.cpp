@@ -82,11 +82,79 @@ std::array<Tag, 4> TagsOf(const LocatedRecords& records) {
            {"LS_REG", records.RegTagPos}}};
 }
 
-std::string JournalLine(const std::optional<bool>& unfinished) {
-  if (!unfinished) return "unknown: no state directory (HOME or XDG_STATE_HOME)";
-  return *unfinished ? "an unfinished change is waiting in the journal; the editor undoes it "
-                       "when it opens the file"
-                     : "none waiting in the journal";
+std::string JournalLine(const std::optional<JournalInspection>& journal) {
+  if (!journal) return "unknown: no state directory (HOME or XDG_STATE_HOME)";
+  switch (journal->state) {
+    case JournalState::kNone:
+      return "none waiting in the journal";
+    case JournalState::kWouldUndo:
+      return "an unfinished change is waiting in the journal; the editor undoes it when it "
+             "opens the file";
+    case JournalState::kNothingToUndo:
+      return "a journal is waiting whose bytes all hold their old values; the editor removes "
+             "it when it opens the file";
+    case JournalState::kChangedSince:
+      return "an unfinished change is in the journal, but the file has changed since; the "
+             "editor keeps the journal aside and leaves the file as it is";
+    case JournalState::kDamaged:
+      return "a journal is waiting that cannot be decoded; the editor keeps it aside and "
+             "leaves the file as it is";
+    case JournalState::kInUse:
+      return "another sgedit is changing this saved game right now";
+    case JournalState::kUnsafeStateDir:
+      return "not looked at: " + journal->detail + "; it must be a directory only you can write";
+    case JournalState::kUnreadable:
+      break;
+  }
+  return "the journal could not be read: " + journal->detail;
+}
+
+// The journal's state as JSON names it; and whether a change that was not
+// made or undone stands in it (nothing when that cannot be told).
+struct JournalJson {
+  const char* state;
+  std::optional<bool> unfinished;
+};
+JournalJson JsonOf(const JournalInspection& journal) {
+  switch (journal.state) {
+    case JournalState::kNone:
+      return {"none", false};
+    case JournalState::kWouldUndo:
+      return {"would_undo", true};
+    case JournalState::kNothingToUndo:
+      return {"nothing_to_undo", false};
+    case JournalState::kChangedSince:
+      return {"changed_since", true};
+    case JournalState::kDamaged:
+      return {"damaged", true};
+    case JournalState::kInUse:
+      return {"in_use", true};
+    case JournalState::kUnsafeStateDir:
+      return {"unsafe_state_directory", std::nullopt};
+    case JournalState::kUnreadable:
+      break;
+  }
+  return {"unreadable", std::nullopt};
+}
+
+void WriteJournal(JsonWriter& json, const std::optional<JournalInspection>& journal) {
+  const JournalJson named = journal ? JsonOf(*journal) : JournalJson{nullptr, std::nullopt};
+  json.Key("unfinished_change");
+  if (named.unfinished) {
+    json.Bool(*named.unfinished);
+  } else {
+    json.Null();
+  }
+  json.Key("journal");
+  if (named.state != nullptr) {
+    json.String(named.state);
+  } else {
+    json.Null();
+  }
+  if (journal && !journal->detail.empty()) {
+    json.Key("journal_detail");
+    json.String(journal->detail);
+  }
 }
 
 std::string FaithText(uint8_t faith_byte, const NameTables& names) {
@@ -160,7 +228,7 @@ void PrintCheckText(const FileCheck& check, const NameTables& names, std::ostrea
     if (tag.pos != 0) out << "  " << tag.name << " at " << tag.pos << "\n";
   }
   if (check.Accepted()) PrintAccepted(check, names, out);
-  out << "  unfinished change: " << JournalLine(check.unfinished_change) << "\n";
+  out << "  unfinished change: " << JournalLine(check.journal) << "\n";
 }
 
 namespace {
@@ -312,12 +380,7 @@ void WriteFile(JsonWriter& json, const FileCheck& check, const NameTables& names
   }
   json.EndObject();
   if (check.Accepted()) WriteAccepted(json, check, names);
-  json.Key("unfinished_change");
-  if (check.unfinished_change) {
-    json.Bool(*check.unfinished_change);
-  } else {
-    json.Null();
-  }
+  WriteJournal(json, check.journal);
   json.EndObject();
 }
 

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "platform/file_system.h"
+#include "savegame/repair.h"
 #include "savegame/structure_scan.h"
 #include "vocabulary/name_tables.h"
 
@@ -27,7 +28,7 @@ struct FileCheck {
   // The name in each of verdict.cities, as the file holds it.
   std::vector<std::string> city_names;
   // Nothing when there is no state directory to look in.
-  std::optional<bool> unfinished_change;
+  std::optional<JournalInspection> journal;
 
   bool Accepted() const { return !open_failure && verdict.result == ScanResult::kAccepted; }
 };

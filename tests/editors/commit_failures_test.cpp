@@ -12,7 +12,9 @@
 #include "editors/map/map_reveal.h"
 #include "editors/resources/resource_editor.h"
 #include "editors/unit/unit_editor.h"
+#include "savegame/backup.h"
 #include "savegame/commit.h"
+#include "savegame/repair.h"
 #include "savegame/structure_scan.h"
 #include "testing/failing_disk.h"
 #include "testing/savegame_builder.h"
@@ -109,7 +111,7 @@ class CommitFailuresTest : public ::testing::Test {
   bool JournalLeft() const {
     SaveGame again;
     EXPECT_EQ(again.OpenSaveGame(path_), std::nullopt);
-    return HasUnfinishedCommit(again, state_);
+    return InspectJournal(again, state_).state == JournalState::kWouldUndo;
   }
 
   // Opens the file again on a sound disk, as the next run would.
@@ -134,7 +136,8 @@ class CommitFailuresTest : public ::testing::Test {
 
 TEST_F(CommitFailuresTest, EveryStepThatFailsLeavesTheFileAsItWasAndSaysSo) {
   const std::string journal_dir = state_.JournalDir();
-  const std::string backup_dir = state_.BackupDir();
+  const std::string backup_dir = BackupFolder(SystemFileIo(), state_, path_);
+  const std::string lock_dir = state_.LockDir();
   const std::string rolled_back = "The saved game was left as it was.";
   struct Case {
     const char* step;
@@ -153,6 +156,22 @@ TEST_F(CommitFailuresTest, EveryStepThatFailsLeavesTheFileAsItWasAndSaysSo) {
        {Target::kBackup, Call::kWrite},
        {"Nothing was written: the saved game could not be backed up in", backup_dir,
         "No space left on device.", "Press any key to continue"}},
+      {"backup rename",
+       {Target::kBackup, Call::kRename, 1, false, EIO},
+       {"Nothing was written: the saved game could not be backed up in", backup_dir,
+        "Input/output error.", "Press any key to continue"}},
+      {"backup directory flush",
+       {Target::kBackup, Call::kFlushDirectory, 1, false, EIO},
+       {"Nothing was written: the saved game could not be backed up in", backup_dir,
+        "Input/output error.", "Press any key to continue"}},
+      {"journal directory creation",
+       {Target::kJournal, Call::kMakeDirectory, 1, false, EACCES},
+       {"Nothing was written: the journal could not be written in", journal_dir,
+        "Permission denied.", "Press any key to continue"}},
+      {"lock",
+       {Target::kLock, Call::kLock, 1, false, ENOLCK},
+       {"Nothing was written: the saved game could not be locked in", lock_dir,
+        "No locks available.", "Press any key to continue"}},
       {"first data write",
        {Target::kSaveGame, Call::kWrite},
        {"The changes could not be written to the saved game:", "No space left on device.",
@@ -170,6 +189,12 @@ TEST_F(CommitFailuresTest, EveryStepThatFailsLeavesTheFileAsItWasAndSaysSo) {
     for (const Editor& editor : Editors()) {
       io_.Reset();
       io_.faults = {c.fault};
+      // Every step from the start: the directories are made again, and the
+      // file is backed up again.
+      for (const auto& part : std::filesystem::directory_iterator(state_dir_.path())) {
+        std::filesystem::remove_all(part.path());
+      }
+      ASSERT_EQ(save_.OpenSaveGame(path_), std::nullopt);
       state_ = StateStore(state_dir_.path());
       EXPECT_EQ(RunToFailure(editor), c.rows) << editor.name << ", " << c.step;
       EXPECT_EQ(ReadFileBytes(path_), original_) << editor.name << ", " << c.step;
@@ -182,8 +207,9 @@ TEST_F(CommitFailuresTest, EveryStepThatFailsLeavesTheFileAsItWasAndSaysSo) {
 TEST_F(CommitFailuresTest, WhenTheOldBytesCannotGoBackTheJournalStaysAndTheNextOpenRepairs) {
   for (const Editor& editor : Editors()) {
     io_.Reset();
-    // The writes land, every flush fails: the rollback cannot be made durable.
-    io_.faults = {{Target::kSaveGame, Call::kFlush, 1, true, EIO}};
+    // The writes land, the flush fails, and so does every write after it.
+    io_.faults = {{Target::kSaveGame, Call::kFlush, 1, true, EIO},
+                  {Target::kSaveGame, Call::kWrite, 1, true, EIO, Call::kFlush}};
     const std::vector<std::string> rows = RunToFailure(editor);
     EXPECT_EQ(rows[2],
               "The saved game may be partly changed; it will be repaired when next opened.")

@@ -1,19 +1,20 @@
 // The commit as a transaction on real files: it writes only on the file the
-// screen was built from, backs it up first, journals every byte, and a
-// journal left behind is undone on the next open only when it fits the file.
+// screen was built from, by one sgedit at a time, after a backup and a
+// flushed journal, and tells the truth about what the file holds after a
+// failure.
 #include "savegame/commit.h"
 
 #include <gtest/gtest.h>
 
 #include <chrono>
-#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <functional>
 #include <thread>
 
 #include "savegame/backup.h"
-#include "savegame/journal.h"
+#include "savegame/journal_file.h"
+#include "savegame/repair.h"
 #include "testing/failing_disk.h"
 #include "testing/test_support.h"
 
@@ -23,12 +24,17 @@ namespace {
 using testing::FailingIo;
 using testing::ReadFileBytes;
 using testing::TempDir;
+using testing::WriteFileBytes;
+using Target = FailingIo::Target;
+using Call = FailingIo::Call;
 
-void WriteFile(const std::string& path, const std::string& bytes) {
-  std::ofstream(path, std::ios::binary) << bytes;
+// Writes over the file's bytes in place, as the game saves: the same file,
+// the same length, newer times.
+void GameSavesInPlace(const std::string& path, const std::string& bytes) {
+  std::fstream(path, std::ios::in | std::ios::out | std::ios::binary) << bytes;
 }
 
-std::vector<std::string> Names(const std::string& dir) {
+std::vector<std::string> NamesIn(const std::string& dir) {
   std::vector<std::string> names;
   std::error_code error;
   for (const auto& entry : std::filesystem::directory_iterator(dir, error)) {
@@ -41,7 +47,7 @@ std::vector<std::string> Names(const std::string& dir) {
 class CommitTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    WriteFile(path_, "abcdefgh");
+    WriteFileBytes(path_, "abcdefgh");
     ASSERT_EQ(save_.OpenSaveGame(path_), std::nullopt);
   }
 
@@ -52,9 +58,13 @@ class CommitTest : public ::testing::Test {
     return change;
   }
 
+  std::string BackupFolderOf(const std::string& path) {
+    return BackupFolder(io_, state_, path);
+  }
+
   TempDir dir_;
   TempDir state_dir_;
-  StateStore state_{state_dir_.path()};
+  StateStore state_{state_dir_.path(), std::chrono::milliseconds(50)};
   std::string path_ = dir_.Path("GAME1.SAV");
   FailingIo io_;
   SaveGame save_{io_};
@@ -65,21 +75,66 @@ TEST_F(CommitTest, WritesTheBytesAfterABackupAndLeavesNoJournal) {
   change.WriteWord(4, -2, 0x6665);
   EXPECT_EQ(CommitChanges(save_, state_, change).result, CommitResult::kWritten);
   EXPECT_EQ(ReadFileBytes(path_), "abZd\xFE\xFFgh");
-  EXPECT_FALSE(HasUnfinishedCommit(save_, state_));
+  EXPECT_EQ(InspectJournal(save_, state_).state, JournalState::kNone);
   RemoveSpentJournals(state_, io_);
-  EXPECT_TRUE(Names(state_.JournalDir()).empty()) << "the spent journal is removed at the close";
-  const auto backups = Names(state_.BackupDir());
+  EXPECT_TRUE(NamesIn(state_.JournalDir()).empty()) << "the spent journal is removed at the close";
+  const auto backups = ListBackups(io_, BackupFolderOf(path_), "GAME1.SAV");
   ASSERT_EQ(backups.size(), 1u);
-  EXPECT_EQ(backups[0].rfind("GAME1.SAV.", 0), 0u) << backups[0];
-  EXPECT_EQ(ReadFileBytes(state_.BackupDir() + "/" + backups[0]), "abcdefgh");
+  EXPECT_EQ(ReadFileBytes(backups[0].path), "abcdefgh");
 
   // The program's own commit is no change by another: the next one goes on,
-  // and the file is backed up once a run.
+  // without another backup.
   ChangeSet next;
   next.Write(0, 'A', 'a');
   EXPECT_EQ(CommitChanges(save_, state_, next).result, CommitResult::kWritten);
   EXPECT_EQ(ReadFileBytes(path_), "AbZd\xFE\xFFgh");
-  EXPECT_EQ(Names(state_.BackupDir()).size(), 1u);
+  EXPECT_EQ(ListBackups(io_, BackupFolderOf(path_), "GAME1.SAV").size(), 1u);
+}
+
+TEST_F(CommitTest, EachOpenBacksUpWhatTheNewestBackupDoesNotHold) {
+  const auto commit_after_open = [&](char value) {
+    ASSERT_EQ(save_.OpenSaveGame(path_), std::nullopt);
+    ChangeSet change;
+    change.Write(7, value);
+    ASSERT_EQ(CommitChanges(save_, state_, change).result, CommitResult::kWritten);
+  };
+  commit_after_open('1');
+  // Opened again as the commit left it: the newest backup is of the bytes
+  // before that commit, so these are backed up too.
+  commit_after_open('2');
+  GameSavesInPlace(path_, "SAVED");
+  commit_after_open('3');
+  std::vector<std::string> held;
+  for (const BackupCopy& copy : ListBackups(io_, BackupFolderOf(path_), "GAME1.SAV")) {
+    held.push_back(ReadFileBytes(copy.path));
+  }
+  EXPECT_EQ(held, (std::vector<std::string>{"SAVEDfg2", "abcdefg1", "abcdefgh"}));
+}
+
+TEST_F(CommitTest, EverySavedGameKeepsItsNewestBackupsWhateverTheClockSays) {
+  TempDir other_game;
+  const std::string other_path = other_game.Path("GAME1.SAV");
+  WriteFileBytes(other_path, "abcdXXXX");
+  const std::string folder = BackupFolderOf(path_);
+  ASSERT_NE(folder, BackupFolderOf(other_path)) << "two games' GAME1.SAV share no folder";
+  std::filesystem::create_directories(folder);
+  // Copies stamped in the future (the clock went back since), twelve of them
+  // in one second, and more than are kept.
+  for (int n = 1; n <= 25; ++n) {
+    WriteFileBytes(folder + "/GAME1.SAV.20991231-235959." + std::to_string(n) + ".0000000000000000",
+              "old");
+  }
+  SaveGame other(io_);
+  ASSERT_EQ(other.OpenSaveGame(other_path), std::nullopt);
+  ASSERT_EQ(CommitChanges(other, state_, ZForC()).result, CommitResult::kWritten);
+  ASSERT_EQ(CommitChanges(save_, state_, ZForC()).result, CommitResult::kWritten);
+
+  const auto copies = ListBackups(io_, folder, "GAME1.SAV");
+  ASSERT_EQ(copies.size(), kKeptBackups);
+  EXPECT_EQ(copies.front().sequence, 26u);
+  EXPECT_EQ(ReadFileBytes(copies.front().path), "abcdefgh") << "the copy just made is kept";
+  EXPECT_EQ(copies.back().sequence, 7u) << "the first taken went first";
+  EXPECT_EQ(ListBackups(io_, BackupFolderOf(other_path), "GAME1.SAV").size(), 1u);
 }
 
 TEST_F(CommitTest, StretchesOfNearbyBytesGoOutAsOneWrite) {
@@ -87,36 +142,20 @@ TEST_F(CommitTest, StretchesOfNearbyBytesGoOutAsOneWrite) {
   for (int64_t p = 0; p < 8; p += 4) every_fourth.Write(p, '!');
   EXPECT_EQ(CommitChanges(save_, state_, every_fourth).result, CommitResult::kWritten);
   EXPECT_EQ(ReadFileBytes(path_), "!bcd!fgh");
-  EXPECT_EQ(io_.Count(FailingIo::Target::kSaveGame, FailingIo::Call::kWrite), 1);
-}
-
-TEST_F(CommitTest, OnlyTheNewestBackupsOfAFileAreKept) {
-  std::filesystem::create_directories(state_.BackupDir());
-  for (int day = 10; day < 35; ++day) {
-    WriteFile(state_.BackupDir() + "/GAME1.SAV.202612" + std::to_string(day) + "-120000", "old");
-  }
-  WriteFile(state_.BackupDir() + "/GAME2.SAV.20261201-120000", "other file");
-  ASSERT_EQ(CommitChanges(save_, state_, ZForC()).result, CommitResult::kWritten);
-  const auto backups = Names(state_.BackupDir());
-  EXPECT_EQ(std::count_if(backups.begin(), backups.end(),
-                          [](const std::string& n) { return n.rfind("GAME1.SAV.", 0) == 0; }),
-            static_cast<long>(kKeptBackups));
-  EXPECT_EQ(backups.front(), "GAME1.SAV.20261216-120000") << "the oldest ones went";
-  EXPECT_EQ(std::count(backups.begin(), backups.end(), "GAME2.SAV.20261201-120000"), 1);
+  EXPECT_EQ(io_.Count(Target::kSaveGame, Call::kWrite), 1);
 }
 
 TEST_F(CommitTest, NothingIsWrittenOnAFileChangedSinceItWasOpened) {
   const auto replace = [&](const std::string& bytes) {
-    WriteFile(dir_.Path("new"), bytes);
+    WriteFileBytes(dir_.Path("new"), bytes);
     testing::ReplaceFile(path_, dir_.Path("new"));
   };
   struct Case {
     const char* name;
     std::function<void()> other_program;
   } cases[] = {
-      // The game saves in place, as a DOS game does: same file, same length.
-      {"saved in place, same length", [&] { WriteFile(path_, "ABCDEFGH"); }},
-      {"saved in place, longer", [&] { WriteFile(path_, "abcdefghij"); }},
+      {"saved in place, same length", [&] { GameSavesInPlace(path_, "ABCDEFGH"); }},
+      {"saved in place, longer", [&] { WriteFileBytes(path_, "abcdefghij"); }},
       {"emptied and grown back",
        [&] {
          std::filesystem::resize_file(path_, 0);
@@ -125,7 +164,7 @@ TEST_F(CommitTest, NothingIsWrittenOnAFileChangedSinceItWasOpened) {
       {"replaced", [&] { replace("abcdefgh"); }},
   };
   for (const Case& c : cases) {
-    WriteFile(path_, "abcdefgh");
+    WriteFileBytes(path_, "abcdefgh");
     ASSERT_EQ(save_.OpenSaveGame(path_), std::nullopt);
     // Some file systems keep times in whole seconds or coarser.
     std::this_thread::sleep_for(std::chrono::milliseconds(20));
@@ -137,9 +176,137 @@ TEST_F(CommitTest, NothingIsWrittenOnAFileChangedSinceItWasOpened) {
   }
 }
 
+TEST_F(CommitTest, AGameSaveWhileTheCommitRunsIsNeverOverwritten) {
+  struct Case {
+    const char* moment;
+    Target target;
+    Call call;
+    CommitResult result;
+  } cases[] = {
+      // Between the journal's flush and the first write of the saved game.
+      {"after the journal", Target::kJournal, Call::kFlush, CommitResult::kFileChanged},
+      // After the writes' flush: the change is taken back, and the file must
+      // be opened again.
+      {"after the writes", Target::kSaveGame, Call::kFlush, CommitResult::kRolledBack},
+  };
+  for (const Case& c : cases) {
+    WriteFileBytes(path_, "abcdefgh");
+    ASSERT_EQ(save_.OpenSaveGame(path_), std::nullopt);
+    io_.Reset();
+    io_.after = [&](Target target, Call call, int n) {
+      if (target == c.target && call == c.call && n == 1) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        GameSavesInPlace(path_, "GAME");
+      }
+    };
+    EXPECT_EQ(CommitChanges(save_, state_, ZForC()).result, c.result) << c.moment;
+    io_.Reset();
+    EXPECT_EQ(ReadFileBytes(path_).substr(0, 4), c.result == CommitResult::kFileChanged
+                                                     ? "GAME"
+                                                     : std::string("GAcE"))
+        << c.moment;
+    EXPECT_EQ(CommitChanges(save_, state_, ZForC()).result, CommitResult::kFileChanged)
+        << c.moment << ": the game's save is not taken for the program's own";
+    EXPECT_EQ(InspectJournal(save_, state_).state, JournalState::kNone) << c.moment;
+  }
+}
+
+TEST_F(CommitTest, OneSgeditAtATime) {
+  // A second editor on the same file, whose commit comes while the first's
+  // journal is flushed.
+  SaveGame second(io_);
+  ASSERT_EQ(second.OpenSaveGame(path_), std::nullopt);
+  StateStore second_state(state_dir_.path(), std::chrono::milliseconds(50));
+  std::optional<CommitResult> second_result;
+  std::optional<RepairResult> open_result;
+  io_.after = [&](Target target, Call call, int n) {
+    if (target != Target::kJournal || call != Call::kFlush || n != 1) return;
+    ChangeSet ale;
+    ale.Write(6, '!', 'g');
+    second_result = CommitChanges(second, second_state, ale).result;
+    SaveGame third(io_);
+    ASSERT_EQ(third.OpenSaveGame(path_), std::nullopt);
+    open_result = RepairUnfinishedCommit(third, second_state).result;
+  };
+  EXPECT_EQ(CommitChanges(save_, state_, ZForC()).result, CommitResult::kWritten);
+  EXPECT_EQ(second_result, CommitResult::kBusy);
+  EXPECT_EQ(open_result, RepairResult::kBusy) << "a live commit is no commit cut short";
+  EXPECT_EQ(ReadFileBytes(path_), "abZdefgh");
+}
+
+TEST_F(CommitTest, AStateDirectoryThatOthersCouldTurnIsRefused) {
+  TempDir elsewhere;
+  const std::string victim = elsewhere.Path("OTHER.SAV");
+  WriteFileBytes(victim, "victim's bytes");
+  const std::string journal_dir = state_.JournalDir();
+  struct Case {
+    const char* name;
+    std::function<void()> set_up;
+    CommitResult result;
+    std::string directory;
+  } cases[] = {
+      {"a link in the journal's place",
+       [&] {
+         std::filesystem::create_directories(journal_dir);
+         std::filesystem::create_symlink(victim,
+                                         JournalPath(state_, save_.KnownStatus()));
+       },
+       CommitResult::kNoJournal, journal_dir},
+      {"a linked journal directory",
+       [&] { std::filesystem::create_directory_symlink(elsewhere.path(), journal_dir); },
+       CommitResult::kUnsafeStateDir, journal_dir},
+      {"a state directory others can write",
+       [&] {
+         std::filesystem::permissions(state_dir_.path(), std::filesystem::perms::group_write,
+                                      std::filesystem::perm_options::add);
+       },
+       CommitResult::kUnsafeStateDir, state_dir_.path()},
+  };
+  for (const Case& c : cases) {
+    std::filesystem::remove_all(journal_dir);
+    std::filesystem::permissions(state_dir_.path(), std::filesystem::perms::owner_all,
+                                 std::filesystem::perm_options::replace);
+    c.set_up();
+    const CommitOutcome outcome = CommitChanges(save_, state_, ZForC());
+    EXPECT_EQ(outcome.result, c.result) << c.name;
+    EXPECT_EQ(outcome.directory, c.directory) << c.name;
+    EXPECT_EQ(ReadFileBytes(path_), "abcdefgh") << c.name;
+    EXPECT_EQ(ReadFileBytes(victim), "victim's bytes") << c.name;
+    EXPECT_EQ(NamesIn(elsewhere.path()), std::vector<std::string>{"OTHER.SAV"}) << c.name;
+  }
+}
+
+TEST_F(CommitTest, AfterAFailedWriteTheMessageTellsWhatTheFileHolds) {
+  struct Case {
+    const char* name;
+    std::vector<FailingIo::Fault> faults;
+    CommitResult result;
+  } cases[] = {
+      // A full disk refuses the write and the write back alike, but the
+      // bytes never changed.
+      {"nothing landed", {{Target::kSaveGame, Call::kWrite, 1, true}}, CommitResult::kRolledBack},
+      {"the flush failed", {{Target::kSaveGame, Call::kFlush, 1, false, EIO}},
+       CommitResult::kRolledBack},
+      {"the new bytes landed and stay",
+       {{Target::kSaveGame, Call::kFlush, 1, false, EIO},
+        {Target::kSaveGame, Call::kWrite, 1, true, ENOSPC, Call::kFlush}},
+       CommitResult::kLeftForRepair},
+  };
+  for (const Case& c : cases) {
+    WriteFileBytes(path_, "abcdefgh");
+    ASSERT_EQ(save_.OpenSaveGame(path_), std::nullopt);
+    io_.Reset();
+    io_.faults = c.faults;
+    EXPECT_EQ(CommitChanges(save_, state_, ZForC()).result, c.result) << c.name;
+    EXPECT_EQ(ReadFileBytes(path_),
+              c.result == CommitResult::kRolledBack ? "abcdefgh" : "abZdefgh")
+        << c.name;
+  }
+}
+
 TEST_F(CommitTest, NothingIsWrittenOverAByteThatNoLongerHoldsWhatTheScreenShowed) {
   EXPECT_EQ(save_.ReadSaveByte(2), 'c');
-  WriteFile(path_, "abXdefgh");
+  WriteFileBytes(path_, "abXdefgh");
   // Even where the file's times do not tell (the status is taken as known),
   // the byte itself does.
   ASSERT_EQ(save_.RememberStatus(), std::nullopt);
@@ -165,136 +332,13 @@ TEST_F(CommitTest, WithoutAStateDirectoryNothingIsWritten) {
 }
 
 TEST_F(CommitTest, AReadFailureSinceTheOpenStopsEveryCommit) {
-  io_.faults = {{FailingIo::Target::kSaveGame, FailingIo::Call::kRead, 1, false, EIO}};
+  io_.faults = {{Target::kSaveGame, Call::kRead, 1, false, EIO}};
   EXPECT_EQ(save_.ReadSaveByte(0), 0);
   EXPECT_EQ(save_.ReadSaveByte(0), 'a') << "a block that failed to read is not cached";
   const CommitOutcome outcome = CommitChanges(save_, state_, ZForC());
   EXPECT_EQ(outcome.result, CommitResult::kUnreadable);
   EXPECT_EQ(outcome.reason, "Input/output error");
   EXPECT_EQ(ReadFileBytes(path_), "abcdefgh");
-}
-
-class RepairTest : public CommitTest {
- protected:
-  // A journal as a commit of Z over c at offset 2 leaves it when cut short.
-  void LeaveJournal(const Journal& journal) {
-    std::filesystem::create_directories(state_.JournalDir());
-    const std::vector<uint8_t> bytes = EncodeJournal(journal);
-    std::ofstream(JournalPath(), std::ios::binary)
-        .write(reinterpret_cast<const char*>(bytes.data()),
-               static_cast<std::streamsize>(bytes.size()));
-  }
-  std::string JournalPath() const {
-    return state_.JournalDir() + "/" + JournalFileName(save_.KnownStatus());
-  }
-  Journal ZForCJournal() const {
-    const auto& s = save_.KnownStatus();
-    return {path_, s.device, s.file_id, s.length, {{2, 'c', 'Z'}, {5, 'f', 'Y'}}};
-  }
-};
-
-TEST_F(RepairTest, AnUnfinishedChangeIsUndoneWhenEveryByteHoldsItsOldOrNewValue) {
-  WriteFile(path_, "abZdefgh");  // the first byte landed, the second not
-  ASSERT_EQ(save_.RememberStatus(), std::nullopt);
-  LeaveJournal(ZForCJournal());
-  EXPECT_TRUE(HasUnfinishedCommit(save_, state_));
-  EXPECT_EQ(RepairUnfinishedCommit(save_, state_).result, RepairResult::kUndone);
-  EXPECT_EQ(ReadFileBytes(path_), "abcdefgh");
-  EXPECT_FALSE(HasUnfinishedCommit(save_, state_));
-  EXPECT_EQ(save_.ReadSaveByte(2), 'c');
-  EXPECT_EQ(CommitChanges(save_, state_, ZForC()).result, CommitResult::kWritten)
-      << "the repair is the program's own write";
-}
-
-TEST_F(RepairTest, AJournalThatDoesNotFitTheFileIsLeftAlone) {
-  struct Case {
-    const char* name;
-    std::function<void(Journal&)> change;
-    std::string file;
-  } cases[] = {
-      {"a byte holds neither value", [](Journal&) {}, "abQdefgh"},
-      {"another length", [](Journal& j) { j.length += 1; }, "abZdefgh"},
-      {"another file", [](Journal& j) { j.file_id += 1; }, "abZdefgh"},
-  };
-  for (const Case& c : cases) {
-    WriteFile(path_, c.file);
-    ASSERT_EQ(save_.RememberStatus(), std::nullopt);
-    Journal journal = ZForCJournal();
-    c.change(journal);
-    LeaveJournal(journal);
-    EXPECT_EQ(RepairUnfinishedCommit(save_, state_).result, RepairResult::kLeftAlone) << c.name;
-    EXPECT_EQ(ReadFileBytes(path_), c.file) << c.name;
-    EXPECT_TRUE(HasUnfinishedCommit(save_, state_)) << c.name;
-  }
-}
-
-TEST_F(RepairTest, ASpentOrTornJournalStandsForNothingAndIsRemovedOnOpen) {
-  WriteFile(path_, "abZdefgh");
-  ASSERT_EQ(save_.RememberStatus(), std::nullopt);
-  for (const bool spent : {true, false}) {
-    LeaveJournal(ZForCJournal());
-    std::fstream journal(JournalPath(), std::ios::in | std::ios::out | std::ios::binary);
-    if (spent) {
-      journal.write(std::string(kSpentMarkSize, '\0').data(), kSpentMarkSize);
-    } else {
-      std::filesystem::resize_file(JournalPath(), std::filesystem::file_size(JournalPath()) - 1);
-    }
-    journal.close();
-    EXPECT_FALSE(HasUnfinishedCommit(save_, state_)) << spent;
-    EXPECT_EQ(RepairUnfinishedCommit(save_, state_).result, RepairResult::kNothingToRepair);
-    EXPECT_FALSE(std::filesystem::exists(JournalPath())) << spent;
-    EXPECT_EQ(ReadFileBytes(path_), "abZdefgh") << spent;
-  }
-}
-
-TEST_F(RepairTest, AJournalThatCannotBeReadIsKeptAndTheRepairFails) {
-  WriteFile(path_, "abZdefgh");
-  ASSERT_EQ(save_.RememberStatus(), std::nullopt);
-  LeaveJournal(ZForCJournal());
-  io_.faults = {{FailingIo::Target::kJournal, FailingIo::Call::kRead, 1, true, EIO}};
-  EXPECT_TRUE(HasUnfinishedCommit(save_, state_));
-  const RepairOutcome repair = RepairUnfinishedCommit(save_, state_);
-  EXPECT_EQ(repair.result, RepairResult::kFailed);
-  EXPECT_EQ(repair.reason, "Input/output error");
-  EXPECT_TRUE(std::filesystem::exists(JournalPath())) << "a journal not read is never removed";
-  EXPECT_EQ(ReadFileBytes(path_), "abZdefgh");
-}
-
-TEST_F(RepairTest, AShorterJournalOverALongerSpentOneIsReadToItsOwnEnd) {
-  Journal longer = ZForCJournal();
-  for (int64_t p = 6; p < 8; ++p) longer.entries.push_back({p, 'g', '!'});
-  LeaveJournal(longer);
-  std::vector<uint8_t> shorter = EncodeJournal(ZForCJournal());
-  std::fstream(JournalPath(), std::ios::in | std::ios::out | std::ios::binary)
-      .write(reinterpret_cast<const char*>(shorter.data()),
-             static_cast<std::streamsize>(shorter.size()));
-  WriteFile(path_, "abZdefgh");
-  ASSERT_EQ(save_.RememberStatus(), std::nullopt);
-  EXPECT_EQ(RepairUnfinishedCommit(save_, state_).result, RepairResult::kUndone);
-  EXPECT_EQ(ReadFileBytes(path_), "abcdefgh");
-}
-
-TEST(JournalTest, ReadsBackWhatWasWrittenAndRefusesAnyDamage) {
-  const Journal journal{
-      "/games/SAVEGAME/GAME1.SAV", 2049, 77, 262144, {{131108, 0, 255}, {7, 1, 2}}};
-  const std::vector<uint8_t> bytes = EncodeJournal(journal);
-  const auto back = DecodeJournal(bytes);
-  ASSERT_TRUE(back.has_value());
-  EXPECT_EQ(back->path, journal.path);
-  EXPECT_EQ(back->device, 2049u);
-  EXPECT_EQ(back->file_id, 77u);
-  EXPECT_EQ(back->length, 262144);
-  ASSERT_EQ(back->entries.size(), 2u);
-  EXPECT_EQ(back->entries[0].offset, 131108);
-  EXPECT_EQ(back->entries[0].new_value, 255);
-  EXPECT_EQ(back->entries[1].old_value, 1);
-
-  for (size_t cut = 0; cut < bytes.size(); ++cut) {
-    EXPECT_FALSE(DecodeJournal(std::span(bytes).first(cut))) << "cut at " << cut;
-  }
-  std::vector<uint8_t> flipped = bytes;
-  flipped[20] ^= 1;
-  EXPECT_FALSE(DecodeJournal(flipped));
 }
 
 }  // namespace

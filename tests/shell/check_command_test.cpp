@@ -8,7 +8,9 @@
 #include <string>
 #include <vector>
 
+#include "savegame/file_digest.h"
 #include "savegame/journal.h"
+#include "savegame/journal_file.h"
 #include "savegame/save_file.h"
 #include "testing/savegame_builder.h"
 #include "testing/test_support.h"
@@ -203,20 +205,27 @@ TEST_F(CheckTest, ControlBytesInNamesAreEscaped) {
 
 TEST_F(CheckTest, AWaitingJournalIsReportedAndLeftAlone) {
   const std::string path = Write("GAME1.SAV", testing::BuildStandardGame().image);
-  const std::string before = ReadFileBytes(path);
+  const std::string original = ReadFileBytes(path);
   std::string journal_path;
   {
     SaveGame save_game;
     ASSERT_EQ(save_game.OpenSaveGame(path), std::nullopt);
+    uint64_t digest = 0;
+    ASSERT_EQ(DigestOfFile(SystemFileIo(), save_game.File(), save_game.SaveGameLength(), digest),
+              std::nullopt);
+    // The commit of a Z at offset 8 was cut short after its write.
+    std::fstream(path, std::ios::in | std::ios::out | std::ios::binary).seekp(8).put('Z');
     const platform::FileStatus& status = save_game.KnownStatus();
     std::filesystem::create_directories(state_.store.JournalDir());
-    journal_path = state_.store.JournalDir() + "/" + JournalFileName(status);
-    const Journal journal{path, status.device, status.file_id, status.length, {{8, 0, 'Z'}}};
+    journal_path = JournalPath(state_.store, status);
+    const Journal journal{path,          status.device, status.file_id, status.born_ns,
+                          status.length, digest,        {{8, uint8_t(original[8]), 'Z'}}};
     const std::vector<uint8_t> bytes = EncodeJournal(journal);
     std::ofstream(journal_path, std::ios::binary)
         .write(reinterpret_cast<const char*>(bytes.data()),
                static_cast<std::streamsize>(bytes.size()));
   }
+  const std::string before = ReadFileBytes(path);
   const std::string journal = ReadFileBytes(journal_path);
   // The editor wrote it under its own spelling of the path; any other finds it.
   const std::string other_spelling = dir_.path() + "/./GAME1.SAV";
@@ -279,7 +288,8 @@ TEST_F(CheckTest, JsonSaysTheSameAsOneDocument) {
       "faiths": [
 )" + faiths + R"(
       ],
-      "unfinished_change": false
+      "unfinished_change": false,
+      "journal": "none"
     },
     {
       "file": ")" + in_json(missing) +

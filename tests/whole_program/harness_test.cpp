@@ -8,7 +8,9 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <mutex>
 #include <optional>
+#include <set>
 
 #include "savegame/save_file.h"
 #include "savegame/structure_scan.h"
@@ -181,13 +183,58 @@ TEST(WholeProgramHarnessTest, TheReferenceScanLocatesWhatTheProgramLocates) {
   EXPECT_GT(rejected, 0);
 }
 
-// Puts every byte one place further on than the program asked.
+// Puts every byte of a saved game one place further on than the program
+// asked, yet reads back what the program wrote where it asked, as a cache
+// in front of a misdirecting disk would: the program cannot see the fault.
 class ShiftingIo : public FileIo {
  public:
+  platform::Failure OpenOwnFile(const std::string& path, platform::Access access,
+                                platform::File& file) override {
+    auto failure = FileIo::OpenOwnFile(path, access, file);
+    if (!failure) own_.insert(file.Handle());
+    return failure;
+  }
+  platform::Failure CreateNew(const std::string& path, platform::File& file) override {
+    auto failure = FileIo::CreateNew(path, file);
+    if (!failure) own_.insert(file.Handle());
+    return failure;
+  }
+  platform::Failure OpenExisting(const std::string& path, platform::Access access,
+                                 platform::File& file) override {
+    auto failure = FileIo::OpenExisting(path, access, file);
+    if (!failure) own_.erase(file.Handle());
+    return failure;
+  }
+  platform::IoResult ReadAt(const platform::File& file, void* buffer, size_t size,
+                            int64_t offset) override {
+    const platform::IoResult got = FileIo::ReadAt(file, buffer, size, offset);
+    if (own_.count(file.Handle()) != 0) return got;
+    std::lock_guard lock(mutex_);
+    auto* bytes = static_cast<uint8_t*>(buffer);
+    const auto& asked = asked_[file.Handle()];
+    for (auto at = asked.lower_bound(offset);
+         at != asked.end() && at->first < offset + static_cast<int64_t>(got.done); ++at) {
+      bytes[at->first - offset] = at->second;
+    }
+    return got;
+  }
   platform::IoResult WriteAt(const platform::File& file, const void* buffer, size_t size,
                              int64_t offset) override {
-    return FileIo::WriteAt(file, buffer, size, offset + 1);
+    if (own_.count(file.Handle()) != 0) return FileIo::WriteAt(file, buffer, size, offset);
+    const platform::IoResult put = FileIo::WriteAt(file, buffer, size, offset + 1);
+    std::lock_guard lock(mutex_);
+    for (size_t i = 0; i < put.done; ++i) {
+      asked_[file.Handle()][offset + static_cast<int64_t>(i)] =
+          static_cast<const uint8_t*>(buffer)[i];
+    }
+    return put;
   }
+
+ private:
+  std::set<intptr_t> own_;  // the journal, the lock, the backups
+  std::mutex mutex_;        // the scan reads on two threads
+  // What the program wrote where, file by file.
+  std::map<intptr_t, std::map<int64_t, uint8_t>> asked_;
 };
 
 // Writes what the program asked, and one more byte at the end of the file.

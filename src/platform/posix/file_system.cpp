@@ -3,10 +3,12 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <climits>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
@@ -42,6 +44,37 @@ FileStatus StatusFrom(const struct stat& info) {
   return status;
 }
 
+// The creation time, from statx where the system has it (Linux); 0 elsewhere
+// or where the file system keeps none.
+int64_t BirthTime([[maybe_unused]] int dir_fd, [[maybe_unused]] const char* path,
+                  [[maybe_unused]] int flags) {
+#if defined(STATX_BTIME)
+  struct statx info {};
+  if (statx(dir_fd, path, flags, STATX_BTIME, &info) == 0 && (info.stx_mask & STATX_BTIME) != 0) {
+    return static_cast<int64_t>(info.stx_btime.tv_sec) * 1'000'000'000 + info.stx_btime.tv_nsec;
+  }
+#endif
+  return 0;
+}
+
+// Opens path with flags as OpenExisting does: a FIFO or a device neither
+// blocks the open nor is taken.
+Failure OpenRegular(const std::string& path, int flags, File& file) {
+  file.Close();
+  const int fd = open(path.c_str(), flags | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+  // A directory opened for writing fails before fstat could tell.
+  if (fd < 0) return errno == EISDIR ? Failure(kNotRegular) : Reason(errno);
+  File opened(fd);
+  struct stat info {};
+  if (fstat(fd, &info) != 0) return Reason(errno);
+  if (!S_ISREG(info.st_mode)) return kNotRegular;
+  if (fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK) != 0) return Reason(errno);
+  file = std::move(opened);
+  return std::nullopt;
+}
+
+int AccessFlags(Access access) { return access == Access::kReadWrite ? O_RDWR : O_RDONLY; }
+
 struct DirCloser {
   void operator()(DIR* dir) const { closedir(dir); }
 };
@@ -56,29 +89,35 @@ void File::Close() {
 }
 
 Failure OpenExisting(const std::string& path, Access access, File& file) {
-  file.Close();
-  // Non-blocking, so that a FIFO or a device cannot hang the open; fstat then
-  // turns away everything that is not a regular file.
-  const int flags =
-      (access == Access::kReadWrite ? O_RDWR : O_RDONLY) | O_NONBLOCK | O_NOCTTY | O_CLOEXEC;
-  const int fd = open(path.c_str(), flags);
-  // A directory opened for writing fails before fstat could tell.
-  if (fd < 0) return errno == EISDIR ? Failure(kNotRegular) : Reason(errno);
-  File opened(fd);
-  struct stat info {};
-  if (fstat(fd, &info) != 0) return Reason(errno);
-  if (!S_ISREG(info.st_mode)) return kNotRegular;
-  if (fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK) != 0) return Reason(errno);
-  file = std::move(opened);
-  return std::nullopt;
+  return OpenRegular(path, AccessFlags(access), file);
+}
+
+Failure OpenOwnFile(const std::string& path, Access access, File& file) {
+  return OpenRegular(path, AccessFlags(access) | O_NOFOLLOW, file);
 }
 
 Failure CreateNew(const std::string& path, File& file) {
   file.Close();
-  const int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOCTTY | O_CLOEXEC, 0600);
+  // O_EXCL also refuses a symbolic link in the file's place, dangling or not.
+  const int fd = open(path.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOCTTY | O_CLOEXEC, 0600);
   if (fd < 0) return Reason(errno);
   file = File(fd);
   return std::nullopt;
+}
+
+Failure TryLock(const File& file, bool& locked) {
+  locked = false;
+  // flock, not fcntl: its lock belongs to the open file, so two opens within
+  // one process exclude each other too, and closing another descriptor of
+  // the same file does not drop it.
+  for (;;) {
+    if (flock(Descriptor(file), LOCK_EX | LOCK_NB) == 0) {
+      locked = true;
+      return std::nullopt;
+    }
+    if (errno == EWOULDBLOCK) return std::nullopt;
+    if (errno != EINTR) return Reason(errno);
+  }
 }
 
 IoResult ReadAt(const File& file, void* buffer, size_t size, int64_t offset) {
@@ -111,13 +150,27 @@ Failure Flush(const File& file) {
 std::optional<FileStatus> StatusOf(const File& file) {
   struct stat info {};
   if (fstat(Descriptor(file), &info) != 0) return std::nullopt;
-  return StatusFrom(info);
+  FileStatus status = StatusFrom(info);
+  status.born_ns = BirthTime(Descriptor(file), "", AT_EMPTY_PATH);
+  return status;
 }
 
 std::optional<FileStatus> StatusOfPath(const std::string& path) {
   struct stat info {};
   if (stat(path.c_str(), &info) != 0) return std::nullopt;
-  return StatusFrom(info);
+  FileStatus status = StatusFrom(info);
+  status.born_ns = BirthTime(AT_FDCWD, path.c_str(), 0);
+  return status;
+}
+
+Failure CheckOwnDirectory(const std::string& dir) {
+  struct stat info {};
+  if (lstat(dir.c_str(), &info) != 0) return errno == ENOENT ? Failure() : "cannot be looked at: " + Reason(errno);
+  if (S_ISLNK(info.st_mode)) return "is a symbolic link";
+  if (!S_ISDIR(info.st_mode)) return "is not a directory";
+  if (info.st_uid != geteuid()) return "belongs to another user";
+  if ((info.st_mode & (S_IWGRP | S_IWOTH)) != 0) return "can be written by other users";
+  return std::nullopt;
 }
 
 Failure RemoveFile(const std::string& path) {
@@ -152,6 +205,12 @@ Failure MakeDirectories(const std::string& dir) {
   return std::nullopt;
 }
 
+Failure MakeDirectory(const std::string& dir, bool& created) {
+  created = mkdir(dir.c_str(), 0700) == 0;
+  if (!created && errno != EEXIST) return Reason(errno);
+  return std::nullopt;
+}
+
 std::vector<DirectoryEntry> ListDirectory(const std::string& dir) {
   std::vector<DirectoryEntry> entries;
   std::unique_ptr<DIR, DirCloser> handle(opendir(dir.c_str()));
@@ -171,6 +230,16 @@ std::string CurrentDirectory() {
     if (getcwd(buffer.data(), buffer.size()) != nullptr) return buffer.c_str();
     if (errno != ERANGE) return ".";
   }
+}
+
+std::string AbsolutePath(const std::string& path) {
+  const size_t slash = path.rfind('/');
+  const std::string dir = slash == std::string::npos ? "." : slash == 0 ? "/" : path.substr(0, slash);
+  const std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
+  std::unique_ptr<char, decltype(&std::free)> real(realpath(dir.c_str(), nullptr), &std::free);
+  if (!real) return path;
+  const std::string resolved = real.get();
+  return resolved == "/" ? "/" + name : resolved + "/" + name;
 }
 
 std::optional<std::string> StateDirectory() {

@@ -95,6 +95,35 @@ Failure OpenExisting(const std::string& path, Access access, File& file) {
   return std::nullopt;
 }
 
+Failure OpenOwnFile(const std::string& path, Access access, File& file) {
+  file.Close();
+  const std::optional<std::wstring> wide = ToWide(path);
+  if (!wide.has_value()) return InvalidName();
+  const DWORD rights = access == Access::kReadWrite ? GENERIC_READ | GENERIC_WRITE : GENERIC_READ;
+  // The reparse point itself is opened, never what it points to, and then
+  // refused.
+  const HANDLE handle = CreateFileW(wide->c_str(), rights, kShareAll, nullptr, OPEN_EXISTING,
+                                    FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
+  if (handle == INVALID_HANDLE_VALUE) return LastFailure();
+  File opened(reinterpret_cast<intptr_t>(handle));
+  BY_HANDLE_FILE_INFORMATION info;
+  if (!GetFileInformationByHandle(handle, &info)) return LastFailure();
+  if ((info.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0) return "A link, not a file";
+  if (!IsDiskFile(handle, info.dwFileAttributes)) return NotRegular();
+  file = std::move(opened);
+  return std::nullopt;
+}
+
+Failure TryLock(const File& file, bool& locked) {
+  OVERLAPPED whole = At(0);
+  locked = LockFileEx(HandleOf(file), LOCKFILE_EXCLUSIVE_LOCK | LOCKFILE_FAIL_IMMEDIATELY, 0,
+                      MAXDWORD, MAXDWORD, &whole) != 0;
+  if (locked || GetLastError() == ERROR_LOCK_VIOLATION || GetLastError() == ERROR_IO_PENDING) {
+    return std::nullopt;
+  }
+  return LastFailure();
+}
+
 Failure CreateNew(const std::string& path, File& file) {
   file.Close();
   const std::optional<std::wstring> wide = ToWide(path);
@@ -151,6 +180,7 @@ std::optional<FileStatus> StatusOf(const File& file) {
       basic.ChangeTime.QuadPart != 0;
   status.changed_ns =
       have_change_time ? NanosecondsSinceUnixEpoch(basic.ChangeTime.QuadPart) : status.modified_ns;
+  status.born_ns = NanosecondsSinceUnixEpoch(Ticks(info.ftCreationTime));
   status.regular = IsDiskFile(handle, info.dwFileAttributes);
   status.directory = (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
   // A deleted file that is still open keeps its name until the last handle
@@ -217,6 +247,30 @@ Failure MakeDirectories(const std::string& dir) {
   return SystemMessage(error);
 }
 
+Failure CheckOwnDirectory(const std::string& dir) {
+  const std::optional<std::wstring> wide = ToWide(dir);
+  if (!wide.has_value()) return InvalidName();
+  // Who may write it is the profile directory's access list, which the
+  // directory inherits; what is checked here is that it is no link.
+  const DWORD attributes = GetFileAttributesW(wide->c_str());
+  if (attributes == INVALID_FILE_ATTRIBUTES) {
+    const DWORD error = GetLastError();
+    if (error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND) return std::nullopt;
+    return "cannot be looked at: " + SystemMessage(error);
+  }
+  if ((attributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0) return "is a link (a reparse point)";
+  if ((attributes & FILE_ATTRIBUTE_DIRECTORY) == 0) return "is not a directory";
+  return std::nullopt;
+}
+
+Failure MakeDirectory(const std::string& dir, bool& created) {
+  const std::optional<std::wstring> wide = ToWide(dir);
+  if (!wide.has_value()) return InvalidName();
+  created = CreateDirectoryW(wide->c_str(), nullptr) != 0;
+  if (!created && GetLastError() != ERROR_ALREADY_EXISTS) return LastFailure();
+  return std::nullopt;
+}
+
 std::vector<DirectoryEntry> ListDirectory(const std::string& dir) {
   std::vector<DirectoryEntry> entries;
   const std::optional<std::wstring> wide = ToWide(dir.empty() ? "." : dir);
@@ -244,6 +298,18 @@ std::string CurrentDirectory() {
   const DWORD length = GetCurrentDirectoryW(needed, wide.data());
   wide.resize(length < needed ? length : 0);
   return ToUtf8(wide);
+}
+
+std::string AbsolutePath(const std::string& path) {
+  const std::optional<std::wstring> wide = ToWide(path);
+  if (!wide.has_value()) return path;
+  const DWORD needed = GetFullPathNameW(wide->c_str(), 0, nullptr, nullptr);
+  if (needed == 0) return path;
+  std::wstring full(needed, L'\0');
+  const DWORD length = GetFullPathNameW(wide->c_str(), needed, full.data(), nullptr);
+  if (length == 0 || length >= needed) return path;
+  full.resize(length);
+  return ToUtf8(full);
 }
 
 std::optional<std::string> StateDirectory() {

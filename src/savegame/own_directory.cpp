@@ -1,0 +1,58 @@
+#include "savegame/own_directory.h"
+
+#include <vector>
+
+namespace sgedit {
+namespace {
+
+// root, then each directory below it on the way to dir.
+std::vector<std::string> Levels(const std::string& root, const std::string& dir) {
+  std::vector<std::string> levels = {root};
+  for (size_t at = root.size() + 1; at < dir.size(); ++at) {
+    at = dir.find(platform::kPathSeparator, at);
+    if (at == std::string::npos) break;
+    levels.push_back(dir.substr(0, at));
+  }
+  if (dir != root) levels.push_back(dir);
+  return levels;
+}
+
+std::string ParentOf(const std::string& dir) {
+  const size_t at = dir.find_last_of(std::string("/") + platform::kPathSeparator);
+  return at == std::string::npos || at == 0 ? dir.substr(0, at == 0 ? 1 : 0) : dir.substr(0, at);
+}
+
+std::optional<DirectoryProblem> Unsafe(FileIo& io, const std::string& level) {
+  if (auto what = io.CheckOwnDirectory(level)) return DirectoryProblem{level, *what, true};
+  return std::nullopt;
+}
+
+}  // namespace
+
+std::optional<DirectoryProblem> PrepareOwnDirectory(FileIo& io, const std::string& root,
+                                                    const std::string& dir) {
+  for (const std::string& level : Levels(root, dir)) {
+    // The state directory's own parents (~/.local/state) are the user's
+    // home's business: they are only created when missing.
+    if (level == root && !io.StatusOfPath(level)) {
+      if (auto failure = io.MakeDirectories(ParentOf(level))) return DirectoryProblem{level, *failure};
+    }
+    bool created = false;
+    if (auto failure = io.MakeDirectory(level, created)) return DirectoryProblem{level, *failure};
+    if (created) {
+      if (auto failure = io.FlushDirectory(ParentOf(level))) return DirectoryProblem{level, *failure};
+    }
+    if (auto problem = Unsafe(io, level)) return problem;
+  }
+  return std::nullopt;
+}
+
+std::optional<DirectoryProblem> CheckOwnDirectories(FileIo& io, const std::string& root,
+                                                    const std::string& dir) {
+  for (const std::string& level : Levels(root, dir)) {
+    if (auto problem = Unsafe(io, level)) return problem;
+  }
+  return std::nullopt;
+}
+
+}  // namespace sgedit

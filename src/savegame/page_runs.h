@@ -1,0 +1,62 @@
+// The pages of the saved game that a commit or a repair changes, read whole:
+// the bytes to write come from them, the bytes to compare with, and the
+// change of the file's digest (the pages' hashes before and after). Pages
+// next to each other form one run, read with one call.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "platform/file_system.h"
+#include "savegame/save_file.h"
+
+namespace sgedit {
+
+struct PageRun {
+  int64_t first = 0;  // a multiple of the digest's page size
+  std::vector<uint8_t> old_bytes;  // as read
+  std::vector<uint8_t> new_bytes;  // as the change leaves them
+
+  uint8_t& OldAt(int64_t offset) { return old_bytes[static_cast<size_t>(offset - first)]; }
+  uint8_t& NewAt(int64_t offset) { return new_bytes[static_cast<size_t>(offset - first)]; }
+};
+
+// One write: [first, first + size) of run `run`.
+struct Stretch {
+  size_t run = 0;
+  int64_t first = 0;
+  size_t size = 0;
+};
+
+enum class Side { kOld, kNew };
+
+// The changed pages and the writes of a change to the bytes at offsets (in
+// ascending order, each within the file).
+class PageRuns {
+ public:
+  PageRuns(const std::vector<int64_t>& offsets, int64_t file_length);
+
+  // Reads every run as the file holds it now; new_bytes start as a copy.
+  platform::Failure Read(SaveGame& save_game);
+  // Whether the file still holds every run's old bytes (a fresh read).
+  platform::Failure StillHoldsOld(SaveGame& save_game, bool& holds);
+
+  // The run holding each offset, asked for in ascending order, found in one pass.
+  PageRun& Holding(int64_t offset);
+
+  // Writes one side of every stretch, without a flush.
+  platform::Failure Write(SaveGame& save_game, Side side) const;
+  // Whether the stretches hold that side now (a fresh read).
+  platform::Failure Holds(SaveGame& save_game, Side side, bool& holds) const;
+
+  // What the file's digest gains when the new bytes replace the old.
+  uint64_t DigestChange() const;
+
+ private:
+  int64_t file_length_;
+  std::vector<PageRun> runs_;
+  std::vector<Stretch> stretches_;
+  size_t holding_ = 0;
+};
+
+}  // namespace sgedit

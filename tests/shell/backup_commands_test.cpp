@@ -1,0 +1,156 @@
+// sgedit --backups and --restore on real files: the list tells which copy
+// holds the file as it is, and a restore puts exactly the chosen copy back,
+// after backing the file up as it was, or changes nothing and says why.
+#include "shell/backup_commands.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <sstream>
+
+#include "savegame/backup.h"
+#include "savegame/commit.h"
+#include "savegame/journal.h"
+#include "savegame/journal_file.h"
+#include "savegame/restore.h"
+#include "savegame/save_game_lock.h"
+#include "testing/test_support.h"
+
+namespace sgedit {
+namespace {
+
+using testing::ReadFileBytes;
+using testing::TempDir;
+using testing::WriteFileBytes;
+
+class BackupCommandsTest : public ::testing::Test {
+ protected:
+  // Two commits, each after an open: backups of "abcdefgh" and "abZdefgh";
+  // the file holds "abZdefgY".
+  void SetUp() override {
+    WriteFileBytes(path_, "abcdefgh");
+    for (const auto& [offset, value] : {std::pair{2, 'Z'}, std::pair{7, 'Y'}}) {
+      SaveGame save_game;
+      ASSERT_EQ(save_game.OpenSaveGame(path_), std::nullopt);
+      ChangeSet change;
+      change.Write(offset, value);
+      ASSERT_EQ(CommitChanges(save_game, state_, change).result, CommitResult::kWritten);
+    }
+  }
+
+  std::vector<BackupCopy> Copies() {
+    return ListBackups(SystemFileIo(), BackupFolder(SystemFileIo(), state_, path_), "GAME1.SAV");
+  }
+
+  int Restore(const std::string& backup) {
+    out_.str("");
+    err_.str("");
+    return RestoreCommand(SystemFileIo(), state_, path_, backup, out_, err_);
+  }
+
+  TempDir dir_;
+  TempDir state_dir_;
+  StateStore state_{state_dir_.path(), std::chrono::milliseconds(50)};
+  std::string path_ = dir_.Path("GAME1.SAV");
+  std::ostringstream out_;
+  std::ostringstream err_;
+};
+
+TEST_F(BackupCommandsTest, TheListSaysWhichCopyHoldsTheFileAsItIs) {
+  std::ostringstream out;
+  std::ostringstream err;
+  ASSERT_EQ(Restore(Copies()[0].name), 0) << err_.str();
+  EXPECT_EQ(ListBackupsCommand(SystemFileIo(), state_, path_, out, err), 0);
+  const std::vector<BackupCopy> copies = Copies();
+  ASSERT_EQ(copies.size(), 3u);
+  std::istringstream lines(out.str());
+  std::string line;
+  std::getline(lines, line);
+  EXPECT_EQ(line, "Backups of " + path_ + " in " +
+                      BackupFolder(SystemFileIo(), state_, path_) + ", newest first:");
+  for (const BackupCopy& copy : copies) {
+    std::getline(lines, line);
+    EXPECT_EQ(line.rfind("  " + copy.name + "  ", 0), 0u) << line;
+    EXPECT_NE(line.find("  8 bytes  "), std::string::npos) << line;
+    const bool same = ReadFileBytes(copy.path) == ReadFileBytes(path_);
+    EXPECT_TRUE(line.ends_with(same ? "the same as the file now" : "differs from the file now"))
+        << line;
+  }
+}
+
+TEST_F(BackupCommandsTest, ARestorePutsTheChosenCopyBackAfterBackingUpTheFile) {
+  const std::vector<BackupCopy> before = Copies();
+  ASSERT_EQ(before.size(), 2u);
+  ASSERT_EQ(Restore(""), 0) << err_.str();
+  EXPECT_EQ(ReadFileBytes(path_), "abZdefgh") << "the newest by default";
+  std::vector<BackupCopy> after = Copies();
+  ASSERT_EQ(after.size(), 3u);
+  EXPECT_EQ(ReadFileBytes(after[0].path), "abZdefgY") << "the file as it was is backed up";
+  EXPECT_EQ(out_.str(), "Backed up " + path_ + " as it was: " + after[0].path + "\nRestored " +
+                            path_ + " from " + before[0].path + " (taken " +
+                            before[0].stamp.substr(0, 4) + "-" + before[0].stamp.substr(4, 2) +
+                            "-" + before[0].stamp.substr(6, 2) + " " +
+                            before[0].stamp.substr(9, 2) + ":" + before[0].stamp.substr(11, 2) +
+                            ":" + before[0].stamp.substr(13, 2) + ").\n");
+
+  // The oldest, by the name --backups shows or by its path; the file as it
+  // is already sits in a backup, so no other is made.
+  ASSERT_EQ(Restore(before[1].path), 0) << err_.str();
+  EXPECT_EQ(ReadFileBytes(path_), "abcdefgh");
+  EXPECT_EQ(Copies().size(), 3u);
+  EXPECT_FALSE(std::filesystem::exists(RestoreTempPath(path_)));
+}
+
+TEST_F(BackupCommandsTest, ARestoreThatCannotBeMadeChangesNothingAndSaysWhy) {
+  SaveGame open;
+  ASSERT_EQ(open.OpenSaveGame(path_), std::nullopt);
+  const std::string journal = JournalPath(state_, open.KnownStatus());
+  SaveGameLock held;
+  struct Case {
+    const char* name;
+    std::function<void()> set_up;
+    std::string backup;
+    std::string error;
+  } cases[] = {
+      {"an unknown backup", [] {}, "GAME1.SAV.20000101-000000.9.0000000000000000",
+       "sgedit: " + path_ +
+           " has no backup named 'GAME1.SAV.20000101-000000.9.0000000000000000' (sgedit "
+           "--backups " +
+           path_ + " lists them)\n"},
+      {"another sgedit at work",
+       [&] {
+         std::string failure;
+         ASSERT_EQ(held.Take(SystemFileIo(), state_, open.KnownStatus(), failure),
+                   LockResult::kTaken);
+       },
+       "", "sgedit: another sgedit is changing " + path_ + "; nothing was restored\n"},
+      {"a journal waits",
+       [&] {
+         held = SaveGameLock();
+         const auto& s = open.KnownStatus();
+         const Journal waiting{path_, s.device, s.file_id, s.born_ns, s.length, 0, {{0, 'a', '!'}}};
+         const std::vector<uint8_t> bytes = EncodeJournal(waiting);
+         WriteFileBytes(journal, std::string(bytes.begin(), bytes.end()));
+       },
+       "",
+       "sgedit: an unfinished change to " + path_ +
+           " waits in the journal; open it in sgedit first; nothing was restored\n"},
+      {"a damaged backup",
+       [&] {
+         std::filesystem::remove(journal);
+         WriteFileBytes(Copies()[0].path, "abZdefgX");
+       },
+       "", "sgedit: " + Copies()[0].path + " no longer holds the bytes it was taken with; nothing "
+           "was restored\n"},
+  };
+  for (const Case& c : cases) {
+    c.set_up();
+    EXPECT_EQ(Restore(c.backup), 1) << c.name;
+    EXPECT_EQ(err_.str(), c.error) << c.name;
+    EXPECT_EQ(ReadFileBytes(path_), "abZdefgY") << c.name;
+    EXPECT_FALSE(std::filesystem::exists(RestoreTempPath(path_))) << c.name;
+  }
+}
+
+}  // namespace
+}  // namespace sgedit
