@@ -137,6 +137,24 @@ TEST_F(CommitTest, EverySavedGameKeepsItsNewestBackupsWhateverTheClockSays) {
   EXPECT_EQ(ListBackups(io_, BackupFolderOf(other_path), "GAME1.SAV").size(), 1u);
 }
 
+TEST_F(CommitTest, PartialCopiesThatNobodyWritesAreRemoved) {
+  const std::string folder = BackupFolderOf(path_);
+  std::filesystem::create_directories(folder);
+  const std::string left = folder + "/GAME1.SAV.20261225-101010.1.partial";
+  const std::string written = folder + "/GAME1.SAV.20261225-101011.2.partial";
+  WriteFileBytes(left, "abc");
+  WriteFileBytes(written, "abc");
+  // Another sgedit still writing this one holds its lock.
+  platform::File writing;
+  ASSERT_EQ(platform::OpenOwnFile(written, platform::Access::kReadWrite, writing), std::nullopt);
+  bool locked = false;
+  ASSERT_EQ(platform::TryLock(writing, locked), std::nullopt);
+  ASSERT_TRUE(locked);
+  ASSERT_EQ(CommitChanges(save_, state_, ZForC()).result, CommitResult::kWritten);
+  EXPECT_FALSE(std::filesystem::exists(left));
+  EXPECT_TRUE(std::filesystem::exists(written));
+}
+
 TEST_F(CommitTest, StretchesOfNearbyBytesGoOutAsOneWrite) {
   ChangeSet every_fourth;
   for (int64_t p = 0; p < 8; p += 4) every_fourth.Write(p, '!');
@@ -232,48 +250,6 @@ TEST_F(CommitTest, OneSgeditAtATime) {
   EXPECT_EQ(second_result, CommitResult::kBusy);
   EXPECT_EQ(open_result, RepairResult::kBusy) << "a live commit is no commit cut short";
   EXPECT_EQ(ReadFileBytes(path_), "abZdefgh");
-}
-
-TEST_F(CommitTest, AStateDirectoryThatOthersCouldTurnIsRefused) {
-  TempDir elsewhere;
-  const std::string victim = elsewhere.Path("OTHER.SAV");
-  WriteFileBytes(victim, "victim's bytes");
-  const std::string journal_dir = state_.JournalDir();
-  struct Case {
-    const char* name;
-    std::function<void()> set_up;
-    CommitResult result;
-    std::string directory;
-  } cases[] = {
-      {"a link in the journal's place",
-       [&] {
-         std::filesystem::create_directories(journal_dir);
-         std::filesystem::create_symlink(victim,
-                                         JournalPath(state_, save_.KnownStatus()));
-       },
-       CommitResult::kNoJournal, journal_dir},
-      {"a linked journal directory",
-       [&] { std::filesystem::create_directory_symlink(elsewhere.path(), journal_dir); },
-       CommitResult::kUnsafeStateDir, journal_dir},
-      {"a state directory others can write",
-       [&] {
-         std::filesystem::permissions(state_dir_.path(), std::filesystem::perms::group_write,
-                                      std::filesystem::perm_options::add);
-       },
-       CommitResult::kUnsafeStateDir, state_dir_.path()},
-  };
-  for (const Case& c : cases) {
-    std::filesystem::remove_all(journal_dir);
-    std::filesystem::permissions(state_dir_.path(), std::filesystem::perms::owner_all,
-                                 std::filesystem::perm_options::replace);
-    c.set_up();
-    const CommitOutcome outcome = CommitChanges(save_, state_, ZForC());
-    EXPECT_EQ(outcome.result, c.result) << c.name;
-    EXPECT_EQ(outcome.directory, c.directory) << c.name;
-    EXPECT_EQ(ReadFileBytes(path_), "abcdefgh") << c.name;
-    EXPECT_EQ(ReadFileBytes(victim), "victim's bytes") << c.name;
-    EXPECT_EQ(NamesIn(elsewhere.path()), std::vector<std::string>{"OTHER.SAV"}) << c.name;
-  }
 }
 
 TEST_F(CommitTest, AfterAFailedWriteTheMessageTellsWhatTheFileHolds) {

@@ -8,6 +8,10 @@
 #include <map>
 
 #include "platform/file_system.h"
+#include "savegame/file_digest.h"
+#include "savegame/journal.h"
+#include "savegame/journal_file.h"
+#include "savegame/save_game_lock.h"
 #include "testing/savegame_builder.h"
 #include "testing/test_support.h"
 
@@ -228,6 +232,72 @@ TEST_F(AppTest, AGameSavingBesideTheEditorIsSeenAndNeverWrittenOver) {
   expected[gold] = static_cast<char>(777 & 0xFF);
   expected[gold + 1] = static_cast<char>(777 >> 8);
   EXPECT_EQ(ReadFileBytes(saves_ + "GAME1"), expected) << "the game's save stays as it was";
+}
+
+// A journal left by an earlier run: undone when it fits the file, kept
+// aside when the game saved since, and never touched while another sgedit
+// holds the saved game.
+TEST_F(AppTest, AJournalFromAnEarlierRunIsUndoneOrKeptAsideAndTheOpenSaysSo) {
+  const auto game = BuildStandardGame();
+  const std::string path = saves_ + "GAME1";
+  const std::string original(game.image.bytes().begin(), game.image.bytes().end());
+  const auto leave_cut_short_commit = [&](char game_save) {
+    testing::WriteFileBytes(path, original);
+    SaveGame save_game;
+    ASSERT_EQ(save_game.OpenSaveGame(path), std::nullopt);
+    uint64_t digest = 0;
+    ASSERT_EQ(DigestOfFile(SystemFileIo(), save_game.File(), save_game.SaveGameLength(), digest),
+              std::nullopt);
+    std::string changed = original;
+    changed[8] = 'Z';  // the commit's byte landed
+    if (game_save != 0) changed[9] = game_save;
+    {
+      std::fstream file(path, std::ios::in | std::ios::out | std::ios::binary);
+      file.write(changed.data(), static_cast<std::streamsize>(changed.size()));
+    }
+    const auto& s = save_game.KnownStatus();
+    const Journal journal{path,     s.device, s.file_id, s.born_ns, s.length, digest,
+                          {{8, static_cast<uint8_t>(original[8]), 'Z'}}};
+    std::filesystem::create_directories(state_.store.JournalDir());
+    const std::vector<uint8_t> bytes = EncodeJournal(journal);
+    testing::WriteFileBytes(JournalPath(state_.store, s), std::string(bytes.begin(), bytes.end()));
+  };
+
+  leave_cut_short_commit(0);
+  Run({keys::kEnter, " ", "q"});
+  EXPECT_EQ(RowText(When(1), 22), "An unfinished change from an earlier run was undone.");
+  EXPECT_TRUE(ShowsMenu(When(2), 1));
+  EXPECT_EQ(ReadFileBytes(path), original);
+
+  recorder_.frames.clear();
+  leave_cut_short_commit('!');
+  const std::string saved_since = ReadFileBytes(path);
+  Run({keys::kEnter, " ", " ", "q"});
+  EXPECT_EQ(RowText(When(1), 22),
+            "An unfinished change from an earlier run was found, but the saved game has");
+  EXPECT_EQ(RowText(When(1), 23), "changed since; it was left as it is.");
+  EXPECT_EQ(RowText(When(2), 22).rfind("Journal kept as ", 0), 0u) << RowText(When(2), 22);
+  EXPECT_EQ(RowText(When(2), 23), "There is no backup of this saved game.");
+  EXPECT_EQ(RowText(When(2), 24),
+            "sgedit --backups FILE lists the backups; sgedit --restore puts one back.");
+  EXPECT_TRUE(ShowsMenu(When(3), 1));
+  EXPECT_EQ(ReadFileBytes(path), saved_since);
+
+  recorder_.frames.clear();
+  leave_cut_short_commit(0);
+  SaveGame held_file;
+  ASSERT_EQ(held_file.OpenSaveGame(path), std::nullopt);
+  SaveGameLock held;
+  std::string failure;
+  std::filesystem::create_directories(state_.store.LockDir());
+  ASSERT_EQ(held.Take(SystemFileIo(), state_.store, held_file.KnownStatus(), failure),
+            LockResult::kTaken);
+  const std::string mid_commit = ReadFileBytes(path);
+  Run({keys::kEnter, " ", keys::kEsc});
+  EXPECT_EQ(RowText(When(1), 22),
+            "Another sgedit is changing this saved game; try again in a moment.");
+  EXPECT_EQ(RowText(When(2), 23), "Press <Enter> to select or <ESC> to exit.");
+  EXPECT_EQ(ReadFileBytes(path), mid_commit);
 }
 
 }  // namespace

@@ -244,6 +244,22 @@ TEST_F(CheckTest, AWaitingJournalIsReportedAndLeftAlone) {
       Has(out.str(), "  unfinished change: unknown: no state directory (HOME or XDG_STATE_HOME)"));
 }
 
+TEST_F(CheckTest, AJournalNoCommitCouldWriteIsThatFilesStateAndNeverTheEndOfTheCheck) {
+  const std::string path = Write("GAME1.SAV", testing::BuildStandardGame().image);
+  SaveGame save_game;
+  ASSERT_EQ(save_game.OpenSaveGame(path), std::nullopt);
+  const std::string journal_path = JournalPath(state_.store, save_game.KnownStatus());
+  std::filesystem::create_directories(state_.store.JournalDir());
+  testing::WriteFileBytes(journal_path, "SGEDITJ2");
+  std::filesystem::resize_file(journal_path, int64_t{64} << 30);
+  const std::string report = Check({path});
+  EXPECT_EQ(status_, 0);
+  EXPECT_TRUE(Has(report,
+                  "  unfinished change: a journal is waiting that cannot be decoded; the editor "
+                  "keeps it aside and leaves the file as it is"))
+      << report;
+}
+
 TEST_F(CheckTest, JsonSaysTheSameAsOneDocument) {
   const std::string path = Write("TAGS.SAV", testing::TagsOnlyGame(200000));
   const std::string missing = dir_.Path("NONE");
