@@ -1,11 +1,12 @@
 #!/usr/bin/env bash
-# package_test.sh BUILD VERSION MAN_PAGE: builds the .deb and the .tar.gz from
-# the build tree BUILD as `make package` does, unpacks both and checks what
-# a user and a packager get: the editor runs and tells VERSION, the man page
-# is MAN_PAGE compressed the Debian way, the copyright file is there, the
-# ncurses runtime is a computed dependency, and lintian finds no error.
+# package_test.sh BUILD VERSION MAN_PAGE LICENSE: builds the .deb and the
+# .tar.gz from the build tree BUILD as `make package` does, unpacks both and
+# checks what a user and a packager get: the editor runs and tells VERSION,
+# the man page is MAN_PAGE compressed the Debian way, the copyright file
+# states LICENSE in Debian's machine-readable format, the ncurses runtime is
+# a computed dependency, and lintian finds no error.
 set -uo pipefail
-build=$1 version=$2 man_page=$3
+build=$1 version=$2 man_page=$3 license=$4
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 fail() {
@@ -37,7 +38,19 @@ page="$work/root/usr/share/man/man1/sgedit.1.gz"
 # gzip -n: no file name (flag bit 3) and no time stamp in the header.
 read -r flags t1 t2 t3 t4 < <(od -An -tu1 -j3 -N5 "$page")
 ((!(flags & 8) && t1 + t2 + t3 + t4 == 0)) || fail "the man page keeps a name or a time (not gzip -n)"
-[[ -s "$work/root/usr/share/doc/sgedit/copyright" ]] || fail "no /usr/share/doc/sgedit/copyright"
+
+# The copyright file: one Files paragraph for everything, with the holder and
+# the whole text of LICENSE (each line indented, an empty one as " .").
+copyright="$work/root/usr/share/doc/sgedit/copyright"
+[[ -s $copyright ]] || fail "no /usr/share/doc/sgedit/copyright"
+[[ $(head -n 1 "$copyright") == "Format: https://www.debian.org/doc/packaging-manuals/copyright-format/1.0/" ]] ||
+  fail "the copyright file is not in the machine-readable format: $(head -n 1 "$copyright")"
+holder=$(sed -n 's/^Copyright (c) //p' "$license")
+grep -qx "Files: \*" "$copyright" && grep -qx "Copyright: $holder" "$copyright" ||
+  fail "the copyright file does not name '$holder' for every file: $(cat "$copyright")"
+stated=$(sed -n '/^License: Expat$/,/^$/{/^ /p}' "$copyright" | sed 's/^ //; s/^\.$//')
+[[ $stated == "$(sed '1,/^Copyright (c)/d' "$license" | sed '1{/^$/d}')" ]] ||
+  fail "the copyright file's licence text is not that of $license: $stated"
 [[ -z $(find "$work/root" -type f ! -path '*/usr/bin/sgedit' ! -path '*/usr/share/*') ]] ||
   fail "unexpected files: $(find "$work/root" -type f)"
 
