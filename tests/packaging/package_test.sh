@@ -1,12 +1,14 @@
 #!/usr/bin/env bash
-# package_test.sh BUILD VERSION MAN_PAGE LICENSE: builds the .deb and the
-# .tar.gz from the build tree BUILD as `make package` does, unpacks both and
-# checks what a user and a packager get: the editor runs and tells VERSION,
-# the man page is MAN_PAGE compressed the Debian way, the copyright file
-# states LICENSE in Debian's machine-readable format, the ncurses runtime is
-# a computed dependency, and lintian finds no error.
+# package_test.sh BUILD VERSION MAN_PAGE LICENSE hardened|plain: builds the
+# .deb and the .tar.gz from the build tree BUILD as `make package` does,
+# unpacks both and checks what a user and a packager get: the editor runs and
+# tells VERSION, the man page is MAN_PAGE compressed the Debian way, the
+# copyright file states LICENSE in Debian's machine-readable format, the
+# ncurses runtime is a computed dependency, and lintian finds no error and no
+# warning, nor (for a tree built with the hardening flags) any hardening
+# missing.
 set -uo pipefail
-build=$1 version=$2 man_page=$3 license=$4
+build=$1 version=$2 man_page=$3 license=$4 hardening=$5
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 fail() {
@@ -60,9 +62,12 @@ top="$work/$(basename "$tarball" .tar.gz)"
 [[ $("$top/bin/sgedit" --version) == "sgedit $version" ]] || fail "the tarball's sgedit does not run"
 [[ -f "$top/share/man/man1/sgedit.1.gz" ]] || fail "no man page in the tarball"
 
-# lintian's errors fail the test; its warnings are printed.
+# lintian, its notes included (the hardening tags are notes).
 command -v lintian >/dev/null || fail "lintian is not installed"
-lintian --allow-root "$deb" >"$work/lintian.log" 2>&1
+lintian --allow-root --display-info "$deb" >"$work/lintian.log" 2>&1
 cat "$work/lintian.log"
-grep -q '^E: ' "$work/lintian.log" && fail "lintian reports errors"
+grep -q '^[EW]: ' "$work/lintian.log" && fail "lintian reports errors or warnings"
+if [[ $hardening == hardened ]] && grep -q ' hardening-' "$work/lintian.log"; then
+  fail "lintian finds hardening missing"
+fi
 echo "PASS package"
