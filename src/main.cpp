@@ -12,6 +12,7 @@
 #include "platform/program_entry.h"
 #include "run_editor.h"
 #include "savegame/state_store.h"
+#include "sgedit_version.h"
 #include "shell/check_command.h"
 
 namespace {
@@ -134,7 +135,7 @@ int sgedit::ProgramMain(const std::vector<std::string>& argument_list) {
       PrintHelp();
       return 0;
     case Action::kVersion:
-      std::printf("sgedit %s\n", SGEDIT_VERSION);
+      std::printf("sgedit %s\n", sgedit::kProgramVersion);
       return 0;
     case Action::kEdit:
       break;
