@@ -50,7 +50,7 @@ WERROR ?=
 HARDENING = -DSGEDIT_HARDENING=ON
 
 .PHONY: all deps-build deps-test deps-bench deps-package build demo test asan fuzz-build fuzz \
-        bench bench-build bench-process release package install clean windows-deps windows-test-deps \
+        bench bench-build bench-process release package dist install clean windows-deps windows-test-deps \
         windows test-windows
 
 all: build
@@ -189,6 +189,12 @@ release:
 # A .deb and a .tar.gz of the editor and its man page, in $(BUILD)/packages/.
 package: deps-package build
 	cd $(BUILD) && cpack -G "DEB;TGZ" -B packages
+
+# The source release: $(BUILD)/sgedit-VERSION.tar.gz of the files git
+# tracks, as the working tree holds them (tools/make-dist), with the version
+# of CMakeLists.txt's project(), which the editor and the packages also carry.
+dist: deps-build $(BUILD)/CMakeCache.txt
+	cmake --build $(BUILD) --target dist
 
 # What `cmake --install` puts in place: the editor, its man page, the
 # copyright file and the changelog.
