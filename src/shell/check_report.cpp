@@ -47,7 +47,7 @@ std::string Quoted(std::string_view bytes) { return "\"" + EscapeControlBytes(by
 
 // An offset as the text report gives it: in decimal and, for reading beside
 // a hex dump, in hexadecimal.
-std::string Offset(int64_t pos) {
+std::string OffsetText(int64_t pos) {
   char hex[24];
   std::snprintf(hex, sizeof hex, "%llX", static_cast<unsigned long long>(pos));
   return std::to_string(pos) + " (0x" + hex + ")";
@@ -60,18 +60,18 @@ struct Rejection {
 };
 Rejection RejectionOf(const FileCheck& check) {
   const ScanVerdict& verdict = check.verdict;
-  const std::string length = Offset(check.length);
+  const std::string length = OffsetText(check.length);
   switch (verdict.result) {
     case ScanResult::kNoMap:
       if (check.map_tag_bytes.size() < 6) {
         return {kNoMapMessage, "the file ends at " + length + ", before the 6 bytes at " +
-                                   Offset(kSprTagOffset) + " that hold \"LS_SPR\""};
+                                   OffsetText(kSprTagOffset) + " that hold \"LS_SPR\""};
       }
-      return {kNoMapMessage, "at " + Offset(kSprTagOffset) + " the file holds " +
+      return {kNoMapMessage, "at " + OffsetText(kSprTagOffset) + " the file holds " +
                                  Quoted(check.map_tag_bytes) + " instead of \"LS_SPR\""};
     case ScanResult::kWrongStructure:
       return {kWrongStructureMessage, "no " + std::string(verdict.missing_tag) + " from " +
-                                          Offset(verdict.searched_from) +
+                                          OffsetText(verdict.searched_from) +
                                           " to the end of the file at " + length};
     case ScanResult::kUnreadable:
       return {std::string(kUnreadableMessage) + " " + verdict.reason + ".", ""};
@@ -107,7 +107,7 @@ std::string FaithText(uint8_t faith_byte, const NameTables& names) {
 
 std::string UseText(const RecordUse& use) {
   return use.names_faith && use.used_instead != 0
-             ? ", replaced by the later one at " + Offset(use.used_instead)
+             ? ", replaced by the later one at " + OffsetText(use.used_instead)
              : "";
 }
 
@@ -115,31 +115,33 @@ std::string CounterOffsets(const NameRun& name) {
   std::string text;
   for (int j = kAle; j <= kCrystals; ++j) {
     text += (j > kAle ? ", " : "") + std::string(kResourceCounterNames[j]) + " at " +
-            Offset(ResourceCounterOffset(name.first, j));
+            OffsetText(ResourceCounterOffset(name.first, j));
   }
   return text;
 }
 
-std::string NameAt(const NameRun& name) { return Quoted(name.text) + " at " + Offset(name.first); }
+std::string NameWithOffset(const NameRun& name) {
+  return Quoted(name.text) + " at " + OffsetText(name.first);
+}
 
 // Where Edit Resources finds the player's counters, and how: by the first
 // method, or by asking about one name and then the next.
 void PrintResources(const FileCheck& check, std::ostream& out) {
   const ResourceCheck& found = check.resources;
   if (!found.first) {
-    out << "  player name: none from " << Offset(FirstNameSearchStart(check.records))
-        << " through LS_REG at " << Offset(check.records.RegTagPos)
+    out << "  player name: none from " << OffsetText(FirstNameSearchStart(check.records))
+        << " through LS_REG at " << OffsetText(check.records.RegTagPos)
         << "; Edit Resources says \"Unable to find resources.\"\n";
     return;
   }
   if (found.first_in_players_block) {
-    out << "  player name: " << NameAt(*found.first)
+    out << "  player name: " << NameWithOffset(*found.first)
         << ", the first name after LS_PLR, found by the first method (the player's block is "
            "around it)\n"
         << "  resources: " << CounterOffsets(*found.first) << "\n";
     return;
   }
-  out << "  player name: " << NameAt(*found.first)
+  out << "  player name: " << NameWithOffset(*found.first)
       << ", the first name after LS_PLR, not found by the first method (the player's block is "
          "not around it): Edit Resources asks whether it is one of your characters\n"
       << "  resources if it is: " << CounterOffsets(*found.first) << "\n";
@@ -148,7 +150,7 @@ void PrintResources(const FileCheck& check, std::ostream& out) {
            "\"Cannot find resources.\"\n";
     return;
   }
-  out << "  next name asked about: " << NameAt(*found.next) << "\n"
+  out << "  next name asked about: " << NameWithOffset(*found.next) << "\n"
       << "  resources if it is: " << CounterOffsets(*found.next) << "\n";
 }
 
@@ -158,7 +160,7 @@ void PrintAccepted(const FileCheck& check, const NameTables& names, std::ostream
   for (size_t i = 0; i < verdict.cities.size(); ++i) {
     const AcceptedRecord& city = verdict.cities[i];
     const int32_t slot = city.faith_byte < kFaithCount ? records.CityPos[city.faith_byte + 1] : 0;
-    out << "  city record at " << Offset(city.pos) << ": " << FaithText(city.faith_byte, names)
+    out << "  city record at " << OffsetText(city.pos) << ": " << FaithText(city.faith_byte, names)
         << ", " << Quoted(check.city_names[i]) << UseText(UseOf(city, slot)) << "\n";
   }
   out << "  building records: " << verdict.building_records << " found";
@@ -169,24 +171,24 @@ void PrintAccepted(const FileCheck& check, const NameTables& names, std::ostream
   for (const AcceptedRecord& group : verdict.building_groups) {
     const int32_t slot =
         group.faith_byte < kFaithCount ? GroupOf(records, group.faith_byte + 1) : 0;
-    out << "  building group at " << Offset(group.pos) << ": " << FaithText(group.faith_byte, names)
-        << UseText(UseOf(group, slot)) << "\n";
+    out << "  building group at " << OffsetText(group.pos) << ": "
+        << FaithText(group.faith_byte, names) << UseText(UseOf(group, slot)) << "\n";
   }
   for (int f = 1; f <= kFaithCount; ++f) {
     out << "  " << names.FaithNames[f] << ": ";
     if (records.CityPos[f] != 0) {
-      out << "city at " << Offset(records.CityPos[f]);
+      out << "city at " << OffsetText(records.CityPos[f]);
     } else {
       out << "city not located (" << kNoCity << ")";
     }
     if (const int32_t group = GroupOf(records, f); group != 0) {
-      out << "; buildings from the group at " << Offset(group) << "\n    levels at ";
+      out << "; buildings from the group at " << OffsetText(group) << "\n    levels at ";
       for (int t = 1; t <= kBuildingCount; ++t) {
-        out << (t > 1 ? ", " : "") << Offset(records.BuildingLevelPos[t][f]);
+        out << (t > 1 ? ", " : "") << OffsetText(records.BuildingLevelPos[t][f]);
       }
       out << "\n    training at ";
       for (int t = 1; t <= kTrainedBuildingCount; ++t) {
-        out << (t > 1 ? ", " : "") << Offset(records.TrainingPos[t][f]);
+        out << (t > 1 ? ", " : "") << OffsetText(records.TrainingPos[t][f]);
       }
       out << "\n";
     } else {
@@ -211,9 +213,9 @@ void PrintCheckText(const FileCheck& check, const NameTables& names, std::ostrea
     out << file << ": rejected: " << rejection.message << "\n";
     if (!rejection.where.empty()) out << "  " << rejection.where << "\n";
   }
-  out << "  length: " << Offset(check.length) << " bytes\n";
+  out << "  length: " << OffsetText(check.length) << " bytes\n";
   for (const Tag& tag : TagsOf(check.records)) {
-    if (tag.pos != 0) out << "  " << tag.name << " at " << Offset(tag.pos) << "\n";
+    if (tag.pos != 0) out << "  " << tag.name << " at " << OffsetText(tag.pos) << "\n";
   }
   if (check.Accepted()) PrintAccepted(check, names, out);
   out << "  unfinished change: " << JournalLine(check.unfinished_change) << "\n";
