@@ -20,7 +20,7 @@ FUZZ_TEST_SECONDS ?= 10
 
 # What each kind of build needs. "clang-runtime" stands for the sanitizer and
 # libFuzzer runtime of the machine's clang (tools/ensure-packages finds it).
-BUILD_PACKAGES   := cmake g++ make libncurses-dev libxxhash-dev libgtest-dev
+BUILD_PACKAGES   := cmake g++ make libncurses-dev libxxhash-dev libgtest-dev dpkg-dev
 TEST_PACKAGES    := $(BUILD_PACKAGES) tmux jq clang clang-runtime groff-base mandoc dpkg-dev lintian
 BENCH_PACKAGES   := $(BUILD_PACKAGES) libbenchmark-dev
 PACKAGE_PACKAGES := $(BUILD_PACKAGES) dpkg-dev
@@ -44,8 +44,13 @@ FUZZ_FLAGS = -max_len=4096 -timeout=30 -rss_limit_mb=4096 -print_final_stats=1
 # -Werror is for the project's own checks: `make test` and CI set WERROR=ON.
 WERROR ?=
 
+# The project's own builds of the editor (build/, which `make package` packs,
+# build-release/ and build-bench/) carry Debian's hardening flags, from
+# dpkg-buildflags; a plain cmake build has only the flags its user gives.
+HARDENING = -DSGEDIT_HARDENING=ON
+
 .PHONY: all deps-build deps-test deps-bench deps-package build demo test asan fuzz-build fuzz \
-        bench bench-build bench-process release package install clean windows-deps windows-test-deps \
+        bench bench-build bench-process release package dist install clean windows-deps windows-test-deps \
         windows test-windows
 
 all: build
@@ -69,10 +74,13 @@ UNITY = -DCMAKE_UNITY_BUILD=ON
 
 # The normal build: the editor, sgedit-mkdemo and every test.
 $(BUILD)/CMakeCache.txt: | deps-build
-	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo $(UNITY) \
+	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo $(UNITY) $(HARDENING) \
 	  "-DCMAKE_CXX_FLAGS_RELWITHDEBINFO=-O2 -g1 -DNDEBUG" $(CMAKE_ARGS)
 
+# A tree configured before the hardening flags came in is given them.
 build: deps-build $(BUILD)/CMakeCache.txt
+	@grep -q '^SGEDIT_HARDENING:BOOL=ON$$' $(BUILD)/CMakeCache.txt || \
+	  cmake -S . -B $(BUILD) $(HARDENING)
 ifneq ($(WERROR),)
 	@grep -q '^SGEDIT_WERROR:BOOL=$(WERROR)$$' $(BUILD)/CMakeCache.txt || \
 	  cmake -S . -B $(BUILD) -DSGEDIT_WERROR=$(WERROR)
@@ -125,7 +133,7 @@ test: deps-test
 # The benchmarks live in a tree of their own, optimised like a release.
 $(BENCH_BUILD)/CMakeCache.txt: | deps-bench
 	cmake -S . -B $(BENCH_BUILD) -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF -DSGEDIT_BENCH=ON \
-	  -DSGEDIT_WERROR=ON $(CMAKE_ARGS)
+	  -DSGEDIT_WERROR=ON $(HARDENING) $(CMAKE_ARGS)
 
 windows-deps:
 	@./tools/ensure-packages $(WINDOWS_PACKAGES)
@@ -138,7 +146,7 @@ $(WINDOWS_BUILD)/CMakeCache.txt: | windows-deps
 
 # Cross-compiles for 64-bit Windows: $(WINDOWS_BUILD)/sgedit.exe, static
 # (it needs no DLL), its tests, and sgedit-VERSION-windows.zip with the
-# editor, the README and the copyright statement.
+# editor, the README and the licence.
 windows: windows-deps $(WINDOWS_BUILD)/CMakeCache.txt
 	MAKEFLAGS= cmake --build $(WINDOWS_BUILD) -j $(JOBS)
 
@@ -173,13 +181,20 @@ bench-process: bench-build
 # The editor alone, as a user or packager builds it: Release, no tests, so
 # neither GoogleTest nor the test tools are needed. CI adds -Werror.
 release:
-	@./tools/ensure-packages cmake g++ make libncurses-dev libxxhash-dev
-	cmake -S . -B $(RELEASE_BUILD) -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF $(CMAKE_ARGS)
+	@./tools/ensure-packages cmake g++ make libncurses-dev libxxhash-dev dpkg-dev
+	cmake -S . -B $(RELEASE_BUILD) -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF $(HARDENING) \
+	  $(CMAKE_ARGS)
 	cmake --build $(RELEASE_BUILD) -j $(JOBS)
 
 # A .deb and a .tar.gz of the editor and its man page, in $(BUILD)/packages/.
 package: deps-package build
 	cd $(BUILD) && cpack -G "DEB;TGZ" -B packages
+
+# The source release: $(BUILD)/sgedit-VERSION.tar.gz of the files git
+# tracks, as the working tree holds them (tools/make-dist), with the version
+# of CMakeLists.txt's project(), which the editor and the packages also carry.
+dist: deps-build $(BUILD)/CMakeCache.txt
+	cmake --build $(BUILD) --target dist
 
 # What `cmake --install` puts in place: the editor, its man page, the
 # copyright file and the changelog.

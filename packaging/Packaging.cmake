@@ -5,8 +5,22 @@ include(GNUInstallDirs)
 set(SGEDIT_PACKAGE_MAINTAINER "sgedit maintainers <maintainers@users.noreply.c-seed-349abd60.example>"
     CACHE STRING "The Maintainer field of the Debian package")
 
-# The copyright file, and the changelog a native Debian package carries.
-install(FILES ${CMAKE_CURRENT_LIST_DIR}/copyright DESTINATION ${CMAKE_INSTALL_DOCDIR})
+# The copyright file in Debian's machine-readable format, made from LICENSE
+# (MIT, which Debian calls Expat): its holder, and the licence text below it
+# with each line indented by a space and an empty line written as " .".
+file(READ ${PROJECT_SOURCE_DIR}/LICENSE license)
+if(NOT license MATCHES "\nCopyright \\(c\\) ([^\n]+)\n\n(.+)$")
+  message(FATAL_ERROR "LICENSE has no \"Copyright (c) ...\" line before its text")
+endif()
+set(SGEDIT_COPYRIGHT ${CMAKE_MATCH_1})
+string(STRIP "${CMAKE_MATCH_2}" license_text)
+string(REPLACE "\n\n" "\n.\n" license_text "${license_text}")
+string(REPLACE "\n" "\n " SGEDIT_LICENSE_TEXT " ${license_text}")
+set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/LICENSE)
+configure_file(${CMAKE_CURRENT_LIST_DIR}/copyright.in copyright @ONLY)
+install(FILES ${CMAKE_CURRENT_BINARY_DIR}/copyright DESTINATION ${CMAKE_INSTALL_DOCDIR})
+
+# The changelog a native Debian package carries.
 configure_file(${CMAKE_CURRENT_LIST_DIR}/changelog.in changelog @ONLY)
 add_custom_command(
   OUTPUT changelog.gz

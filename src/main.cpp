@@ -12,6 +12,7 @@
 #include "platform/program_entry.h"
 #include "run_editor.h"
 #include "savegame/state_store.h"
+#include "sgedit_version.h"
 #include "shell/backup_commands.h"
 #include "shell/check_command.h"
 
@@ -89,10 +90,12 @@ void PrintHelp() {
       "  Edit New File   pick another saved game\n"
       "\n"
       "A saved game is changed only in place, by exactly the bytes the screen\n"
-      "shows, and only after a Y to the screen's save question; Esc leaves a screen\n"
-      "without saving. The keys are the cursor keys, PgUp and PgDn, Enter,\n"
-      "Backspace, Esc and the letters a screen names. Esc at the list, Exit or any\n"
-      "letter key at the menu ends the program; Ctrl-C ends it at any time.\n"
+      "shows (Edit Cities also writes each city's fourth building level, which no\n"
+      "screen shows, as a copy of its thieves' guild level), and only after a Y to\n"
+      "the screen's save question; Esc leaves a screen without saving. The keys are\n"
+      "the cursor keys, PgUp and PgDn, Enter, Backspace, Esc and the letters a\n"
+      "screen names. Esc at the list, Exit or any letter key at the menu ends the\n"
+      "program; Ctrl-C ends it at any time.\n"
       "\n"
       "One sgedit at a time changes a saved game. Each change is journalled, so that\n"
       "one cut short is undone the next time the file is opened, when the file is\n"
@@ -105,12 +108,14 @@ void PrintHelp() {
       "\n"
       "  --check FILE... [--json]\n"
       "             check saved games without changing them (opened read-only):\n"
-      "             whether the editor would accept each one and, if not, why and\n"
-      "             where; for an accepted one the offsets of its tags, city\n"
-      "             records and building records, and whether an unfinished change\n"
-      "             waits in the journal. --json prints one JSON document. Exit\n"
-      "             status 0 when every file is accepted, 1 when one is rejected or\n"
-      "             cannot be read, 2 for a usage error.\n"
+      "             the program's version, then whether the editor would accept\n"
+      "             each one and, if not, why and where; for an accepted one the\n"
+      "             offsets of its tags, city records and building records, where\n"
+      "             Edit Resources finds the player's name and counters and how,\n"
+      "             and whether an unfinished change waits in the journal. --json\n"
+      "             prints one JSON document. Exit status 0 when every file is\n"
+      "             accepted, 1 when one is rejected or cannot be read, 2 for a\n"
+      "             usage error.\n"
       "  --backups FILE\n"
       "             list the backups of the saved game FILE, newest first, with the\n"
       "             time each was taken, its size and whether it holds the same\n"
@@ -163,7 +168,7 @@ int sgedit::ProgramMain(const std::vector<std::string>& argument_list) {
       PrintHelp();
       return 0;
     case Action::kVersion:
-      std::printf("sgedit %s\n", SGEDIT_VERSION);
+      std::printf("sgedit %s\n", sgedit::kProgramVersion);
       return 0;
     case Action::kEdit:
       break;

@@ -4,9 +4,11 @@
 #include <string_view>
 
 #include "console/escaped_text.h"
+#include "editors/resources/resource_block.h"
 #include "savegame/repair.h"
 #include "savegame/save_file.h"
 #include "savegame/structure_scan.h"
+#include "sgedit_version.h"
 #include "shell/check_report.h"
 
 namespace sgedit {
@@ -29,6 +31,17 @@ std::string CityName(SaveGame& save_game, int32_t marker) {
   return name;
 }
 
+ResourceCheck CheckResources(SaveGame& save_game, const LocatedRecords& records) {
+  ResourceCheck resources;
+  resources.first = FindFirstName(save_game, records);
+  if (!resources.first) return resources;
+  resources.first_in_players_block = LooksLikeThePlayersBlock(save_game, resources.first->first);
+  if (!resources.first_in_players_block) {
+    resources.next = FindNextName(save_game, records, *resources.first);
+  }
+  return resources;
+}
+
 FileCheck CheckFile(const std::string& path, const StateStore& state) {
   FileCheck check;
   check.path = path;
@@ -45,6 +58,7 @@ FileCheck CheckFile(const std::string& path, const StateStore& state) {
   for (const AcceptedRecord& city : check.verdict.cities) {
     check.city_names.push_back(CityName(save_game, city.pos));
   }
+  if (check.Accepted()) check.resources = CheckResources(save_game, check.records);
   return check;
 }
 
@@ -75,6 +89,7 @@ int RunCheck(const std::vector<std::string>& files, bool json, std::ostream& out
   BuildNameTables(names);
   std::vector<FileCheck> checks;
   bool all_accepted = true;
+  if (!json) out << "sgedit " << kProgramVersion << "\n";
   for (const std::string& file : files) {
     // Whatever goes wrong with one file is that file's error, never the end
     // of the whole check.

@@ -1,8 +1,10 @@
 #include "shell/check_report.h"
 
+#include <cstdio>
 #include <string_view>
 
 #include "console/escaped_text.h"
+#include "sgedit_version.h"
 #include "shell/json_writer.h"
 #include "shell/structure_check.h"
 
@@ -43,6 +45,14 @@ int RecordsInNoGroup(const ScanVerdict& verdict) {
 
 std::string Quoted(std::string_view bytes) { return "\"" + EscapeControlBytes(bytes) + "\""; }
 
+// An offset as the text report gives it: in decimal and, for reading beside
+// a hex dump, in hexadecimal.
+std::string OffsetText(int64_t pos) {
+  char hex[24];
+  std::snprintf(hex, sizeof hex, "%llX", static_cast<unsigned long long>(pos));
+  return std::to_string(pos) + " (0x" + hex + ")";
+}
+
 // The editor's message for a file it turns away, and where it went wrong.
 struct Rejection {
   std::string message;
@@ -50,18 +60,18 @@ struct Rejection {
 };
 Rejection RejectionOf(const FileCheck& check) {
   const ScanVerdict& verdict = check.verdict;
-  const std::string length = std::to_string(check.length);
+  const std::string length = OffsetText(check.length);
   switch (verdict.result) {
     case ScanResult::kNoMap:
       if (check.map_tag_bytes.size() < 6) {
         return {kNoMapMessage, "the file ends at " + length + ", before the 6 bytes at " +
-                                   std::to_string(kSprTagOffset) + " that hold \"LS_SPR\""};
+                                   OffsetText(kSprTagOffset) + " that hold \"LS_SPR\""};
       }
-      return {kNoMapMessage, "at " + std::to_string(kSprTagOffset) + " the file holds " +
+      return {kNoMapMessage, "at " + OffsetText(kSprTagOffset) + " the file holds " +
                                  Quoted(check.map_tag_bytes) + " instead of \"LS_SPR\""};
     case ScanResult::kWrongStructure:
       return {kWrongStructureMessage, "no " + std::string(verdict.missing_tag) + " from " +
-                                          std::to_string(verdict.searched_from) +
+                                          OffsetText(verdict.searched_from) +
                                           " to the end of the file at " + length};
     case ScanResult::kUnreadable:
       return {std::string(kUnreadableMessage) + " " + verdict.reason + ".", ""};
@@ -165,8 +175,51 @@ std::string FaithText(uint8_t faith_byte, const NameTables& names) {
 
 std::string UseText(const RecordUse& use) {
   return use.names_faith && use.used_instead != 0
-             ? ", replaced by the later one at " + std::to_string(use.used_instead)
+             ? ", replaced by the later one at " + OffsetText(use.used_instead)
              : "";
+}
+
+std::string CounterOffsets(const NameRun& name) {
+  std::string text;
+  for (int j = kAle; j <= kCrystals; ++j) {
+    text += (j > kAle ? ", " : "") + std::string(kResourceCounterNames[j]) + " at " +
+            OffsetText(ResourceCounterOffset(name.first, j));
+  }
+  return text;
+}
+
+std::string NameWithOffset(const NameRun& name) {
+  return Quoted(name.text) + " at " + OffsetText(name.first);
+}
+
+// Where Edit Resources finds the player's counters, and how: by the first
+// method, or by asking about one name and then the next.
+void PrintResources(const FileCheck& check, std::ostream& out) {
+  const ResourceCheck& found = check.resources;
+  if (!found.first) {
+    out << "  player name: none from " << OffsetText(FirstNameSearchStart(check.records))
+        << " through LS_REG at " << OffsetText(check.records.RegTagPos)
+        << "; Edit Resources says \"Unable to find resources.\"\n";
+    return;
+  }
+  if (found.first_in_players_block) {
+    out << "  player name: " << NameWithOffset(*found.first)
+        << ", the first name after LS_PLR, found by the first method (the player's block is "
+           "around it)\n"
+        << "  resources: " << CounterOffsets(*found.first) << "\n";
+    return;
+  }
+  out << "  player name: " << NameWithOffset(*found.first)
+      << ", the first name after LS_PLR, not found by the first method (the player's block is "
+         "not around it): Edit Resources asks whether it is one of your characters\n"
+      << "  resources if it is: " << CounterOffsets(*found.first) << "\n";
+  if (!found.next) {
+    out << "  next name asked about: none; when the first is declined, Edit Resources says "
+           "\"Cannot find resources.\"\n";
+    return;
+  }
+  out << "  next name asked about: " << NameWithOffset(*found.next) << "\n"
+      << "  resources if it is: " << CounterOffsets(*found.next) << "\n";
 }
 
 void PrintAccepted(const FileCheck& check, const NameTables& names, std::ostream& out) {
@@ -175,8 +228,8 @@ void PrintAccepted(const FileCheck& check, const NameTables& names, std::ostream
   for (size_t i = 0; i < verdict.cities.size(); ++i) {
     const AcceptedRecord& city = verdict.cities[i];
     const int32_t slot = city.faith_byte < kFaithCount ? records.CityPos[city.faith_byte + 1] : 0;
-    out << "  city record at " << city.pos << ": " << FaithText(city.faith_byte, names) << ", "
-        << Quoted(check.city_names[i]) << UseText(UseOf(city, slot)) << "\n";
+    out << "  city record at " << OffsetText(city.pos) << ": " << FaithText(city.faith_byte, names)
+        << ", " << Quoted(check.city_names[i]) << UseText(UseOf(city, slot)) << "\n";
   }
   out << "  building records: " << verdict.building_records << " found";
   if (const int loose = RecordsInNoGroup(verdict); loose > 0) {
@@ -186,26 +239,31 @@ void PrintAccepted(const FileCheck& check, const NameTables& names, std::ostream
   for (const AcceptedRecord& group : verdict.building_groups) {
     const int32_t slot =
         group.faith_byte < kFaithCount ? GroupOf(records, group.faith_byte + 1) : 0;
-    out << "  building group at " << group.pos << ": " << FaithText(group.faith_byte, names)
-        << UseText(UseOf(group, slot)) << "\n";
+    out << "  building group at " << OffsetText(group.pos) << ": "
+        << FaithText(group.faith_byte, names) << UseText(UseOf(group, slot)) << "\n";
   }
   for (int f = 1; f <= kFaithCount; ++f) {
     out << "  " << names.FaithNames[f] << ": ";
     if (records.CityPos[f] != 0) {
-      out << "city at " << records.CityPos[f];
+      out << "city at " << OffsetText(records.CityPos[f]);
     } else {
       out << "city not located (" << kNoCity << ")";
     }
     if (const int32_t group = GroupOf(records, f); group != 0) {
-      out << "; buildings from the group at " << group << " (levels at";
-      for (int t = 1; t <= kBuildingCount; ++t) out << " " << records.BuildingLevelPos[t][f];
-      out << ", training at";
-      for (int t = 1; t <= kTrainedBuildingCount; ++t) out << " " << records.TrainingPos[t][f];
-      out << ")\n";
+      out << "; buildings from the group at " << OffsetText(group) << "\n    levels at ";
+      for (int t = 1; t <= kBuildingCount; ++t) {
+        out << (t > 1 ? ", " : "") << OffsetText(records.BuildingLevelPos[t][f]);
+      }
+      out << "\n    training at ";
+      for (int t = 1; t <= kTrainedBuildingCount; ++t) {
+        out << (t > 1 ? ", " : "") << OffsetText(records.TrainingPos[t][f]);
+      }
+      out << "\n";
     } else {
       out << "; buildings not located (" << kNoBuildings << ")\n";
     }
   }
+  PrintResources(check, out);
 }
 
 }  // namespace
@@ -223,9 +281,9 @@ void PrintCheckText(const FileCheck& check, const NameTables& names, std::ostrea
     out << file << ": rejected: " << rejection.message << "\n";
     if (!rejection.where.empty()) out << "  " << rejection.where << "\n";
   }
-  out << "  length: " << check.length << " bytes\n";
+  out << "  length: " << OffsetText(check.length) << " bytes\n";
   for (const Tag& tag : TagsOf(check.records)) {
-    if (tag.pos != 0) out << "  " << tag.name << " at " << tag.pos << "\n";
+    if (tag.pos != 0) out << "  " << tag.name << " at " << OffsetText(tag.pos) << "\n";
   }
   if (check.Accepted()) PrintAccepted(check, names, out);
   out << "  unfinished change: " << JournalLine(check.journal) << "\n";
@@ -271,6 +329,41 @@ void WriteRecord(JsonWriter& json, const AcceptedRecord& record, int32_t slot,
   json.Bool(use.names_faith && use.used_instead == 0);
   json.Key("replaced_by");
   OffsetOrNull(json, use.used_instead);
+}
+
+void WriteResourceName(JsonWriter& json, const NameRun& name) {
+  json.BeginObject();
+  json.Key("name");
+  json.String(name.text);
+  json.Key("offset");
+  json.Number(name.first);
+  json.Key("counters");
+  json.BeginObject();
+  for (int j = kAle; j <= kCrystals; ++j) {
+    json.Key(kResourceCounterNames[j]);
+    json.Number(ResourceCounterOffset(name.first, j));
+  }
+  json.EndObject();
+  json.EndObject();
+}
+
+// "found_by" is "first method", "question" (the names are asked about in
+// their order) or null (no name at all).
+void WriteResources(JsonWriter& json, const ResourceCheck& found) {
+  json.Key("resources");
+  json.BeginObject();
+  json.Key("found_by");
+  if (!found.first) {
+    json.Null();
+  } else {
+    json.String(found.first_in_players_block ? "first method" : "question");
+  }
+  json.Key("names");
+  json.BeginArray();
+  if (found.first) WriteResourceName(json, *found.first);
+  if (found.next) WriteResourceName(json, *found.next);
+  json.EndArray();
+  json.EndObject();
 }
 
 void WriteAccepted(JsonWriter& json, const FileCheck& check, const NameTables& names) {
@@ -329,6 +422,7 @@ void WriteAccepted(JsonWriter& json, const FileCheck& check, const NameTables& n
     json.EndObject();
   }
   json.EndArray();
+  WriteResources(json, check.resources);
 }
 
 void WriteFile(JsonWriter& json, const FileCheck& check, const NameTables& names) {
@@ -390,6 +484,8 @@ void PrintCheckJson(const std::vector<FileCheck>& checks, const NameTables& name
                     std::ostream& out) {
   JsonWriter json(out);
   json.BeginObject();
+  json.Key("version");
+  json.String(kProgramVersion);
   json.Key("files");
   json.BeginArray();
   bool all_accepted = true;

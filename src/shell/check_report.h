@@ -9,12 +9,23 @@
 #include <string>
 #include <vector>
 
+#include "editors/resources/resource_block.h"
 #include "platform/file_system.h"
 #include "savegame/repair.h"
 #include "savegame/structure_scan.h"
 #include "vocabulary/name_tables.h"
 
 namespace sgedit {
+
+// The names Edit Resources would hang the player's counters on, in the order
+// it offers them. A first name with the player's block around it is taken
+// without a question; otherwise the user is asked about it and, when it is
+// declined, about the next name.
+struct ResourceCheck {
+  std::optional<NameRun> first;
+  bool first_in_players_block = false;
+  std::optional<NameRun> next;
+};
 
 struct FileCheck {
   std::string path;
@@ -27,6 +38,8 @@ struct FileCheck {
   std::string map_tag_bytes;
   // The name in each of verdict.cities, as the file holds it.
   std::vector<std::string> city_names;
+  // For an accepted file: where the player's resources are.
+  ResourceCheck resources;
   // Nothing when there is no state directory to look in.
   std::optional<JournalInspection> journal;
 

@@ -6,7 +6,7 @@ source "$(dirname "$0")/lib.sh"
 # names no key that no screen uses.
 help=$("$SGEDIT" --help)
 for text in 'usage: sgedit' SAVEGAME 'Show Map' 'Edit Cities' 'Edit Resources' 'Edit Unit' \
-  'Edit Artifacts' 'Edit New File' 'only in place' 'after a Y' Ctrl-C; do
+  'Edit Artifacts' 'Edit New File' 'only in place' "thieves' guild level" 'after a Y' Ctrl-C; do
   [[ $help == *"$text"* ]] || fail "--help does not mention '$text'"
 done
 [[ $help != *Home* && $help != *End\ * ]] || fail "--help names Home or End"

@@ -2,8 +2,8 @@
 # `sgedit --check` as a script calls it: the exit status says whether every
 # file was accepted (0), one was not or could not be read (1), or the command
 # line was wrong (2); a file nobody may write is checked all the same and left
-# exactly as it was; --json is one valid document; no control byte of a file
-# name reaches the output.
+# exactly as it was; both forms give the version; --json is one valid
+# document; no control byte of a file name reaches the output.
 source "$(dirname "$0")/lib.sh"
 
 make_demo
@@ -22,6 +22,9 @@ expect_status() {
 
 expect_status 0 "$good"
 grep -qx "$good: accepted" "$WORK/out" || fail "no verdict: $(cat "$WORK/out")"
+# The report starts with the program's version, as --version gives it.
+version=$("$SGEDIT" --version)
+[[ $(head -n 1 "$WORK/out") == "$version" ]] || fail "the report does not start with '$version'"
 expect_status 1 "$good" "$broken"
 grep -qx "$broken: rejected: File does not have correct structure." "$WORK/out" ||
   fail "no rejection: $(cat "$WORK/out")"
@@ -53,7 +56,7 @@ grep -qx "$good: accepted" "$WORK/out" || fail "no verdict on the read-only file
 evil="$games/"$'EVIL\e[2J\a.SAV'
 cp "$WORK/copy" "$evil"
 expect_status 1 --json "$good" "$broken" "$evil"
-jq -e '.all_accepted == false and (.files | length) == 3 and .files[0].accepted
+jq -e --arg version "${version#sgedit }" '.version == $version and .all_accepted == false and (.files | length) == 3 and .files[0].accepted
   and (.files[1].rejection.missing_tag == "LS_USE") and (.files[2].file | endswith("EVIL\\x1B[2J\\x07.SAV"))' \
   "$WORK/out" >/dev/null || fail "unexpected JSON: $(cat "$WORK/out")"
 expect_status 0 "$evil"

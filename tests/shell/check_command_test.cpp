@@ -12,6 +12,7 @@
 #include "savegame/journal.h"
 #include "savegame/journal_file.h"
 #include "savegame/save_file.h"
+#include "sgedit_version.h"
 #include "testing/savegame_builder.h"
 #include "testing/test_support.h"
 
@@ -79,29 +80,38 @@ bool Has(const std::string& report, const std::string& line) {
   return report.find(line + "\n") != std::string::npos;
 }
 
+// An offset as the text report gives it: decimal, then hexadecimal.
+std::string At(size_t pos) {
+  char hex[24];
+  std::snprintf(hex, sizeof hex, "%zX", pos);
+  return std::to_string(pos) + " (0x" + hex + ")";
+}
+
 TEST_F(CheckTest, AnAcceptedFileGivesItsTagsAndEveryFaithsRecords) {
   const testing::StandardGame game = testing::BuildStandardGame();
   const testing::GameLayout& at = game.layout;
   const std::string path = Write("GAME1.SAV", game.image);
   const std::string report = Check({path});
   EXPECT_EQ(status_, 0);
+  EXPECT_EQ(report.substr(0, report.find('\n')), "sgedit " + std::string(kProgramVersion));
   EXPECT_TRUE(Has(report, path + ": accepted")) << report;
-  EXPECT_TRUE(Has(report, "  length: 262144 bytes"));
-  EXPECT_TRUE(Has(report, "  LS_SPR at 196644"));
-  EXPECT_TRUE(Has(report, "  LS_USE at " + std::to_string(at.use_tag)));
-  EXPECT_TRUE(Has(report, "  LS_PLR at " + std::to_string(at.plr_tag)));
-  EXPECT_TRUE(Has(report, "  LS_REG at " + std::to_string(at.reg_tag)));
-  EXPECT_TRUE(Has(report, "  city record at " + std::to_string(at.city_markers[1]) +
+  EXPECT_TRUE(Has(report, "  length: 262144 (0x40000) bytes"));
+  EXPECT_TRUE(Has(report, "  LS_SPR at 196644 (0x30024)"));
+  EXPECT_TRUE(Has(report, "  LS_USE at " + At(at.use_tag)));
+  EXPECT_TRUE(Has(report, "  LS_PLR at " + At(at.plr_tag)));
+  EXPECT_TRUE(Has(report, "  LS_REG at " + At(at.reg_tag)));
+  EXPECT_TRUE(Has(report, "  city record at " + At(at.city_markers[1]) +
                               ": faith byte 1 (Death), \"Gloomhold\""));
   EXPECT_TRUE(Has(report, "  building records: 32 found"));
   // Life's group is the second in the file: records 4 to 7, its third record
   // building 4.
-  const auto m = [&](int r, int delta) { return std::to_string(at.building_markers[r] + delta); };
+  const auto m = [&](int r, int delta) { return At(at.building_markers[r] + delta); };
   EXPECT_TRUE(Has(report, "  building group at " + m(4, 0) + ": faith byte 0 (Life)"));
-  EXPECT_TRUE(Has(report, "  Life: city at " + std::to_string(at.city_markers[0]) +
-                              "; buildings from the group at " + m(4, 0) + " (levels at " +
-                              m(4, 20) + " " + m(5, 20) + " " + m(7, 20) + " " + m(6, 20) +
-                              ", training at " + m(4, 81) + " " + m(5, 81) + " " + m(7, 81) + ")"));
+  EXPECT_TRUE(Has(report, "  Life: city at " + At(at.city_markers[0]) +
+                              "; buildings from the group at " + m(4, 0) + "\n    levels at " +
+                              m(4, 20) + ", " + m(5, 20) + ", " + m(7, 20) + ", " + m(6, 20) +
+                              "\n    training at " + m(4, 81) + ", " + m(5, 81) + ", " + m(7, 81)))
+      << report;
   EXPECT_TRUE(Has(report, "  unfinished change: none waiting in the journal"));
 }
 
@@ -120,17 +130,18 @@ TEST_F(CheckTest, RejectedFilesGiveTheEditorsReasonAndWhere) {
       {"NOPLR.SAV",
        no_plr.image,
        {": rejected: File does not have correct structure.",
-        "  no LS_PLR from " + std::to_string(no_plr.layout.use_tag) +
-            " to the end of the file at 262144",
-        "  LS_USE at " + std::to_string(no_plr.layout.use_tag)}},
+        "  no LS_PLR from " + At(no_plr.layout.use_tag) +
+            " to the end of the file at 262144 (0x40000)",
+        "  LS_USE at " + At(no_plr.layout.use_tag)}},
       {"MAP.SAV",
        wrong_map.image,
        {": rejected: Map could not be found.",
-        "  at 196644 the file holds \"LS\\x01SPR\" instead of \"LS_SPR\""}},
+        "  at 196644 (0x30024) the file holds \"LS\\x01SPR\" instead of \"LS_SPR\""}},
       {"SHORT.SAV",
        short_game.image,
        {": rejected: Map could not be found.",
-        "  the file ends at 196648, before the 6 bytes at 196644 that hold \"LS_SPR\""}},
+        "  the file ends at 196648 (0x30028), before the 6 bytes at 196644 (0x30024) that hold "
+        "\"LS_SPR\""}},
   };
   for (const auto& c : cases) {
     const std::string path = Write(c.name, c.image);
@@ -155,29 +166,126 @@ TEST_F(CheckTest, UnlocatedFaithsAreNamedWithTheRecordsThatLeftThemOut) {
   const std::string path = Write("ODD.SAV", game.image);
   const std::string report = Check({path});
   EXPECT_EQ(status_, 0) << "such a file is still accepted";
-  const std::string life_city = std::to_string(at.city_markers[0]);
-  const std::string chaos_city = std::to_string(at.city_markers[3]);
+  const std::string life_city = At(at.city_markers[0]);
+  const std::string chaos_city = At(at.city_markers[3]);
   const std::string no_city = "city not located (no city record names it)";
   const std::string no_buildings =
       "buildings not located (no group of four building records names it)";
   const std::vector<std::string> lines = {
-      "  city record at " + std::to_string(at.city_markers[2]) +
+      "  city record at " + At(at.city_markers[2]) +
           ": faith byte 9, out of range: names no faith, \"Highcastle\"",
       "  city record at " + life_city +
           ": faith byte 0 (Life), \"Silverwood\", replaced by the later one at " + chaos_city,
       "  building records: 30 found; the last 2 make no group of four",
-      "  building group at " + std::to_string(at.building_markers[0]) +
+      "  building group at " + At(at.building_markers[0]) +
           ": faith byte 8, out of range: names no faith",
       "  Life: city at " + chaos_city + "; buildings from the group at " +
-          std::to_string(at.building_markers[4]),
-      "  Order: " + no_city + "; buildings from the group at " +
-          std::to_string(at.building_markers[20]),
+          At(at.building_markers[4]),
+      "  Order: " + no_city + "; buildings from the group at " + At(at.building_markers[20]),
       "  Chaos: " + no_city + "; " + no_buildings,
-      "  Fire: city at " + std::to_string(at.city_markers[4]) + "; " + no_buildings,
+      "  Fire: city at " + At(at.city_markers[4]) + "; " + no_buildings,
   };
   for (const std::string& line : lines) {
     EXPECT_NE(report.find("\n" + line), std::string::npos) << line << "\n" << report;
   }
+}
+
+// Where the four counters of the block around the name at name_pos lie.
+std::string Counters(size_t name_pos) {
+  return "Ale at " + At(name_pos - 103) + ", Fame at " + At(name_pos - 91) + ", Gold at " +
+         At(name_pos - 79) + ", Crystals at " + At(name_pos - 67);
+}
+
+TEST_F(CheckTest, TellsWhereAndHowEditResourcesFindsThePlayersCounters) {
+  const testing::StandardGame standard = testing::BuildStandardGame();
+  const size_t player = standard.layout.resource_name;
+  const size_t plr_tag = standard.layout.plr_tag;
+  const size_t reg_tag = standard.layout.reg_tag;
+  // Names placed here, in the zeroed block before the player's name, are
+  // found first, and the block around them is not the player's.
+  const size_t decoy = plr_tag + 200;
+  const std::string first_found = ", the first name after LS_PLR, ";
+  const struct {
+    const char* name;
+    std::string decoys;
+    bool keep_player;
+    std::vector<std::string> lines;
+  } cases[] = {
+      {"PLAYER.SAV",
+       "",
+       true,
+       {"  player name: \"Arwen Stormhand\" at " + At(player) + first_found +
+            "found by the first method (the player's block is around it)",
+        "  resources: " + Counters(player)}},
+      {"ASKED.SAV",
+       std::string("Dex\0Kit", 7),
+       true,
+       {"  player name: \"Dex\" at " + At(decoy) + first_found +
+            "not found by the first method (the player's block is not around it): Edit "
+            "Resources asks whether it is one of your characters",
+        "  resources if it is: " + Counters(decoy),
+        "  next name asked about: \"Kit\" at " + At(decoy + 4),
+        "  resources if it is: " + Counters(decoy + 4)}},
+      {"ONENAME.SAV",
+       "Dex",
+       false,
+       {"  player name: \"Dex\" at " + At(decoy) + first_found +
+            "not found by the first method (the player's block is not around it): Edit "
+            "Resources asks whether it is one of your characters",
+        "  next name asked about: none; when the first is declined, Edit Resources says "
+        "\"Cannot find resources.\""}},
+      {"NONAME.SAV",
+       "",
+       false,
+       {"  player name: none from " + At(plr_tag + 7) + " through LS_REG at " + At(reg_tag) +
+        "; Edit Resources says \"Unable to find resources.\""}},
+  };
+  for (const auto& c : cases) {
+    testing::StandardGame game = standard;
+    if (!c.keep_player) game.image.Zero(player, 20);
+    game.image.PutText(decoy, c.decoys);
+    const std::string report = Check({Write(c.name, game.image)});
+    EXPECT_EQ(status_, 0) << c.name;
+    for (const std::string& line : c.lines)
+      EXPECT_TRUE(Has(report, line)) << line << "\n" << report;
+  }
+
+  // The same as JSON: how, and each name asked about with its counters.
+  testing::StandardGame asked = standard;
+  asked.image.PutText(decoy, std::string("Dex\0Kit", 7));
+  const std::string json = Check({Write("ASKED.SAV", asked.image)}, true);
+  const auto counters = [](size_t name_pos) {
+    return R"("counters": {
+              "Ale": )" +
+           std::to_string(name_pos - 103) + R"(,
+              "Fame": )" +
+           std::to_string(name_pos - 91) + R"(,
+              "Gold": )" +
+           std::to_string(name_pos - 79) + R"(,
+              "Crystals": )" +
+           std::to_string(name_pos - 67) + R"(
+            })";
+  };
+  const std::string resources = R"("resources": {
+        "found_by": "question",
+        "names": [
+          {
+            "name": "Dex",
+            "offset": )" + std::to_string(decoy) +
+                                R"(,
+            )" + counters(decoy) +
+                                R"(
+          },
+          {
+            "name": "Kit",
+            "offset": )" + std::to_string(decoy + 4) +
+                                R"(,
+            )" + counters(decoy + 4) +
+                                R"(
+          }
+        ]
+      })";
+  EXPECT_NE(json.find(resources), std::string::npos) << json;
 }
 
 TEST_F(CheckTest, AMissingFileFailsTheRunWithTheSystemsReason) {
@@ -284,6 +392,8 @@ TEST_F(CheckTest, JsonSaysTheSameAsOneDocument) {
         })";
   }
   const std::string expected = R"({
+  "version": ")" + std::string(kProgramVersion) +
+                               R"(",
   "files": [
     {
       "file": ")" + in_json(path) +
@@ -304,6 +414,10 @@ TEST_F(CheckTest, JsonSaysTheSameAsOneDocument) {
       "faiths": [
 )" + faiths + R"(
       ],
+      "resources": {
+        "found_by": null,
+        "names": []
+      },
       "unfinished_change": false,
       "journal": "none"
     },

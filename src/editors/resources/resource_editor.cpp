@@ -2,34 +2,20 @@
 
 #include <array>
 #include <cstdint>
-#include <limits>
 #include <optional>
-#include <string_view>
+#include <string>
 
 #include "console/field_editor.h"
 #include "console/name_glyphs.h"
 #include "console/prompts.h"
 #include "console/selection.h"
 #include "editors/commit_report.h"
+#include "editors/resources/resource_block.h"
 
 namespace sgedit {
 namespace {
 
-enum Counter { kAle = 1, kFame = 2, kGold = 3, kCrystals = 4 };
-constexpr int kCounterCount = 4;
-constexpr std::array<std::string_view, kCrystals + 1> kCounterLabels = {
-    "", "Ale:", "Fame:", "Gold:", "Crystals:"};
-
-// The name search starts past the "LS_PLR" tag and the byte after it.
-constexpr int64_t kNameSearchStart = 7;
-constexpr size_t kShortestName = 2;
-
-// The player's block around its name: two bytes that hold 0 before it, two
-// that hold 1 after it, and the four 16-bit counters 12 bytes apart.
-constexpr std::array<int32_t, 2> kZeroCheckOffsets = {-280, -276};
-constexpr std::array<int32_t, 2> kOneCheckOffsets = {35, 39};
-constexpr int32_t kAleOffset = -103;
-constexpr int32_t kCounterSpacing = 12;
+constexpr int kCounterCount = kCrystals;
 
 constexpr int kLabelColumn = 30;
 // PrintIntegerRight ends the number in the column before this one.
@@ -45,21 +31,8 @@ constexpr int32_t kHighest = 32000;
 
 int CounterRow(int counter) { return counter + 4; }
 
-bool IsNameCharacter(uint8_t b) {
-  return (b >= 'A' && b <= 'Z') || (b >= 'a' && b <= 'z') || b == ' ' || b == '_' || b == '-' ||
-         b == '\'';
-}
-
-struct NameRun {
-  int32_t first = 0;
-  std::string text;
-};
-
-// Whether a run still open when the range ends counts as a name.
-enum class OpenRun { kCounts, kIgnored };
-
 // What one run of the editor found: the name the counters hang on, and the
-// counters as signed 16-bit values, indexed by Counter.
+// counters as signed 16-bit values, indexed by ResourceCounter.
 struct LocatedResources {
   int32_t NamePos = 0;
   std::array<int16_t, kCrystals + 1> Resources{};
@@ -84,44 +57,6 @@ class ResourceEditor {
   }
 
  private:
-  // Offsets past the 32-bit range lie beyond every file and read as 0, as
-  // every other byte outside the file does.
-  uint8_t ByteAt(int64_t offset) {
-    if (offset > std::numeric_limits<int32_t>::max()) return 0;
-    return save_game_.ReadSaveByte(static_cast<int32_t>(offset));
-  }
-
-  // The first run of at least two name characters in [first, last]. A run
-  // counts once a byte that is not a name character ends it; one that reaches
-  // last only when open_run says so.
-  std::optional<NameRun> FindName(int64_t first, int64_t last, OpenRun open_run) {
-    NameRun run;
-    for (int64_t p = first; p <= last; ++p) {
-      const uint8_t b = ByteAt(p);
-      if (IsNameCharacter(b)) {
-        if (run.text.empty()) run.first = static_cast<int32_t>(p);
-        run.text.push_back(static_cast<char>(b));
-      } else if (run.text.size() >= kShortestName) {
-        return run;
-      } else {
-        run.text.clear();
-      }
-    }
-    if (open_run == OpenRun::kCounts && run.text.size() >= kShortestName) return run;
-    return std::nullopt;
-  }
-
-  bool LooksLikeThePlayersBlock() {
-    const int64_t name_pos = found_.NamePos;
-    for (const int32_t offset : kZeroCheckOffsets) {
-      if (ByteAt(name_pos + offset) != 0) return false;
-    }
-    for (const int32_t offset : kOneCheckOffsets) {
-      if (ByteAt(name_pos + offset) != 1) return false;
-    }
-    return true;
-  }
-
   bool UserOwns(const NameRun& name) {
     screen_.PrintAt(kSecondMessageRow, 1, "Is " + name.text + " one of your characters? (Y/N)");
     return WaitForEitherKey(console_, "Y", "N") == "Y";
@@ -129,27 +64,21 @@ class ResourceEditor {
 
   // Sets NamePos; false when the run ends without a block to edit.
   bool Locate() {
-    const std::optional<NameRun> first = FindName(int64_t{records_.PlrTagPos} + kNameSearchStart,
-                                                  records_.RegTagPos, OpenRun::kCounts);
+    const std::optional<NameRun> first = FindFirstName(save_game_, records_);
     if (!first) {
       ShowMessage(console_, {"Unable to find resources."});
       return false;
     }
     found_.NamePos = first->first;
-    if (LooksLikeThePlayersBlock()) return true;
+    if (LooksLikeThePlayersBlock(save_game_, found_.NamePos)) return true;
 
     screen_.ClearMessageRows();
     screen_.PrintAt(kFirstMessageRow, 1, "Cannot find resources by first method.");
     if (UserOwns(*first)) return true;
-    // Only the one run that follows the first name is offered, and only when
-    // something ends it before "LS_REG".
-    const std::optional<NameRun> second =
-        FindName(int64_t{first->first} + static_cast<int64_t>(first->text.size()),
-                 records_.RegTagPos, OpenRun::kIgnored);
-    if (second) {
+    if (const std::optional<NameRun> next = FindNextName(save_game_, records_, *first)) {
       screen_.ClearMessageRows();
-      if (UserOwns(*second)) {
-        found_.NamePos = second->first;
+      if (UserOwns(*next)) {
+        found_.NamePos = next->first;
         return true;
       }
     }
@@ -157,12 +86,10 @@ class ResourceEditor {
     return false;
   }
 
-  // The low byte of counter; its high byte follows it. Before the start of the
-  // file when the name lies too close to it: such bytes read as 0, and
-  // WriteSaveByte refuses them. Ale's low byte is the lowest of the eight and
-  // is written first, so such a block fails its commit before any byte lands.
+  // Ale's low byte is the lowest of the eight and is written first, so a
+  // block that starts before the file fails its commit before any byte lands.
   int32_t CounterOffset(int counter) const {
-    return found_.NamePos + kAleOffset + kCounterSpacing * (counter - kAle);
+    return ResourceCounterOffset(found_.NamePos, counter);
   }
 
   void ReadCounters() {
@@ -176,7 +103,7 @@ class ResourceEditor {
     screen_.DrawFrame();
     PrintPathLine(screen_, 2, 2, "Editing ", save_game_path_);
     for (int j = kAle; j <= kCrystals; ++j) {
-      screen_.PrintAt(CounterRow(j), kLabelColumn, kCounterLabels[j]);
+      screen_.PrintAt(CounterRow(j), kLabelColumn, std::string(kResourceCounterNames[j]) + ":");
     }
     screen_.PrintAt(kFirstMessageRow, 1, "Use up or down arrows to select field.");
     screen_.PrintAt(kSecondMessageRow, 1, "Press <Enter> to save or <ESC> to exit.");
