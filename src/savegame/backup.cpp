@@ -104,9 +104,9 @@ platform::Failure CopyInto(SaveGame& save_game, const platform::File& copy, uint
   return io.Flush(copy);
 }
 
-// Removes the copies beyond the newest kKeptBackups, and the partial copies
-// whose writer is gone (its lock went with it).
-void Prune(FileIo& io, const std::string& folder, const std::string& name) {
+}  // namespace
+
+void PruneBackups(FileIo& io, const std::string& folder, const std::string& name) {
   const std::vector<BackupCopy> copies = ListBackups(io, folder, name);
   for (size_t i = kKeptBackups; i < copies.size(); ++i) io.RemoveFile(copies[i].path);
   for (const auto& entry : io.ListDirectory(folder)) {
@@ -122,8 +122,6 @@ void Prune(FileIo& io, const std::string& folder, const std::string& name) {
     io.RemoveFile(path);
   }
 }
-
-}  // namespace
 
 std::string FileNameOf(const std::string& path) { return std::string(LastName(path)); }
 
@@ -194,7 +192,7 @@ platform::Failure BackUpSaveGame(SaveGame& save_game, const std::string& folder,
   }
   made = *ParseCopyName(FileNameOf(target), name);
   made.path = target;
-  Prune(io, folder, name);
+  PruneBackups(io, folder, name);
   return std::nullopt;
 }
 

@@ -131,8 +131,11 @@ class Transaction {
   // backup holds these very bytes.
   std::optional<CommitOutcome> BackUpOnce(uint64_t digest) {
     if (save_game_.OpenedContentBackedUp()) return std::nullopt;
-    const auto copies = ListBackups(io_, backup_folder_, FileNameOf(save_game_.Path()));
-    if (copies.empty() || copies.front().digest != digest) {
+    const std::string name = FileNameOf(save_game_.Path());
+    const auto copies = ListBackups(io_, backup_folder_, name);
+    if (!copies.empty() && copies.front().digest == digest) {
+      PruneBackups(io_, backup_folder_, name);
+    } else {
       BackupCopy made;
       if (auto failure = BackUpSaveGame(save_game_, backup_folder_, BackupStamp(), made)) {
         return CommitOutcome(CommitResult::kNoBackup, *failure, backup_folder_);
