@@ -145,7 +145,8 @@ int sgedit::ProgramMain(const std::vector<std::string>& argument_list) {
     return sgedit::RunCheck(check.files, check.json, std::cout, state);
   }
   // --backups and --restore name one saved game, --restore perhaps a backup.
-  if (!arguments.empty() && (arguments.front() == "--backups" || arguments.front() == "--restore")) {
+  if (!arguments.empty() &&
+      (arguments.front() == "--backups" || arguments.front() == "--restore")) {
     const bool restore = arguments.front() == "--restore";
     const size_t most = restore ? 3 : 2;
     if (arguments.size() < 2 || arguments.size() > most) {
@@ -156,8 +157,8 @@ int sgedit::ProgramMain(const std::vector<std::string>& argument_list) {
     const sgedit::StateStore state(sgedit::platform::StateDirectory());
     sgedit::FileIo& io = sgedit::SystemFileIo();
     if (!restore) return sgedit::ListBackupsCommand(io, state, arguments[1], std::cout, std::cerr);
-    return sgedit::RestoreCommand(io, state, arguments[1], arguments.size() == 3 ? arguments[2] : "",
-                                  std::cout, std::cerr);
+    return sgedit::RestoreCommand(io, state, arguments[1],
+                                  arguments.size() == 3 ? arguments[2] : "", std::cout, std::cerr);
   }
   if (const auto error = ParseArguments(arguments, command_line)) {
     std::fprintf(stderr, "sgedit: %s\n%s\n", error->c_str(), kUsage);

@@ -24,7 +24,16 @@ namespace sgedit::testing {
 class FailingIo : public FileIo {
  public:
   enum class Target { kSaveGame, kJournal, kLock, kBackup };
-  enum class Call { kRead, kWrite, kFlush, kRemove, kLock, kRename, kMakeDirectory, kFlushDirectory };
+  enum class Call {
+    kRead,
+    kWrite,
+    kFlush,
+    kRemove,
+    kLock,
+    kRename,
+    kMakeDirectory,
+    kFlushDirectory
+  };
   struct Fault {
     Target target;
     Call call;
@@ -124,9 +133,9 @@ class FailingIo : public FileIo {
  private:
   // A path within, or naming, one of the state directory's parts.
   static Target TargetOf(const std::string& path) {
-    for (const auto& [name, target] : {std::pair{"journal", Target::kJournal},
-                                       std::pair{"locks", Target::kLock},
-                                       std::pair{"backups", Target::kBackup}}) {
+    for (const auto& [name, target] :
+         {std::pair{"journal", Target::kJournal}, std::pair{"locks", Target::kLock},
+          std::pair{"backups", Target::kBackup}}) {
       const std::string part = platform::kPathSeparator + std::string(name);
       if (path.find(part + platform::kPathSeparator) != std::string::npos || path.ends_with(part)) {
         return target;

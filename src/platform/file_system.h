@@ -61,7 +61,7 @@ struct FileStatus {
   int64_t length = 0;
   int64_t modified_ns = 0;  // last write of the contents
   int64_t changed_ns = 0;   // last change of contents or attributes (ctime)
-  int64_t born_ns = 0;      // creation, where the system keeps it; 0 where it does not
+  int64_t born_ns = 0;      // creation, where the system keeps it (Linux); else 0
   bool regular = false;
   bool directory = false;
   bool linked = true;  // false once the last name of the file is gone

@@ -71,8 +71,8 @@ bool IsPartialOf(const std::string& entry, const std::string& name) {
 std::string Label(std::string_view text) {
   std::string label;
   for (const char c : text.substr(0, kLabelSize)) {
-    const bool plain = std::isalnum(static_cast<unsigned char>(c)) != 0 || c == '.' || c == '-' ||
-                       c == '_';
+    const bool plain =
+        std::isalnum(static_cast<unsigned char>(c)) != 0 || c == '.' || c == '-' || c == '_';
     label.push_back(plain ? c : '_');
   }
   return label.empty() || label.front() == '.' ? "_" + label : label;
@@ -129,9 +129,10 @@ std::string BackupFolder(FileIo& io, const StateStore& state, const std::string&
   const std::string absolute = io.AbsolutePath(save_game_path);
   const std::string_view dir = DirectoryOf(absolute);
   const std::string_view parent = DirectoryOf(dir);
-  const std::string label = parent.empty() ? Label(LastName(dir))
-                                           : Label(LastName(parent)) + "-" + Label(LastName(dir));
-  const uint64_t hash = HashBytes(std::span(reinterpret_cast<const uint8_t*>(dir.data()), dir.size()));
+  const std::string label =
+      parent.empty() ? Label(LastName(dir)) : Label(LastName(parent)) + "-" + Label(LastName(dir));
+  const uint64_t hash =
+      HashBytes(std::span(reinterpret_cast<const uint8_t*>(dir.data()), dir.size()));
   return state.BackupDir() + platform::kPathSeparator + label + "-" + Hex(hash >> 32, 8);
 }
 

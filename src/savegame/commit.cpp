@@ -87,8 +87,8 @@ class Transaction {
     if (!StillTheKnownFile(save_game_, known)) return {CommitResult::kFileChanged};
     runs_.emplace(offsets, save_game_.SaveGameLength());
     if (auto failure = runs_->Read(save_game_)) return {CommitResult::kUnreadable, *failure};
-    Journal journal{save_game_.Path(), known.device, known.file_id, known.born_ns,
-                    known.length,      0,            {}};
+    Journal journal{
+        save_game_.Path(), known.device, known.file_id, known.born_ns, known.length, 0, {}};
     journal.entries.reserve(staged.size());
     for (const StagedByte& b : staged) {
       PageRun& run = runs_->Holding(b.offset);

@@ -65,10 +65,9 @@ int64_t LargestJournal(int64_t entries) {
 }
 
 std::vector<uint8_t> EncodeJournal(const Journal& journal) {
-  Writer w(static_cast<size_t>(kHeaderSize + static_cast<int64_t>(journal.path.size()) +
-                               kIdentitySize +
-                               kEntrySize * static_cast<int64_t>(journal.entries.size()) +
-                               kChecksumSize));
+  Writer w(static_cast<size_t>(
+      kHeaderSize + static_cast<int64_t>(journal.path.size()) + kIdentitySize +
+      kEntrySize * static_cast<int64_t>(journal.entries.size()) + kChecksumSize));
   w.Bytes(kMagic);
   w.Number(journal.path.size(), 4);
   w.Bytes(journal.path);

@@ -35,12 +35,14 @@ std::optional<DirectoryProblem> PrepareOwnDirectory(FileIo& io, const std::strin
     // The state directory's own parents (~/.local/state) are the user's
     // home's business: they are only created when missing.
     if (level == root && !io.StatusOfPath(level)) {
-      if (auto failure = io.MakeDirectories(ParentOf(level))) return DirectoryProblem{level, *failure};
+      if (auto failure = io.MakeDirectories(ParentOf(level)))
+        return DirectoryProblem{level, *failure};
     }
     bool created = false;
     if (auto failure = io.MakeDirectory(level, created)) return DirectoryProblem{level, *failure};
     if (created) {
-      if (auto failure = io.FlushDirectory(ParentOf(level))) return DirectoryProblem{level, *failure};
+      if (auto failure = io.FlushDirectory(ParentOf(level)))
+        return DirectoryProblem{level, *failure};
     }
     if (auto problem = Unsafe(io, level)) return problem;
   }

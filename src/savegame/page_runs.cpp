@@ -21,16 +21,15 @@ PageRuns::PageRuns(const std::vector<int64_t>& offsets, int64_t file_length)
     while (j + 1 < offsets.size() && offsets[j + 1] - offsets[j] <= kLargestGap) ++j;
     const int64_t first_page = offsets[i] / kDigestPageSize;
     const int64_t last_page = offsets[j] / kDigestPageSize;
-    if (runs_.empty() ||
-        runs_.back().first + static_cast<int64_t>(runs_.back().old_bytes.size()) <
-            first_page * kDigestPageSize) {
+    if (runs_.empty() || runs_.back().first + static_cast<int64_t>(runs_.back().old_bytes.size()) <
+                             first_page * kDigestPageSize) {
       runs_.push_back({first_page * kDigestPageSize, {}, {}});
     }
     PageRun& run = runs_.back();
     const int64_t end = std::min((last_page + 1) * kDigestPageSize, file_length_);
     run.old_bytes.resize(static_cast<size_t>(end - run.first));
-    stretches_.push_back({runs_.size() - 1, offsets[i],
-                          static_cast<size_t>(offsets[j] - offsets[i] + 1)});
+    stretches_.push_back(
+        {runs_.size() - 1, offsets[i], static_cast<size_t>(offsets[j] - offsets[i] + 1)});
     i = j + 1;
   }
 }
@@ -71,9 +70,9 @@ platform::Failure PageRuns::Write(SaveGame& save_game, Side side) const {
   for (const Stretch& stretch : stretches_) {
     const PageRun& run = runs_[stretch.run];
     const auto& bytes = side == Side::kNew ? run.new_bytes : run.old_bytes;
-    if (auto failure = save_game.Io().WriteFully(
-            save_game.File(), bytes.data() + (stretch.first - run.first), stretch.size,
-            stretch.first)) {
+    if (auto failure =
+            save_game.Io().WriteFully(save_game.File(), bytes.data() + (stretch.first - run.first),
+                                      stretch.size, stretch.first)) {
       return failure;
     }
   }
@@ -87,11 +86,12 @@ platform::Failure PageRuns::Holds(SaveGame& save_game, Side side, bool& holds) c
     const PageRun& run = runs_[stretch.run];
     const auto& bytes = side == Side::kNew ? run.new_bytes : run.old_bytes;
     now.resize(stretch.size);
-    if (auto failure = save_game.Io().ReadFully(save_game.File(), now.data(), now.size(),
-                                                stretch.first)) {
+    if (auto failure =
+            save_game.Io().ReadFully(save_game.File(), now.data(), now.size(), stretch.first)) {
       return failure;
     }
-    holds = holds && std::equal(now.begin(), now.end(), bytes.begin() + (stretch.first - run.first));
+    holds =
+        holds && std::equal(now.begin(), now.end(), bytes.begin() + (stretch.first - run.first));
   }
   return std::nullopt;
 }

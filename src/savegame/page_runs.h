@@ -13,7 +13,7 @@
 namespace sgedit {
 
 struct PageRun {
-  int64_t first = 0;  // a multiple of the digest's page size
+  int64_t first = 0;               // a multiple of the digest's page size
   std::vector<uint8_t> old_bytes;  // as read
   std::vector<uint8_t> new_bytes;  // as the change leaves them
 

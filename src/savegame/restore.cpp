@@ -46,9 +46,9 @@ class Restore {
     const std::string folder = BackupFolder(io_, state_, path_);
     for (const std::string& dir : {state_.LockDir(), folder}) {
       if (auto problem = PrepareOwnDirectory(io_, *state_.Dir(), dir)) {
-        RestoreOutcome outcome(problem->unsafe ? RestoreResult::kUnsafeStateDir
-                                               : RestoreResult::kFailed,
-                               problem->what);
+        RestoreOutcome outcome(
+            problem->unsafe ? RestoreResult::kUnsafeStateDir : RestoreResult::kFailed,
+            problem->what);
         outcome.directory = problem->dir;
         return outcome;
       }
@@ -93,6 +93,8 @@ class Restore {
       }
       if (JournalWaits()) return {RestoreResult::kJournalWaiting};
       if (auto refused = BackUpAsItIs(folder, copies, outcome)) return *refused;
+      // Windows renames nothing over a file that is open; the lock stays.
+      save_game_.CloseSaveGame();
     }
     if (auto failure = WriteInPlace(chosen, from, outcome)) return *failure;
     return outcome;
@@ -135,7 +137,8 @@ class Restore {
     // A passing file left by a restore cut short; this one holds the lock.
     io_.RemoveFile(temp);
     platform::File to;
-    if (auto failure = io_.CreateNew(temp, to)) return RestoreOutcome(RestoreResult::kFailed, *failure);
+    if (auto failure = io_.CreateNew(temp, to))
+      return RestoreOutcome(RestoreResult::kFailed, *failure);
     bool intact = false;
     auto failure = CopyBackup(io_, from, chosen, to, intact);
     to.Close();

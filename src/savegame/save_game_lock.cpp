@@ -18,7 +18,8 @@ std::string LockPath(const StateStore& state, const platform::FileStatus& status
 
 std::string StateFileName(const platform::FileStatus& status, const char* suffix) {
   std::array<char, 48> name{};
-  std::snprintf(name.data(), name.size(), "%llx-%llx", static_cast<unsigned long long>(status.device),
+  std::snprintf(name.data(), name.size(), "%llx-%llx",
+                static_cast<unsigned long long>(status.device),
                 static_cast<unsigned long long>(status.file_id));
   return name.data() + std::string(suffix);
 }

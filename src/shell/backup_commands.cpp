@@ -32,8 +32,7 @@ std::optional<uint64_t> DigestNow(FileIo& io, const std::string& path) {
 const char kNoStateDir[] = "sgedit: no state directory: set XDG_STATE_HOME or HOME\n";
 
 void TellUnsafe(std::ostream& err, const std::string& dir, const std::string& what) {
-  err << "sgedit: " << Shown(dir) << " " << what
-      << "; it must be a directory only you can write\n";
+  err << "sgedit: " << Shown(dir) << " " << what << "; it must be a directory only you can write\n";
 }
 
 }  // namespace
@@ -60,9 +59,9 @@ int ListBackupsCommand(FileIo& io, const StateStore& state, const std::string& p
     const auto status = io.StatusOfPath(copy.path);
     out << "  " << Shown(copy.name) << "  " << TimeOf(copy.stamp) << "  "
         << (status ? std::to_string(status->length) : std::string("?")) << " bytes  "
-        << (!now ? "the file cannot be read now"
-                 : *now == copy.digest ? "the same as the file now"
-                                       : "differs from the file now")
+        << (!now                  ? "the file cannot be read now"
+            : *now == copy.digest ? "the same as the file now"
+                                  : "differs from the file now")
         << "\n";
   }
   return 0;
@@ -93,8 +92,7 @@ int RestoreCommand(FileIo& io, const StateStore& state, const std::string& path,
       TellUnsafe(err, outcome.directory, outcome.reason);
       break;
     case RestoreResult::kNoBackups:
-      err << "sgedit: there is no backup of " << file << " in " << Shown(outcome.directory)
-          << "\n";
+      err << "sgedit: there is no backup of " << file << " in " << Shown(outcome.directory) << "\n";
       break;
     case RestoreResult::kUnknownBackup:
       err << "sgedit: " << file << " has no backup named '" << Shown(outcome.reason)

@@ -58,9 +58,7 @@ class CommitTest : public ::testing::Test {
     return change;
   }
 
-  std::string BackupFolderOf(const std::string& path) {
-    return BackupFolder(io_, state_, path);
-  }
+  std::string BackupFolderOf(const std::string& path) { return BackupFolder(io_, state_, path); }
 
   TempDir dir_;
   TempDir state_dir_;
@@ -122,7 +120,7 @@ TEST_F(CommitTest, EverySavedGameKeepsItsNewestBackupsWhateverTheClockSays) {
   // in one second, and more than are kept.
   for (int n = 1; n <= 25; ++n) {
     WriteFileBytes(folder + "/GAME1.SAV.20991231-235959." + std::to_string(n) + ".0000000000000000",
-              "old");
+                   "old");
   }
   SaveGame other(io_);
   ASSERT_EQ(other.OpenSaveGame(other_path), std::nullopt);
@@ -219,9 +217,8 @@ TEST_F(CommitTest, AGameSaveWhileTheCommitRunsIsNeverOverwritten) {
     };
     EXPECT_EQ(CommitChanges(save_, state_, ZForC()).result, c.result) << c.moment;
     io_.Reset();
-    EXPECT_EQ(ReadFileBytes(path_).substr(0, 4), c.result == CommitResult::kFileChanged
-                                                     ? "GAME"
-                                                     : std::string("GAcE"))
+    EXPECT_EQ(ReadFileBytes(path_).substr(0, 4),
+              c.result == CommitResult::kFileChanged ? "GAME" : std::string("GAcE"))
         << c.moment;
     EXPECT_EQ(CommitChanges(save_, state_, ZForC()).result, CommitResult::kFileChanged)
         << c.moment << ": the game's save is not taken for the program's own";
@@ -261,7 +258,8 @@ TEST_F(CommitTest, AfterAFailedWriteTheMessageTellsWhatTheFileHolds) {
       // A full disk refuses the write and the write back alike, but the
       // bytes never changed.
       {"nothing landed", {{Target::kSaveGame, Call::kWrite, 1, true}}, CommitResult::kRolledBack},
-      {"the flush failed", {{Target::kSaveGame, Call::kFlush, 1, false, EIO}},
+      {"the flush failed",
+       {{Target::kSaveGame, Call::kFlush, 1, false, EIO}},
        CommitResult::kRolledBack},
       {"the new bytes landed and stay",
        {{Target::kSaveGame, Call::kFlush, 1, false, EIO},
@@ -274,8 +272,7 @@ TEST_F(CommitTest, AfterAFailedWriteTheMessageTellsWhatTheFileHolds) {
     io_.Reset();
     io_.faults = c.faults;
     EXPECT_EQ(CommitChanges(save_, state_, ZForC()).result, c.result) << c.name;
-    EXPECT_EQ(ReadFileBytes(path_),
-              c.result == CommitResult::kRolledBack ? "abcdefgh" : "abZdefgh")
+    EXPECT_EQ(ReadFileBytes(path_), c.result == CommitResult::kRolledBack ? "abcdefgh" : "abZdefgh")
         << c.name;
   }
 }

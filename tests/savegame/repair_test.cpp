@@ -46,11 +46,18 @@ class RepairTest : public ::testing::Test {
 
   Journal CutShortJournal() const {
     const auto& s = save_.KnownStatus();
-    return {path_,    s.device, s.file_id,           s.born_ns,
-            s.length, DigestOfText("abcdefgh"), {{2, 'c', 'Z'}, {5, 'f', 'Y'}}};
+    return {path_,
+            s.device,
+            s.file_id,
+            s.born_ns,
+            s.length,
+            DigestOfText("abcdefgh"),
+            {{2, 'c', 'Z'}, {5, 'f', 'Y'}}};
   }
   std::string JournalFile() const { return JournalPath(state_, save_.KnownStatus()); }
-  void LeaveJournal(const Journal& journal) { WriteJournalBytes(JournalFile(), EncodeJournal(journal)); }
+  void LeaveJournal(const Journal& journal) {
+    WriteJournalBytes(JournalFile(), EncodeJournal(journal));
+  }
 
   // The files in the journal's directory but the lock's.
   std::vector<std::string> JournalDirNames() const {
@@ -160,7 +167,8 @@ TEST_F(RepairTest, AJournalThatUndoesNothingIsRemovedWithoutAWordEvenOnAFullDisk
     std::vector<uint8_t> bytes = EncodeJournal(CutShortJournal());
     if (spent) std::fill_n(bytes.begin(), kSpentMarkSize, 0);
     WriteJournalBytes(JournalFile(), bytes);
-    io_.faults = {{Target::kSaveGame, Call::kWrite, 1, true}, {Target::kJournal, Call::kWrite, 1, true}};
+    io_.faults = {{Target::kSaveGame, Call::kWrite, 1, true},
+                  {Target::kJournal, Call::kWrite, 1, true}};
     EXPECT_EQ(RepairUnfinishedCommit(save_, state_).result, RepairResult::kNothingToRepair)
         << spent;
     EXPECT_TRUE(JournalDirNames().empty()) << spent;
@@ -192,7 +200,7 @@ TEST_F(RepairTest, AShorterJournalOverALongerSpentOneIsReadToItsOwnEnd) {
 }
 
 TEST(JournalTest, ReadsBackWhatWasWrittenAndRefusesAnyDamage) {
-  const Journal journal{"/games/SAVEGAME/GAME1.SAV", 2049, 77, 123456789, 262144, 0xFEEDFACE,
+  const Journal journal{"/games/SAVEGAME/GAME1.SAV",  2049, 77, 123456789, 262144, 0xFEEDFACE,
                         {{7, 1, 2}, {131108, 0, 255}}};
   const std::vector<uint8_t> bytes = EncodeJournal(journal);
   const DecodedJournal back = DecodeJournal(bytes);

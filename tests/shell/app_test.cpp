@@ -256,7 +256,12 @@ TEST_F(AppTest, AJournalFromAnEarlierRunIsUndoneOrKeptAsideAndTheOpenSaysSo) {
       file.write(changed.data(), static_cast<std::streamsize>(changed.size()));
     }
     const auto& s = save_game.KnownStatus();
-    const Journal journal{path,     s.device, s.file_id, s.born_ns, s.length, digest,
+    const Journal journal{path,
+                          s.device,
+                          s.file_id,
+                          s.born_ns,
+                          s.length,
+                          digest,
                           {{8, static_cast<uint8_t>(original[8]), 'Z'}}};
     std::filesystem::create_directories(state_.store.JournalDir());
     const std::vector<uint8_t> bytes = EncodeJournal(journal);

@@ -66,8 +66,8 @@ TEST_F(BackupCommandsTest, TheListSaysWhichCopyHoldsTheFileAsItIs) {
   std::istringstream lines(out.str());
   std::string line;
   std::getline(lines, line);
-  EXPECT_EQ(line, "Backups of " + path_ + " in " +
-                      BackupFolder(SystemFileIo(), state_, path_) + ", newest first:");
+  EXPECT_EQ(line, "Backups of " + path_ + " in " + BackupFolder(SystemFileIo(), state_, path_) +
+                      ", newest first:");
   for (const BackupCopy& copy : copies) {
     std::getline(lines, line);
     EXPECT_EQ(line.rfind("  " + copy.name + "  ", 0), 0u) << line;
@@ -140,7 +140,9 @@ TEST_F(BackupCommandsTest, ARestoreThatCannotBeMadeChangesNothingAndSaysWhy) {
          std::filesystem::remove(journal);
          WriteFileBytes(Copies()[0].path, "abZdefgX");
        },
-       "", "sgedit: " + Copies()[0].path + " no longer holds the bytes it was taken with; nothing "
+       "",
+       "sgedit: " + Copies()[0].path +
+           " no longer holds the bytes it was taken with; nothing "
            "was restored\n"},
   };
   for (const Case& c : cases) {

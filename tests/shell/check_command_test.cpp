@@ -326,8 +326,13 @@ TEST_F(CheckTest, AWaitingJournalIsReportedAndLeftAlone) {
     const platform::FileStatus& status = save_game.KnownStatus();
     std::filesystem::create_directories(state_.store.JournalDir());
     journal_path = JournalPath(state_.store, status);
-    const Journal journal{path,          status.device, status.file_id, status.born_ns,
-                          status.length, digest,        {{8, uint8_t(original[8]), 'Z'}}};
+    const Journal journal{path,
+                          status.device,
+                          status.file_id,
+                          status.born_ns,
+                          status.length,
+                          digest,
+                          {{8, uint8_t(original[8]), 'Z'}}};
     const std::vector<uint8_t> bytes = EncodeJournal(journal);
     std::ofstream(journal_path, std::ios::binary)
         .write(reinterpret_cast<const char*>(bytes.data()),

@@ -165,7 +165,8 @@ std::optional<FileStatus> StatusOfPath(const std::string& path) {
 
 Failure CheckOwnDirectory(const std::string& dir) {
   struct stat info {};
-  if (lstat(dir.c_str(), &info) != 0) return errno == ENOENT ? Failure() : "cannot be looked at: " + Reason(errno);
+  if (lstat(dir.c_str(), &info) != 0)
+    return errno == ENOENT ? Failure() : "cannot be looked at: " + Reason(errno);
   if (S_ISLNK(info.st_mode)) return "is a symbolic link";
   if (!S_ISDIR(info.st_mode)) return "is not a directory";
   if (info.st_uid != geteuid()) return "belongs to another user";
@@ -234,7 +235,9 @@ std::string CurrentDirectory() {
 
 std::string AbsolutePath(const std::string& path) {
   const size_t slash = path.rfind('/');
-  const std::string dir = slash == std::string::npos ? "." : slash == 0 ? "/" : path.substr(0, slash);
+  const std::string dir = slash == std::string::npos ? "."
+                          : slash == 0               ? "/"
+                                                     : path.substr(0, slash);
   const std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
   std::unique_ptr<char, decltype(&std::free)> real(realpath(dir.c_str(), nullptr), &std::free);
   if (!real) return path;

@@ -180,7 +180,9 @@ std::optional<FileStatus> StatusOf(const File& file) {
       basic.ChangeTime.QuadPart != 0;
   status.changed_ns =
       have_change_time ? NanosecondsSinceUnixEpoch(basic.ChangeTime.QuadPart) : status.modified_ns;
-  status.born_ns = NanosecondsSinceUnixEpoch(Ticks(info.ftCreationTime));
+  // The creation time is left out (born_ns stays 0): any program may set it,
+  // copies keep it, and Wine reports the last change of the file's status
+  // in its place, so it would tell one file apart from itself.
   status.regular = IsDiskFile(handle, info.dwFileAttributes);
   status.directory = (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
   // A deleted file that is still open keeps its name until the last handle

@@ -53,8 +53,7 @@ TEST(StateDirectoryTest, AStateDirectoryThatOthersCouldTurnIsRefused) {
       {"a link in the journal's place",
        [&] {
          std::filesystem::create_directories(journal_dir);
-         std::filesystem::create_symlink(victim,
-                                         JournalPath(state, save.KnownStatus()));
+         std::filesystem::create_symlink(victim, JournalPath(state, save.KnownStatus()));
        },
        CommitResult::kNoJournal, journal_dir},
       {"a linked journal directory",
