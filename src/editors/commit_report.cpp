@@ -3,10 +3,17 @@
 #include <string>
 #include <vector>
 
+#include "console/name_glyphs.h"
 #include "console/prompts.h"
 
 namespace sgedit {
 namespace {
+
+// A directory on a message row of its own: by its glyphs, its start cut
+// when it is longer than the row.
+std::string DirectoryLine(const std::string& dir) {
+  return FitGlyphs(NameGlyphs(dir), Screen::kColumns, CutSide::kStart);
+}
 
 std::vector<std::string> Explain(const CommitOutcome& outcome) {
   switch (outcome.result) {
@@ -23,21 +30,22 @@ std::vector<std::string> Explain(const CommitOutcome& outcome) {
     case CommitResult::kBusy:
       return {"Another sgedit is changing this saved game; nothing was written."};
     case CommitResult::kUnsafeStateDir:
-      return {"Nothing was written: sgedit keeps its journal and backups in", outcome.directory,
+      return {"Nothing was written: sgedit keeps its journal and backups in",
+              DirectoryLine(outcome.directory),
               "It " + outcome.reason + "; it must be a directory only you can write."};
     case CommitResult::kNoLock:
-      return {"Nothing was written: the saved game could not be locked in", outcome.directory,
-              outcome.reason + "."};
+      return {"Nothing was written: the saved game could not be locked in",
+              DirectoryLine(outcome.directory), outcome.reason + "."};
     case CommitResult::kNoBackup:
-      return {"Nothing was written: the saved game could not be backed up in", outcome.directory,
-              outcome.reason + "."};
+      return {"Nothing was written: the saved game could not be backed up in",
+              DirectoryLine(outcome.directory), outcome.reason + "."};
     case CommitResult::kNoJournal:
       if (outcome.directory.empty()) {
         return {"Nothing was written: there is no state directory for the journal.",
                 "Set XDG_STATE_HOME or HOME to a directory of your own."};
       }
-      return {"Nothing was written: the journal could not be written in", outcome.directory,
-              outcome.reason + "."};
+      return {"Nothing was written: the journal could not be written in",
+              DirectoryLine(outcome.directory), outcome.reason + "."};
     case CommitResult::kRolledBack:
       return {"The changes could not be written to the saved game:", outcome.reason + ".",
               "The saved game was left as it was."};

@@ -3,7 +3,7 @@
 # sgedit-mkdemo.exe writes: the picker, GAME1.SAV opened, one save in each of
 # the five editors, Esc back to the menu each time and the program ended;
 # then exactly the bytes those saves own have changed, and the one backup of
-# the run lies in %LOCALAPPDATA%\sgedit\backups.
+# the run lies in its game's folder of %LOCALAPPDATA%\sgedit\backups.
 #
 # Wine's console differs from a terminal in a few ways the keys below allow
 # for: Esc followed by another key in one send-keys arrives as Alt+key, so
@@ -164,8 +164,8 @@ gold=$((256352 - 79))
 expect_changes "$(cat "$WORK/expected")"
 
 # One backup, of the file as it was before the run's first save.
-backups=("$local_app_data"/sgedit/backups/GAME1.SAV.*)
+backups=("$local_app_data"/sgedit/backups/*/GAME1.SAV.*)
 ((${#backups[@]} == 1)) && [[ -f "${backups[0]}" ]] ||
-  fail "expected one backup in %LOCALAPPDATA%\\sgedit\\backups, found: ${backups[*]}"
+  fail "expected one backup in the game's folder of %LOCALAPPDATA%\\sgedit\\backups, found: ${backups[*]}"
 cmp -s "$WORK/pristine" "${backups[0]}" || fail "the backup is not the file before the first save"
 echo "PASS windows_editors"

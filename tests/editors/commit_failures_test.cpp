@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <functional>
 
+#include "console/name_glyphs.h"
 #include "editors/artifacts/artifact_editor.h"
 #include "editors/character/character_lookup.h"
 #include "editors/city/city_editor.h"
@@ -135,9 +136,13 @@ class CommitFailuresTest : public ::testing::Test {
 };
 
 TEST_F(CommitFailuresTest, EveryStepThatFailsLeavesTheFileAsItWasAndSaysSo) {
-  const std::string journal_dir = state_.JournalDir();
-  const std::string backup_dir = BackupFolder(SystemFileIo(), state_, path_);
-  const std::string lock_dir = state_.LockDir();
+  // Each on a row of its own, its start cut where it is longer than the row.
+  const auto row = [](const std::string& dir) {
+    return FitGlyphs(NameGlyphs(dir), Screen::kColumns, CutSide::kStart);
+  };
+  const std::string journal_dir = row(state_.JournalDir());
+  const std::string backup_dir = row(BackupFolder(SystemFileIo(), state_, path_));
+  const std::string lock_dir = row(state_.LockDir());
   const std::string rolled_back = "The saved game was left as it was.";
   struct Case {
     const char* step;
