@@ -3,7 +3,9 @@
 #include <string>
 #include <vector>
 
+#include "console/name_glyphs.h"
 #include "console/prompts.h"
+#include "console/screen.h"
 
 namespace sgedit {
 namespace {
@@ -21,15 +23,15 @@ std::vector<std::string> Explain(const CommitOutcome& outcome) {
       return {"The changes could not be written to the saved game:",
               outcome.reason + "; nothing was written."};
     case CommitResult::kNoBackup:
-      return {"Nothing was written: the saved game could not be backed up in", outcome.directory,
-              outcome.reason + "."};
+      return {"Nothing was written: the saved game could not be backed up in",
+              PathLine("", outcome.directory, Screen::kColumns), outcome.reason + "."};
     case CommitResult::kNoJournal:
       if (outcome.directory.empty()) {
         return {"Nothing was written: there is no state directory for the journal.",
                 "Set XDG_STATE_HOME or HOME to a directory of your own."};
       }
-      return {"Nothing was written: the journal could not be written in", outcome.directory,
-              outcome.reason + "."};
+      return {"Nothing was written: the journal could not be written in",
+              PathLine("", outcome.directory, Screen::kColumns), outcome.reason + "."};
     case CommitResult::kRolledBack:
       return {"The changes could not be written to the saved game:", outcome.reason + ".",
               "The saved game was left as it was."};

@@ -97,7 +97,8 @@ App::Step App::Pick() {
 
 bool App::Open(const std::string& name) {
   if (const auto failure = save_game_.OpenSaveGame(save_game_path_)) {
-    ShowMessage(console_, {"Could not open " + name + ":", *failure + "."});
+    ShowMessage(console_,
+                {PathLine("Could not open ", name, Screen::kColumns - 1) + ":", *failure + "."});
     return false;
   }
   const RepairOutcome repair = RepairUnfinishedCommit(save_game_, state_);
