@@ -73,21 +73,26 @@ App::Step App::List() {
   screen.DrawFrame();
   BuildNameTables(names_);
   screen.PrintAt(kFirstMessageRow, 5, "Searching for files.");
-  if (!ListSaveGames(listing_)) {
-    // The saved game open before, if any, stays open for the menu.
+  const ListingOutcome listed = ListSaveGames(listing_);
+  if (listed.found) return Step::kPicking;
+  // The saved game open before, if any, stays open for the menu.
+  if (listed.failure) {
+    PrintPathLine(screen, kFirstMessageRow, 5, "I could not read ", listing_.SaveGameDir,
+                  Screen::kColumns);
+    screen.PrintAt(kSecondMessageRow, 5, *listed.failure + ".");
+    PressAnyKey(console_, kThirdMessageRow, 5);
+  } else {
     PrintPathLine(screen, kFirstMessageRow, 5, "I could find no files in ", listing_.SaveGameDir,
                   Screen::kColumns);
     PressAnyKey(console_, kSecondMessageRow, 5);
-    menu_selection_ = 1;
-    return Step::kMenu;
   }
-  SortFileNames(listing_.FileNames);
-  return Step::kPicking;
+  menu_selection_ = 1;
+  return Step::kMenu;
 }
 
 App::Step App::Pick() {
   Close();
-  const auto name = PickSaveGame(console_, listing_.FileNames);
+  const auto name = PickSaveGame(console_, listing_.FileNames, listing_.UnlistedCount);
   if (!name) return Step::kEnd;
   save_game_path_ = listing_.SaveGameDir + *name;
   if (!Open(*name)) return Step::kPicking;
