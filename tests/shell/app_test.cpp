@@ -165,8 +165,11 @@ TEST_F(AppTest, AFileThatVanishedSinceTheListingIsReportedByName) {
 
 TEST_F(AppTest, AVanishedFilesLongNameIsCutAtItsStartAndShowsUtf8ByItsLetters) {
   const std::string name = testing::Utf8(u8"É") + std::string(80, 'x') + ".SAV";
-  AddGood(name);
-  hooked_.before_key[0] = [&] { std::filesystem::remove(saves_ + name); };
+  // Named through std::filesystem, which takes the UTF-8 name as it is on
+  // every platform.
+  AddGood("GAME");
+  std::filesystem::rename(testing::PathOf(saves_ + "GAME"), testing::PathOf(saves_ + name));
+  hooked_.before_key[0] = [&] { std::filesystem::remove(testing::PathOf(saves_ + name)); };
   Run({keys::kEnter, " ", keys::kEsc});
   // The line fills the message row to its last column.
   EXPECT_EQ(RowText(When(1), 22), "Could not open \021" + std::string(59, 'x') + ".SAV:");

@@ -227,10 +227,11 @@ DirectoryListing ReadDirectory(const std::string& dir) {
   WIN32_FIND_DATAW found;
   const HANDLE search = FindFirstFileW((WithSeparator(*wide) + L"*").c_str(), &found);
   if (search == INVALID_HANDLE_VALUE) {
-    // No directory there at all, or a file in its place, is not a failure.
+    // No directory there at all, or a file in its place, is not a failure
+    // (Wine calls the second an invalid name).
     const DWORD error = GetLastError();
     if (error != ERROR_FILE_NOT_FOUND && error != ERROR_PATH_NOT_FOUND &&
-        error != ERROR_DIRECTORY) {
+        error != ERROR_DIRECTORY && error != ERROR_INVALID_NAME) {
       listing.failure = SystemMessage(error);
     }
     return listing;
