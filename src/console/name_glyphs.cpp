@@ -32,10 +32,14 @@ std::string FitGlyphs(std::string_view glyphs, int width, CutSide side) {
   return std::string(glyphs.substr(0, room - 1)) + kCutEndMark;
 }
 
+std::string PathLine(std::string_view label, std::string_view path, int width) {
+  const int room = width - static_cast<int>(label.size());
+  return std::string(label) + FitGlyphs(NameGlyphs(path), room, CutSide::kStart);
+}
+
 void PrintPathLine(Screen& screen, int row, int col, std::string_view label, std::string_view path,
                    int last_column) {
-  const int room = last_column - col + 1 - static_cast<int>(label.size());
-  screen.PrintAt(row, col, std::string(label) + FitGlyphs(NameGlyphs(path), room, CutSide::kStart));
+  screen.PrintAt(row, col, PathLine(label, path, last_column - col + 1));
 }
 
 }  // namespace sgedit

@@ -30,8 +30,12 @@ inline constexpr char kCutEndMark = '\x10';    // and its right-pointing one
 // fit, otherwise cut at side with the mark in the cell at that side.
 std::string FitGlyphs(std::string_view glyphs, int width, CutSide side);
 
-// Writes label and then the path's glyphs from (row, col) on, the path cut
-// at its start so that the line ends by last_column: its end names the file.
+// The label and then the path's glyphs, the path cut at its start so that the
+// whole takes at most width cells (the label's own are never cut): its end
+// names the file.
+std::string PathLine(std::string_view label, std::string_view path, int width);
+
+// Writes PathLine from (row, col) on, so that it ends by last_column.
 void PrintPathLine(Screen& screen, int row, int col, std::string_view label, std::string_view path,
                    int last_column = kLastInnerColumn);
 

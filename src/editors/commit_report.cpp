@@ -5,15 +5,10 @@
 
 #include "console/name_glyphs.h"
 #include "console/prompts.h"
+#include "console/screen.h"
 
 namespace sgedit {
 namespace {
-
-// A directory on a message row of its own: by its glyphs, its start cut
-// when it is longer than the row.
-std::string DirectoryLine(const std::string& dir) {
-  return FitGlyphs(NameGlyphs(dir), Screen::kColumns, CutSide::kStart);
-}
 
 std::vector<std::string> Explain(const CommitOutcome& outcome) {
   switch (outcome.result) {
@@ -31,21 +26,21 @@ std::vector<std::string> Explain(const CommitOutcome& outcome) {
       return {"Another sgedit is changing this saved game; nothing was written."};
     case CommitResult::kUnsafeStateDir:
       return {"Nothing was written: sgedit keeps its journal and backups in",
-              DirectoryLine(outcome.directory),
+              PathLine("", outcome.directory, Screen::kColumns),
               "It " + outcome.reason + "; it must be a directory only you can write."};
     case CommitResult::kNoLock:
       return {"Nothing was written: the saved game could not be locked in",
-              DirectoryLine(outcome.directory), outcome.reason + "."};
+              PathLine("", outcome.directory, Screen::kColumns), outcome.reason + "."};
     case CommitResult::kNoBackup:
       return {"Nothing was written: the saved game could not be backed up in",
-              DirectoryLine(outcome.directory), outcome.reason + "."};
+              PathLine("", outcome.directory, Screen::kColumns), outcome.reason + "."};
     case CommitResult::kNoJournal:
       if (outcome.directory.empty()) {
         return {"Nothing was written: there is no state directory for the journal.",
                 "Set XDG_STATE_HOME or HOME to a directory of your own."};
       }
       return {"Nothing was written: the journal could not be written in",
-              DirectoryLine(outcome.directory), outcome.reason + "."};
+              PathLine("", outcome.directory, Screen::kColumns), outcome.reason + "."};
     case CommitResult::kRolledBack:
       return {"The changes could not be written to the saved game:", outcome.reason + ".",
               "The saved game was left as it was."};

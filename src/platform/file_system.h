@@ -136,9 +136,19 @@ struct DirectoryEntry {
   std::string name;
   bool hidden = false;  // a leading "."; on Windows also the hidden and system attributes
 };
+struct DirectoryListing {
+  std::vector<DirectoryEntry> entries;
+  // Why the directory could not be read; nothing when it was read, and when
+  // there is no directory of that name (then there are no entries).
+  Failure failure;
+};
 // The entries of dir other than "." and "..", in the order the system gives
-// them; empty when dir cannot be read.
-std::vector<DirectoryEntry> ListDirectory(const std::string& dir);
+// them.
+DirectoryListing ReadDirectory(const std::string& dir);
+// The same, empty when dir cannot be read.
+inline std::vector<DirectoryEntry> ListDirectory(const std::string& dir) {
+  return ReadDirectory(dir).entries;
+}
 
 std::string CurrentDirectory();
 // The path from the root of the directory that holds path's last name (its

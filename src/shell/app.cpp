@@ -74,21 +74,26 @@ App::Step App::List() {
   screen.DrawFrame();
   BuildNameTables(names_);
   screen.PrintAt(kFirstMessageRow, 5, "Searching for files.");
-  if (!ListSaveGames(listing_)) {
-    // The saved game open before, if any, stays open for the menu.
+  const ListingOutcome listed = ListSaveGames(listing_);
+  if (listed.found) return Step::kPicking;
+  // The saved game open before, if any, stays open for the menu.
+  if (listed.failure) {
+    PrintPathLine(screen, kFirstMessageRow, 5, "I could not read ", listing_.SaveGameDir,
+                  Screen::kColumns);
+    screen.PrintAt(kSecondMessageRow, 5, *listed.failure + ".");
+    PressAnyKey(console_, kThirdMessageRow, 5);
+  } else {
     PrintPathLine(screen, kFirstMessageRow, 5, "I could find no files in ", listing_.SaveGameDir,
                   Screen::kColumns);
     PressAnyKey(console_, kSecondMessageRow, 5);
-    menu_selection_ = 1;
-    return Step::kMenu;
   }
-  SortFileNames(listing_.FileNames);
-  return Step::kPicking;
+  menu_selection_ = 1;
+  return Step::kMenu;
 }
 
 App::Step App::Pick() {
   Close();
-  const auto name = PickSaveGame(console_, listing_.FileNames);
+  const auto name = PickSaveGame(console_, listing_.FileNames, listing_.UnlistedCount);
   if (!name) return Step::kEnd;
   save_game_path_ = listing_.SaveGameDir + *name;
   if (!Open(*name)) return Step::kPicking;
@@ -98,7 +103,8 @@ App::Step App::Pick() {
 
 bool App::Open(const std::string& name) {
   if (const auto failure = save_game_.OpenSaveGame(save_game_path_)) {
-    ShowMessage(console_, {"Could not open " + name + ":", *failure + "."});
+    ShowMessage(console_,
+                {PathLine("Could not open ", name, Screen::kColumns - 1) + ":", *failure + "."});
     return false;
   }
   if (!ReportRepair(console_, RepairUnfinishedCommit(save_game_, state_))) return false;

@@ -27,14 +27,20 @@ int NameWidth(int k) {
 
 }  // namespace
 
-bool ListSaveGames(SaveGameListing& listing) {
+ListingOutcome ListSaveGames(SaveGameListing& listing) {
   const std::string cwd = platform::CurrentDirectory();
   const char sep = platform::kPathSeparator;
   listing.SaveGameDir = cwd + sep + SaveGameDirName(cwd) + sep;
-  std::vector<std::string> names = RegularFileNames(listing.SaveGameDir, kMaxListedFiles);
-  if (names.empty()) return false;
-  listing.FileNames = std::move(names);
-  return true;
+  RegularFiles files = RegularFileNames(listing.SaveGameDir);
+  if (files.names.empty()) return {false, std::move(files.failure)};
+  // Every name is sorted before the first 36 are taken, so that which files
+  // are offered does not depend on the order the file system keeps them in.
+  SortFileNames(files.names);
+  const size_t listed = std::min(files.names.size(), static_cast<size_t>(kMaxListedFiles));
+  listing.UnlistedCount = static_cast<int>(files.names.size() - listed);
+  files.names.resize(listed);
+  listing.FileNames = std::move(files.names);
+  return {true, std::nullopt};
 }
 
 void SortFileNames(std::vector<std::string>& names) {
@@ -42,11 +48,16 @@ void SortFileNames(std::vector<std::string>& names) {
   std::sort(names.begin(), names.end());
 }
 
-std::optional<std::string> PickSaveGame(Console& console, const std::vector<std::string>& names) {
+std::optional<std::string> PickSaveGame(Console& console, const std::vector<std::string>& names,
+                                        int unlisted_count) {
   Screen& screen = console.screen;
   screen.DrawFrame();
   screen.PrintAt(kFirstMessageRow, 1, "Use up, down, right, or left arrows to hilite file.");
   screen.PrintAt(kSecondMessageRow, 1, "Press <Enter> to select or <ESC> to exit.");
+  if (unlisted_count > 0) {
+    screen.PrintAt(kThirdMessageRow, 1,
+                   std::to_string(unlisted_count) + " more files are not listed.");
+  }
   const int count = static_cast<int>(names.size());
   std::vector<std::string> shown;
   for (int k = 1; k <= count; ++k) {

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "console/console.h"
+#include "platform/file_system.h"
 
 namespace sgedit {
 
@@ -15,18 +16,29 @@ inline constexpr int kMaxListedFiles = 36;
 struct SaveGameListing {
   std::string SaveGameDir;
   std::vector<std::string> FileNames;  // FileCount is its size
+  // The files past the first 36 in byte order, which are not offered.
+  int UnlistedCount = 0;
+};
+
+// What a listing found: files, none, or a directory the system would not
+// read (and why).
+struct ListingOutcome {
+  bool found = false;
+  platform::Failure failure;
 };
 
 // Lists the regular, not hidden files of the SAVEGAME directory below the
-// current directory, in the order the system returns them, at most 36. When
-// none is found, FileNames keeps the previous listing and false is returned.
-bool ListSaveGames(SaveGameListing& listing);
+// current directory, the first 36 of them in byte order (SortFileNames), and
+// counts the others. When none is found, the previous listing is kept.
+ListingOutcome ListSaveGames(SaveGameListing& listing);
 
 // Ascending byte order: the smaller byte first, a prefix before the longer name.
 void SortFileNames(std::vector<std::string>& names);
 
-// Shows the picker over the names. Enter gives the highlighted name; Esc gives
-// nothing. Enter on an empty list is ignored.
-std::optional<std::string> PickSaveGame(Console& console, const std::vector<std::string>& names);
+// Shows the picker over the names, and below them how many more files there
+// are when unlisted_count is not 0. Enter gives the highlighted name; Esc
+// gives nothing. Enter on an empty list is ignored.
+std::optional<std::string> PickSaveGame(Console& console, const std::vector<std::string>& names,
+                                        int unlisted_count = 0);
 
 }  // namespace sgedit

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <utility>
 
 #include "platform/file_system.h"
 
@@ -31,24 +32,26 @@ bool EqualIgnoringCase(const std::string& a, const std::string& b) {
 
 std::string SaveGameDirName(const std::string& parent) {
   const std::string prefix = parent + platform::kPathSeparator;
-  if (IsDirectory(prefix + kSaveGameDirName)) return kSaveGameDirName;
+  // Looked for among the names listed, never by opening "SAVEGAME" itself,
+  // which a file system that ignores case would find under any spelling.
   std::string best;
   for (const auto& entry : platform::ListDirectory(parent)) {
-    if (EqualIgnoringCase(entry.name, kSaveGameDirName) && IsDirectory(prefix + entry.name) &&
-        (best.empty() || entry.name < best)) {
-      best = entry.name;
+    if (!EqualIgnoringCase(entry.name, kSaveGameDirName) || !IsDirectory(prefix + entry.name)) {
+      continue;
     }
+    if (entry.name == kSaveGameDirName) return entry.name;
+    if (best.empty() || entry.name < best) best = entry.name;
   }
   return best.empty() ? kSaveGameDirName : best;
 }
 
-std::vector<std::string> RegularFileNames(const std::string& dir, size_t limit) {
-  std::vector<std::string> names;
-  for (const auto& entry : platform::ListDirectory(dir)) {
-    if (names.size() == limit) break;
-    if (!entry.hidden && IsRegularFile(dir + entry.name)) names.push_back(entry.name);
+RegularFiles RegularFileNames(const std::string& dir) {
+  platform::DirectoryListing listing = platform::ReadDirectory(dir);
+  RegularFiles files{{}, std::move(listing.failure)};
+  for (const auto& entry : listing.entries) {
+    if (!entry.hidden && IsRegularFile(dir + entry.name)) files.names.push_back(entry.name);
   }
-  return names;
+  return files;
 }
 
 }  // namespace sgedit

@@ -4,16 +4,25 @@
 #include <string>
 #include <vector>
 
+#include "platform/file_system.h"
+
 namespace sgedit {
 
-// The name of the saved-game directory inside parent: an exact "SAVEGAME"
-// wins; otherwise the directory whose name matches it ignoring case (the first
-// in byte order, should there be several); "SAVEGAME" when there is none.
+// The name of the saved-game directory inside parent, as the directory lists
+// it (a file system that ignores case finds "SAVEGAME" by any spelling): an
+// exact "SAVEGAME" wins; otherwise the directory whose name matches it
+// ignoring case (the first in byte order, should there be several);
+// "SAVEGAME" when there is none, or parent cannot be listed.
 std::string SaveGameDirName(const std::string& parent);
 
+struct RegularFiles {
+  std::vector<std::string> names;
+  // Why dir could not be read; nothing when it was, or when it does not exist.
+  platform::Failure failure;
+};
+
 // The names of the regular files of dir, a path that ends in "/" (symlinks to regular files
-// included), hidden ones (a leading ".") left out, in the order the system returns them, at most
-// limit of them. Empty when dir cannot be read.
-std::vector<std::string> RegularFileNames(const std::string& dir, size_t limit);
+// included), hidden ones (a leading ".") left out, in the order the system returns them.
+RegularFiles RegularFileNames(const std::string& dir);
 
 }  // namespace sgedit

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # "Edit Unit" for real: find a character by name, move it to another faith,
-# type new hit points, save, and check that exactly those bytes changed.
+# type new hit points, save, and check that exactly those bytes changed; a
+# long class name never hides the experience.
 source "$(dirname "$0")/lib.sh"
 
 open_demo_game
@@ -38,6 +39,23 @@ wait_for 'Are you sure you want to save\? \(Y/N\)'
 keys y
 wait_for 'Not all changes will take place until after first battle\.'
 keys Space
+wait_for 'make selection'
+
+# Air's long class names are wiped only as far as the widest class name: the
+# experience (31000) stays in view while the lists are active. Esc saves
+# nothing.
+keys Enter
+wait_for 'Enter character name'
+keys -l "Thorin Oakbeard"
+keys Enter
+wait_for 'Character Class:'
+keys Up Up Up Up Up Up Up
+wait_highlighted 'Storm Giant Warrior'
+keys Right Up
+wait_highlighted 'Storm Giant Mage'
+expect_framed 11 "$(pad '' 8)Life$(pad '' 10)>Storm Giant Mage$(pad '' 6)31000$(pad '' 13) 60"
+expect_framed 12 "$(pad '' 8)Death$(pad '' 10)Storm Giant Warrior"
+keys Escape
 wait_for 'make selection'
 keys Escape Escape
 expect_terminal_restored

@@ -267,3 +267,63 @@ expect_changes() {
 }
 
 make_demo() { "$MKDEMO" "$WORK" >/dev/null; }
+
+# The path (as the screen shows its letters) in a room of WIDTH cells: whole
+# when it fits, else its end after a "◄".
+path_in() {
+  local LC_ALL=C.UTF-8
+  local path=$1 width=$2
+  if ((${#path} <= width)); then
+    printf '%s' "$path"
+  else
+    printf '◄%s' "${path: -$((width - 1))}"
+  fi
+}
+
+# From the menu with its first entry highlighted: every screen that names the
+# open saved game shows SHOWN (its path as the screen writes it) in its own
+# room: the menu, Edit Cities, Edit Resources, Edit Unit and both artifact
+# screens (Aldric's Sword of Flames*). Ends at the menu on "Edit Artifacts".
+expect_path_on_every_screen() {
+  local shown=$1
+  expect_framed 2 "Editing $(path_in "$shown" 70)"
+  keys Down
+  wait_highlighted 'Edit Cities'
+  keys Enter
+  wait_for 'Editing - Life'
+  expect_framed 3 "Editing file - $(path_in "$shown" 63)"
+  keys Escape
+  wait_for 'make selection'
+  keys Down
+  wait_highlighted 'Edit Resources'
+  keys Enter
+  wait_for 'Numbers over 9999'
+  expect_framed 2 "Editing $(path_in "$shown" 70)"
+  keys Escape
+  wait_for 'make selection'
+  keys Down
+  wait_highlighted 'Edit Unit'
+  keys Enter
+  wait_for 'Enter character name'
+  keys -l Aldric
+  keys Enter
+  wait_for 'Character Class:'
+  expect_framed 2 "   File Name:          $(path_in "$shown" 55)"
+  keys Escape
+  wait_for 'make selection'
+  keys Down
+  wait_highlighted 'Edit Artifacts'
+  keys Enter
+  wait_for 'Enter character name'
+  keys -l Aldric
+  keys Enter
+  wait_for 'Press <Enter> to select or <ESC> to exit\.'
+  expect_framed 2 " Active File $(path_in "$shown" 65)"
+  keys Up Up Up Up Up
+  wait_highlighted 'Sword of Flames\*'
+  keys Enter
+  wait_for 'Sword of Flames\* found!'
+  expect_framed 2 " Active File $(path_in "$shown" 65)"
+  keys Escape
+  wait_for 'make selection'
+}

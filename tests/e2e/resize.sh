@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Resizing: a terminal smaller than 80x25 shows only the request to enlarge it
-# and drops the keys typed meanwhile; back at 80x25 the screen is exactly as
+# (which says how to quit) and drops the keys typed meanwhile; back at 80x25 the screen is exactly as
 # it was, colours included. A larger terminal shows the screen unchanged in
 # its top-left corner. A terminal that is too small from the start shows the
 # request first and the picker once it is large enough.
@@ -14,7 +14,7 @@ expect_size_request() {
   local size=$1 shown
   for ((i = 0; i < 100; i++)); do
     shown=$(screen_text | sed 's/^ *//; s/ *$//; /^$/d' | paste -sd' ')
-    [[ "$shown" != "sgedit needs a terminal of at least 80x25; this one is $size. Please enlarge it." ]] ||
+    [[ "$shown" != "sgedit needs a terminal of at least 80x25; this one is $size. Please enlarge it. Press Ctrl-C to quit." ]] ||
       return 0
     sleep 0.05
   done

@@ -3,7 +3,9 @@
 # sgedit-mkdemo.exe writes: the picker, GAME1.SAV opened, one save in each of
 # the five editors, Esc back to the menu each time and the program ended;
 # then exactly the bytes those saves own have changed, and the one backup of
-# the run lies in its game's folder of %LOCALAPPDATA%\sgedit\backups.
+# the run lies in its game's folder of %LOCALAPPDATA%\sgedit\backups. The
+# saved-game directory is shown by its own name, and the cursor is back after
+# the program ended.
 #
 # Wine's console differs from a terminal in a few ways the keys below allow
 # for: Esc followed by another key in one send-keys arrives as Alt+key, so
@@ -35,9 +37,16 @@ expect_menu_on() {
 }
 
 rm -rf "$local_app_data/sgedit"
-open_demo_game
-screen_text | grep -qF "Editing $windows_work\\SAVEGAME\\GAME1.SAV" ||
-  fail "the menu does not name $windows_work\\SAVEGAME\\GAME1.SAV"
+# The saved games in "savegame": a file system that ignores case finds it as
+# "SAVEGAME", and the menu names it as the disk has it.
+make_demo
+mv "$WORK/SAVEGAME" "$WORK/savegame"
+game="$WORK/savegame/GAME1.SAV"
+cp "$game" "$WORK/pristine"
+start_shell
+open_menu
+screen_text | grep -qF "Editing $windows_work\\savegame\\GAME1.SAV" ||
+  fail "the menu does not name $windows_work\\savegame\\GAME1.SAV"
 
 # Show Map: N first, then Y.
 keys Enter
@@ -134,6 +143,18 @@ escape
 wait_for 'hilite file'
 escape
 wait_for 'editor-exit=0'
+[[ $(pane_format '#{cursor_flag}') == 1 ]] || fail "the cursor is still hidden"
+
+# A console too small from the start: the notice says how to quit, and
+# Ctrl-C does. (Wine's console keeps the size the terminal had when it
+# started, so an enlarged one cannot be seen here.)
+resize_pane 60 20
+clear_screen
+start_editor
+wait_for 'Please enlarge it\. Press Ctrl-C to quit\.'
+keys C-c
+wait_for 'editor-exit='
+[[ $(pane_format '#{cursor_flag}') == 1 ]] || fail "the cursor is hidden after Ctrl-C"
 
 list_changes
 # The map: the first byte of each of its 16384 cells, 131108 to 196640, is

@@ -231,7 +231,12 @@ TEST_F(FileSystemTest, ListsEveryEntryAndMarksTheHiddenOnes) {
   // The listed name opens the file it names.
   File file;
   EXPECT_EQ(OpenExisting(Path(unicode_name), Access::kReadOnly, file), std::nullopt);
-  EXPECT_TRUE(ListDirectory(Path("missing")).empty());
+  // No directory there, or a file in its place: no entries, and no failure.
+  for (const std::string& absent : {Path("missing"), Path("SAVE1.GAM")}) {
+    const DirectoryListing listing = ReadDirectory(absent);
+    EXPECT_TRUE(listing.entries.empty()) << absent;
+    EXPECT_EQ(listing.failure, std::nullopt) << absent;
+  }
 }
 
 TEST_F(FileSystemTest, MakesDirectoriesAndRenamesOverFiles) {

@@ -167,6 +167,18 @@ TEST_F(AppTest, AFileThatVanishedSinceTheListingIsReportedByName) {
   EXPECT_EQ(RowText(When(2), 23), "Press <Enter> to select or <ESC> to exit.");
 }
 
+TEST_F(AppTest, AVanishedFilesLongNameIsCutAtItsStartAndShowsUtf8ByItsLetters) {
+  const std::string name = testing::Utf8(u8"É") + std::string(80, 'x') + ".SAV";
+  // Named through std::filesystem, which takes the UTF-8 name as it is on
+  // every platform.
+  AddGood("GAME");
+  std::filesystem::rename(testing::PathOf(saves_ + "GAME"), testing::PathOf(saves_ + name));
+  hooked_.before_key[0] = [&] { std::filesystem::remove(testing::PathOf(saves_ + name)); };
+  Run({keys::kEnter, " ", keys::kEsc});
+  // The line fills the message row to its last column.
+  EXPECT_EQ(RowText(When(1), 22), "Could not open \021" + std::string(59, 'x') + ".SAV:");
+}
+
 TEST_F(AppTest, EditNewFileListsAgainAndAnEmptyDirectoryKeepsTheOpenFile) {
   AddGood("FIRST");
   hooked_.before_key[2] = [&] { AddGood("SECOND"); };

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -110,6 +111,20 @@ TEST(PickerTest, LongNamesAreCutInsideTheirColumnAndUtf8NamesShowTheirLetters) {
   EXPECT_NE(s.At(3, 16).colour, s.Highlight());
 }
 
+TEST(PickerTest, SaysHowManyMoreFilesThereAreOnRow24) {
+  const struct {
+    int unlisted;
+    std::string row;
+  } cases[] = {{0, ""}, {4, "4 more files are not listed."}, {1, "1 more files are not listed."}};
+  for (const auto& c : cases) {
+    ScriptedConsole t;
+    t.keys = {keys::kEsc};
+    EXPECT_EQ(PickSaveGame(t.console, Names(36), c.unlisted), std::nullopt);
+    EXPECT_EQ(RowText(t.screen(), 24), c.row);
+    EXPECT_EQ(RowText(t.screen(), 23), "Press <Enter> to select or <ESC> to exit.");
+  }
+}
+
 TEST(PickerTest, AnEmptyListIgnoresEnterButNotEsc) {
   ScriptedConsole t;
   t.keys = {keys::kEnter, keys::kDown, keys::kEsc};
@@ -139,24 +154,41 @@ TEST_F(ListSaveGamesTest, ListsOnlyVisibleRegularFiles) {
   MakeDirectory(saves + "/SUBDIR");
 
   SaveGameListing listing;
-  ASSERT_TRUE(ListSaveGames(listing));
+  ASSERT_TRUE(ListSaveGames(listing).found);
   EXPECT_EQ(listing.FileNames, (std::vector<std::string>{"GAME1"}));
   EXPECT_EQ(listing.SaveGameDir, testing::SaveGameDirHere());
 }
 
-TEST_F(ListSaveGamesTest, ListsAtMost36Files) {
+TEST_F(ListSaveGamesTest, ListsTheFirst36FilesInByteOrderAndCountsTheOthers) {
   MakeDirectory("SAVEGAME");
-  for (int k = 0; k < 40; ++k) Touch("SAVEGAME/F" + std::to_string(k));
+  for (int k = 1; k <= 40; ++k) Touch("SAVEGAME/SAVE" + std::to_string(k));
   SaveGameListing listing;
-  ASSERT_TRUE(ListSaveGames(listing));
+  ASSERT_TRUE(ListSaveGames(listing).found);
+  // SAVE1, SAVE10 to SAVE19, SAVE2, ... SAVE4, SAVE40, SAVE5: SAVE6 to SAVE9
+  // are the four left out, whatever order the file system keeps.
+  std::vector<std::string> expected;
+  for (int tens = 1; tens <= 4; ++tens) {
+    expected.push_back("SAVE" + std::to_string(tens));
+    for (int k = tens * 10; k < std::min(tens * 10 + 10, 41); ++k) {
+      expected.push_back("SAVE" + std::to_string(k));
+    }
+  }
+  expected.push_back("SAVE5");
+  EXPECT_EQ(listing.FileNames, expected);
+  EXPECT_EQ(listing.UnlistedCount, 4);
+
+  // Fewer files leave none out.
+  for (int k = 1; k <= 4; ++k) std::filesystem::remove("SAVEGAME/SAVE" + std::to_string(k));
+  ASSERT_TRUE(ListSaveGames(listing).found);
   EXPECT_EQ(listing.FileNames.size(), 36u);
+  EXPECT_EQ(listing.UnlistedCount, 0);
 }
 
 TEST_F(ListSaveGamesTest, FindsTheDirectoryIgnoringCaseWhenNoExactNameExists) {
   MakeDirectory("SaveGame");
   Touch("SaveGame/MIXED");
   SaveGameListing listing;
-  ASSERT_TRUE(ListSaveGames(listing));
+  ASSERT_TRUE(ListSaveGames(listing).found);
   EXPECT_EQ(listing.FileNames, std::vector<std::string>{"MIXED"});
   // A file system that ignores case itself (Windows, macOS) finds it by the
   // exact name and cannot hold a second directory of the same letters.
@@ -165,20 +197,32 @@ TEST_F(ListSaveGamesTest, FindsTheDirectoryIgnoringCaseWhenNoExactNameExists) {
 
   MakeDirectory("SAVEGAME");
   Touch("SAVEGAME/EXACT");
-  ASSERT_TRUE(ListSaveGames(listing));
+  ASSERT_TRUE(ListSaveGames(listing).found);
   EXPECT_EQ(listing.FileNames, std::vector<std::string>{"EXACT"});
 }
 
 TEST_F(ListSaveGamesTest, AnEmptyOrMissingDirectoryKeepsThePreviousNames) {
   SaveGameListing listing;
   listing.FileNames = {"OLD"};
-  EXPECT_FALSE(ListSaveGames(listing));
-  EXPECT_EQ(listing.FileNames, std::vector<std::string>{"OLD"});
-  EXPECT_TRUE(listing.SaveGameDir.ends_with(std::string("SAVEGAME") + platform::kPathSeparator));
-
-  MakeDirectory("SAVEGAME");
-  EXPECT_FALSE(ListSaveGames(listing));
-  EXPECT_EQ(listing.FileNames, std::vector<std::string>{"OLD"});
+  listing.UnlistedCount = 3;
+  // No directory, a file in its place, and an empty one: none of them a failure.
+  const std::function<void()> steps[] = {
+      [] {},
+      [this] { Touch("SAVEGAME"); },
+      [] {
+        std::filesystem::remove("SAVEGAME");
+        MakeDirectory("SAVEGAME");
+      },
+  };
+  for (const auto& step : steps) {
+    step();
+    const ListingOutcome outcome = ListSaveGames(listing);
+    EXPECT_FALSE(outcome.found);
+    EXPECT_EQ(outcome.failure, std::nullopt);
+    EXPECT_EQ(listing.FileNames, std::vector<std::string>{"OLD"});
+    EXPECT_EQ(listing.UnlistedCount, 3);
+    EXPECT_TRUE(listing.SaveGameDir.ends_with(std::string("SAVEGAME") + platform::kPathSeparator));
+  }
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <vector>
 
+#include "console/name_glyphs.h"
 #include "console/prompts.h"
 #include "console/selection.h"
 #include "editors/commit_report.h"
@@ -93,7 +94,7 @@ ListEnd RunArtifactList(Console& console, const NameTables& names, const std::st
   for (;;) {
     // Each redraw repeats the whole screen over itself: the frame is drawn
     // once and never cleared.
-    screen.PrintAt(2, 3, "Active File " + path);
+    PrintPathLine(screen, 2, 3, "Active File ", path);
     screen.PrintAt(3, 3, "Active Character " + lookup.CharacterName);
     for (const FixedText& fixed : texts) screen.PrintAt(fixed.row, fixed.col, fixed.text);
     DrawArtifactList(screen, names, position);

@@ -1,6 +1,10 @@
 #include "editors/unit/unit_editor.h"
 
+#include <algorithm>
+#include <string>
+
 #include "console/field_editor.h"
+#include "console/name_glyphs.h"
 #include "console/prompts.h"
 #include "console/selection.h"
 #include "editors/commit_report.h"
@@ -16,15 +20,29 @@ constexpr int kClassColumn = 25;
 constexpr int kNumberRow = 11;
 constexpr int kExperienceColumn = 47;
 constexpr int kHitPointsColumn = 65;
-const std::string kTenBlanks(10, ' ');
-
 int ListRow(int index) { return 10 + index; }
+
+// Class names are drawn padded to the widest of all faiths', so that a longer
+// name of the previous faith is wiped; a fixed run of blanks after a long name
+// would reach the experience on the first row.
+size_t WidestClassName(const NameTables& names) {
+  size_t widest = 0;
+  for (int f = 1; f <= kNamedFaiths; ++f) {
+    for (int j = 1; j <= kClassesPerFaith; ++j)
+      widest = std::max(widest, names.ClassNames[f][j].size());
+  }
+  return widest;
+}
 
 class UnitScreen {
  public:
   UnitScreen(Console& console, const std::string& path, const NameTables& names,
              CharacterLookup& unit)
-      : console_(console), screen_(console.screen), names_(names), unit_(unit) {
+      : console_(console),
+        screen_(console.screen),
+        names_(names),
+        unit_(unit),
+        class_width_(WidestClassName(names)) {
     faith_ = previous_faith_ = unit.UnitFaith;
     class_ = previous_class_ = unit.UnitClass;
     DrawFixedParts(path);
@@ -43,7 +61,7 @@ class UnitScreen {
   void DrawFixedParts(const std::string& path) {
     screen_.DrawFrame();
     screen_.PrintAt(2, 5, "File Name:");
-    screen_.PrintAt(2, 25, path);
+    PrintPathLine(screen_, 2, 25, "", path);
     screen_.PrintAt(3, 5, "Character Name:");
     screen_.PrintAt(3, 25, unit_.CharacterName);
     screen_.PrintAt(4, 5, "Faith:");
@@ -62,7 +80,7 @@ class UnitScreen {
   void Redraw() {
     for (int j = 1; j <= kClassesPerFaith; ++j) {
       screen_.PrintAt(ListRow(j), kClassColumn - 1, " ");
-      screen_.PrintAt(ListRow(j), kClassColumn, names_.ClassNames[faith_][j] + kTenBlanks);
+      screen_.PrintAt(ListRow(j), kClassColumn, PaddedClassName(j));
     }
     screen_.PrintAt(kNumberRow, kExperienceColumn, FieldText(unit_.UnitExperience, 5));
     screen_.PrintAt(kNumberRow, kHitPointsColumn, FieldText(unit_.UnitHitPoints, 3));
@@ -85,8 +103,7 @@ class UnitScreen {
   bool SelectionKeys() {
     for (;;) {
       screen_.PrintHighlighted(ListRow(faith_), kFaithColumn, names_.FaithNames[faith_]);
-      screen_.PrintHighlighted(ListRow(class_), kClassColumn,
-                               names_.ClassNames[faith_][class_] + kTenBlanks);
+      screen_.PrintHighlighted(ListRow(class_), kClassColumn, PaddedClassName(class_));
       const Key key = console_.ReadKey();
       if (keys::IsExtended(key)) {
         previous_faith_ = faith_;
@@ -114,6 +131,12 @@ class UnitScreen {
         return true;
       }
     }
+  }
+
+  std::string PaddedClassName(int j) const {
+    std::string name = names_.ClassNames[faith_][j];
+    name.resize(std::max(name.size(), class_width_), ' ');
+    return name;
   }
 
   void MoveInList(int step) {
@@ -155,6 +178,7 @@ class UnitScreen {
   Screen& screen_;
   const NameTables& names_;
   CharacterLookup& unit_;
+  const size_t class_width_;
   int faith_;
   int class_;
   int previous_faith_;

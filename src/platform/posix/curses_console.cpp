@@ -485,7 +485,7 @@ void CursesConsole::ShowSizeRequest() {
   const std::string text = "sgedit needs a terminal of at least " +
                            std::to_string(Screen::kColumns) + "x" + std::to_string(Screen::kRows) +
                            "; this one is " + std::to_string(columns_) + "x" +
-                           std::to_string(rows_) + ". Please enlarge it.";
+                           std::to_string(rows_) + ". Please enlarge it. Press Ctrl-C to quit.";
   std::vector<std::string> lines = WrapWords(text, columns_);
   if (static_cast<int>(lines.size()) > rows_) lines.resize(rows_ > 0 ? rows_ : 0);
   const int top = (rows_ - static_cast<int>(lines.size())) / 2;

@@ -212,16 +212,26 @@ Failure MakeDirectory(const std::string& dir, bool& created) {
   return std::nullopt;
 }
 
-std::vector<DirectoryEntry> ListDirectory(const std::string& dir) {
-  std::vector<DirectoryEntry> entries;
+DirectoryListing ReadDirectory(const std::string& dir) {
+  DirectoryListing listing;
   std::unique_ptr<DIR, DirCloser> handle(opendir(dir.c_str()));
-  if (!handle) return entries;
-  while (const dirent* entry = readdir(handle.get())) {
+  if (!handle) {
+    // No directory there at all, or a file in its place, is not a failure.
+    if (errno != ENOENT && errno != ENOTDIR) listing.failure = Reason(errno);
+    return listing;
+  }
+  for (;;) {
+    // readdir tells the end from a failure only by errno.
+    errno = 0;
+    const dirent* entry = readdir(handle.get());
+    if (entry == nullptr) {
+      if (errno != 0) listing.failure = Reason(errno);
+      return listing;
+    }
     const std::string name = entry->d_name;
     if (name == "." || name == "..") continue;
-    entries.push_back({name, name[0] == '.'});
+    listing.entries.push_back({name, name[0] == '.'});
   }
-  return entries;
 }
 
 std::string CurrentDirectory() {

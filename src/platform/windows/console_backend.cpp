@@ -26,6 +26,8 @@ namespace {
 constexpr int kCellCount = Screen::kRows * Screen::kColumns;
 constexpr SHORT kRows = Screen::kRows;
 constexpr SHORT kColumns = Screen::kColumns;
+// How often the size of a console too small is looked at.
+constexpr DWORD kSizePollMs = 100;
 
 // ---------------------------------------------------------------------------
 // What the console control handler and the crash handlers need. Windows runs
@@ -42,10 +44,14 @@ std::atomic<bool> restore_armed{false};
 HANDLE restore_output = nullptr;
 HANDLE restore_input = nullptr;
 DWORD restore_input_mode = 0;
+CONSOLE_CURSOR_INFO restore_cursor = {25, TRUE};
 
 void GiveConsoleBack() {
   if (!restore_armed.exchange(false)) return;
   SetConsoleActiveScreenBuffer(restore_output);
+  // The user's cursor set again: Wine's console shows it on the terminal only
+  // when it is set on the active screen, not when that screen comes back.
+  SetConsoleCursorInfo(restore_output, &restore_cursor);
   // Quick edit, which sgedit turns off, is only set again together with
   // this flag.
   SetConsoleMode(restore_input, restore_input_mode | ENABLE_EXTENDED_FLAGS);
@@ -182,6 +188,7 @@ WindowsConsole::WindowsConsole() {
   restore_output = original_output_;
   restore_input = input_;
   restore_input_mode = saved_input_mode_;
+  GetConsoleCursorInfo(original_output_, &restore_cursor);
   restore_armed = true;
   active_ = true;
 
@@ -259,7 +266,8 @@ void WindowsConsole::ShowSizeRequest() {
   const int rows = window_.Bottom - window_.Top + 1;
   const std::string text = "sgedit needs a console of at least " + std::to_string(kColumns) + "x" +
                            std::to_string(kRows) + "; this one is " + std::to_string(columns) +
-                           "x" + std::to_string(rows) + ". Please enlarge it.";
+                           "x" + std::to_string(rows) +
+                           ". Please enlarge it. Press Ctrl-C to quit.";
   std::vector<std::string> lines = WrapWords(text, static_cast<size_t>(std::max(columns, 0)));
   if (static_cast<int>(lines.size()) > rows) lines.resize(static_cast<size_t>(std::max(rows, 0)));
   const int top = window_.Top + (rows - static_cast<int>(lines.size())) / 2;
@@ -347,9 +355,6 @@ void WindowsConsole::ReadEvents() {
     return;
   }
   if (available == 0) return;
-  // Wine reports no size change, so a console too small is looked at again
-  // whenever input arrives.
-  if (too_small_ && FitWindow()) RepaintAll();
   std::array<INPUT_RECORD, 64> records;
   DWORD count = 0;
   if (!ReadConsoleInputW(input_, records.data(), static_cast<DWORD>(records.size()), &count)) {
@@ -382,8 +387,13 @@ Key WindowsConsole::ReadKey() {
       return key;
     }
     const HANDLE handles[2] = {wake_event, input_};
-    const DWORD woken = WaitForMultipleObjects(2, handles, FALSE, INFINITE);
+    // Not every console reports a change of its size (Wine's does not), so
+    // while the notice asks for a larger one the size is looked at again
+    // every so often, and whenever input arrives.
+    const DWORD woken =
+        WaitForMultipleObjects(2, handles, FALSE, too_small_ ? kSizePollMs : INFINITE);
     if (woken == WAIT_FAILED) Fail("cannot wait for keys");
+    if (too_small_ && FitWindow()) RepaintAll();
     if (woken == WAIT_OBJECT_0 + 1) ReadEvents();
   }
 }

@@ -273,13 +273,25 @@ Failure MakeDirectory(const std::string& dir, bool& created) {
   return std::nullopt;
 }
 
-std::vector<DirectoryEntry> ListDirectory(const std::string& dir) {
-  std::vector<DirectoryEntry> entries;
+DirectoryListing ReadDirectory(const std::string& dir) {
+  DirectoryListing listing;
   const std::optional<std::wstring> wide = ToWide(dir.empty() ? "." : dir);
-  if (!wide.has_value()) return entries;
+  if (!wide.has_value()) {
+    listing.failure = InvalidName();
+    return listing;
+  }
   WIN32_FIND_DATAW found;
   const HANDLE search = FindFirstFileW((WithSeparator(*wide) + L"*").c_str(), &found);
-  if (search == INVALID_HANDLE_VALUE) return entries;
+  if (search == INVALID_HANDLE_VALUE) {
+    // No directory there at all, or a file in its place, is not a failure
+    // (Wine calls the second an invalid name).
+    const DWORD error = GetLastError();
+    if (error != ERROR_FILE_NOT_FOUND && error != ERROR_PATH_NOT_FOUND &&
+        error != ERROR_DIRECTORY && error != ERROR_INVALID_NAME) {
+      listing.failure = SystemMessage(error);
+    }
+    return listing;
+  }
   do {
     const std::wstring_view name = found.cFileName;
     if (name == L"." || name == L"..") continue;
@@ -287,10 +299,11 @@ std::vector<DirectoryEntry> ListDirectory(const std::string& dir) {
     entry.name = ToUtf8(name);
     entry.hidden = name.front() == L'.' ||
                    (found.dwFileAttributes & (FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM)) != 0;
-    entries.push_back(std::move(entry));
+    listing.entries.push_back(std::move(entry));
   } while (FindNextFileW(search, &found));
+  if (GetLastError() != ERROR_NO_MORE_FILES) listing.failure = LastFailure();
   FindClose(search);
-  return entries;
+  return listing;
 }
 
 std::string CurrentDirectory() {

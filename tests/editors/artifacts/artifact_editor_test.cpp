@@ -256,6 +256,19 @@ TEST_F(ArtifactEditorTest, ChangeScreenShowsTheLegendAndAlwaysNamesTheFoundArtif
   EXPECT_EQ(ChangedBytes(original_, ReadFileBytes(path_)), Changes{});
 }
 
+TEST_F(ArtifactEditorTest, BothScreensCutALongPathAtItsStartAndShowUtf8ByItsLetters) {
+  const std::string file = path_;
+  // What the screens show; the file is still the one opened.
+  path_ = "/" + std::string(80, 'd') + "/SAVEGAME/" + testing::Utf8(u8"Éü.SAV");
+  ASSERT_TRUE(Choose({keys::kEnter}));
+  EXPECT_EQ(Change({keys::kEsc}), EditOutcome::kLeft);
+  for (const Screen& s : {t_.Shown(0), t_.screen()}) {
+    EXPECT_EQ(s.Text(2, 1, 15), "\272 Active File \021");
+    EXPECT_EQ(s.Text(2, 64, 17), "/SAVEGAME/\220\201.SAV\272");
+  }
+  EXPECT_EQ(ReadFileBytes(file), original_);
+}
+
 TEST_F(ArtifactEditorTest, ChangeWritesOnlyTheHighlightedArtifactsCodeAfterYes) {
   const struct {
     std::vector<Key> keys;

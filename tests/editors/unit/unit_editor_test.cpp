@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <string>
+
 #include "testing/savegame_builder.h"
 #include "testing/test_support.h"
 
@@ -98,6 +101,47 @@ TEST_F(UnitEditorTest, ShowsTheCharacterWithItsFaithAndClassLists) {
   EXPECT_EQ(s.At(11, 10).colour, kHighlight);  // Life, the current faith
   EXPECT_EQ(s.At(12, 25).colour, kHighlight);  // Elf Warrior, the current class
   EXPECT_FALSE(saved_);
+}
+
+TEST_F(UnitEditorTest, TheFileNameIsCutAtItsStartInsideTheFrameAndShowsUtf8ByItsLetters) {
+  const std::string path = "/" + std::string(80, 'd') + "/SAVEGAME/" + testing::Utf8(u8"Éü.SAV");
+  t_.keys.Add(keys::kEsc);
+  EXPECT_FALSE(EditUnitScreen(t_.console, path, names_, unit_));
+  const Screen& s = t_.screen();
+  EXPECT_EQ(s.Text(2, 5, 22), "File Name:          \021d");
+  EXPECT_EQ(s.Text(2, 64, 17), "/SAVEGAME/\220\201.SAV\272");
+}
+
+TEST_F(UnitEditorTest, ClassNamesWipeTheLongerNamesOfThePreviousFaithButNeverTheNumbers) {
+  size_t widest = 0;
+  for (int f = 1; f <= kNamedFaiths; ++f) {
+    for (int j = 1; j <= kClassesPerFaith; ++j)
+      widest = std::max(widest, names_.ClassNames[f][j].size());
+  }
+  // From Life to every faith (Up from Life reaches Air first), then once
+  // round the class list; each faith's list replaces the one before whole.
+  for (int ups = 0; ups < kNamedFaiths; ++ups) {
+    SetUp();
+    unit_.UnitExperience = 31000;
+    for (int k = 0; k < ups; ++k) t_.keys.Add(keys::kUp);
+    t_.keys.Add(keys::kRight);
+    for (int k = 0; k < kClassesPerFaith; ++k) t_.keys.Add(keys::kUp);
+    t_.keys.Add(keys::kEsc);
+    const size_t first_picture = t_.recorder.frames.size();
+    EXPECT_FALSE(EditUnitScreen(t_.console, path_, names_, unit_));
+    const int faith = ups == 0 ? 1 : kNamedFaiths + 1 - ups;
+    for (size_t shown = first_picture; shown < t_.recorder.frames.size(); ++shown) {
+      const Screen& s = t_.Shown(shown);
+      ASSERT_EQ(s.Text(11, 47, 5), "31000") << "faith " << faith << ", picture " << shown;
+      ASSERT_EQ(s.Text(11, 65, 3), " 40") << "faith " << faith << ", picture " << shown;
+    }
+    for (int j = 1; j <= kClassesPerFaith; ++j) {
+      std::string padded = names_.ClassNames[faith][j];
+      padded.resize(widest + 1, ' ');
+      EXPECT_EQ(t_.screen().Text(10 + j, 25, static_cast<int>(widest) + 1), padded)
+          << "faith " << faith << ", class " << j;
+    }
+  }
 }
 
 TEST_F(UnitEditorTest, SelectionKeysWrapAndMoveRoundTheFields) {

@@ -24,8 +24,7 @@ TEST(ListSaveGamesLinksTest, ListsALinkToAFileButNotToADirectoryNorAFifo) {
   ASSERT_EQ(mkfifo("SAVEGAME/FIFO", 0600), 0);
 
   SaveGameListing listing;
-  ASSERT_TRUE(ListSaveGames(listing));
-  SortFileNames(listing.FileNames);
+  ASSERT_TRUE(ListSaveGames(listing).found);
   EXPECT_EQ(listing.FileNames, (std::vector<std::string>{"FILELINK", "GAME1"}));
 }
 
