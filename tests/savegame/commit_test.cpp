@@ -226,6 +226,33 @@ TEST_F(CommitTest, AGameSaveWhileTheCommitRunsIsNeverOverwritten) {
   }
 }
 
+TEST_F(CommitTest, AFileTruncatedOrReplacedWhileItIsWrittenIsNeverASuccess) {
+  struct Case {
+    const char* name;
+    std::function<void()> other_program;
+    std::string left;  // the old bytes written back, the replacement untouched
+  } cases[] = {
+      {"truncated", [&] { std::filesystem::resize_file(path_, 4); }, "abcd"},
+      {"replaced",
+       [&] {
+         WriteFileBytes(dir_.Path("new"), "NEWGAME!");
+         testing::ReplaceFile(path_, dir_.Path("new"));
+       },
+       "NEWGAME!"},
+  };
+  for (const Case& c : cases) {
+    WriteFileBytes(path_, "abcdefgh");
+    ASSERT_EQ(save_.OpenSaveGame(path_), std::nullopt);
+    io_.Reset();
+    io_.after = [&](Target target, Call call, int n) {
+      if (target == Target::kSaveGame && call == Call::kWrite && n == 1) c.other_program();
+    };
+    EXPECT_EQ(CommitChanges(save_, state_, ZForC()).result, CommitResult::kRolledBack) << c.name;
+    io_.Reset();
+    EXPECT_EQ(ReadFileBytes(path_), c.left) << c.name;
+  }
+}
+
 TEST_F(CommitTest, OneSgeditAtATime) {
   // A second editor on the same file, whose commit comes while the first's
   // journal is flushed.
