@@ -96,14 +96,16 @@ demo: deps-build $(BUILD)/CMakeCache.txt
 	cd demo && ../$(BUILD)/sgedit
 
 # clang++ with AddressSanitizer and UndefinedBehaviorSanitizer: the unit
-# tests, the platform tests and the libFuzzer target, from one set of objects.
+# tests, the platform tests, the libFuzzer target and the editor (with
+# sgedit-mkdemo, for its one end-to-end run), from one set of objects.
 $(FUZZ_BUILD)/CMakeCache.txt: | deps-test
 	cmake -S . -B $(FUZZ_BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_COMPILER=clang++ \
 	  -DSGEDIT_FUZZ=ON -DSGEDIT_WERROR=ON $(UNITY) \
 	  "-DCMAKE_CXX_FLAGS_RELWITHDEBINFO=-O2 -gline-tables-only -DNDEBUG" $(CMAKE_ARGS)
 
 asan fuzz-build: deps-test $(FUZZ_BUILD)/CMakeCache.txt
-	MAKEFLAGS= cmake --build $(FUZZ_BUILD) -j $(JOBS) --target sgedit_unit_tests sgedit_platform_tests sgedit_fuzz
+	MAKEFLAGS= cmake --build $(FUZZ_BUILD) -j $(JOBS) --target sgedit_unit_tests sgedit_platform_tests sgedit_fuzz \
+	  sgedit sgedit-mkdemo
 
 # The whole program under libFuzzer for FUZZ_SECONDS, from the seeds in
 # fuzz/corpus and what earlier runs found ($(FUZZ_BUILD)/corpus). A finding

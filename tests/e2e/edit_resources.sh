@@ -19,7 +19,7 @@ expect_line 23 "Press <Enter> to save or <ESC> to exit."
 
 # Up from Ale wraps to Crystals, Up again is Gold.
 keys Up Up
-sleep 0.1
+wait_highlighted '12000'
 keys -l 20500
 keys Enter
 wait_for 'Do you want to save changes\? \(Y/N\)'

@@ -32,7 +32,7 @@ keys Down
 wait_highlighted "Chaos"
 expect_highlighted "Barbarian Warrior"
 keys Left
-sleep 0.1
+wait_highlighted '> 40'
 keys -l 77
 keys Enter
 wait_for 'Are you sure you want to save\? \(Y/N\)'

@@ -24,7 +24,8 @@ kill_during_commit() {
     cmp -s "$WORK/pristine" "$game" || break
     sleep 0.05
   done
-  pkill -KILL -x "$(basename "$SLOW_EDITOR")" || fail "no editor to kill"
+  # Only this terminal's editor: other runs of the tests may be killing theirs.
+  kill -KILL "$(SGEDIT=$SLOW_EDITOR editor_pid)" || fail "no editor to kill"
   wait_for 'editor-exit=137'
   cmp -s "$WORK/pristine" "$game" && fail "the commit wrote nothing before it was killed"
   ls "$WORK/.local/state/sgedit/journal/"*.journal >/dev/null || fail "no journal was left"

@@ -66,8 +66,8 @@ expect_framed 5 "${indent}Ale:          -10000"
 keys -l 0
 wait_framed 5 "${indent}Ale:               0"
 keys Down
-sleep 0.1
-wait_framed 5 "${indent}Ale:               0"
+wait_highlighted '300'
+expect_framed 5 "${indent}Ale:               0"
 keys Escape
 wait_for 'make selection'
 keys Escape Escape

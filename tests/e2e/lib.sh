@@ -26,9 +26,9 @@ fail() {
 }
 
 # The shell every pane runs, with the terminal type E2E_TERM and the locale
-# E2E_LANG.
+# E2E_LANG, and the sanitizers' options when the test has set them.
 shell_command() {
-  echo "env -i HOME=\"$WORK\" HISTFILE=/dev/null PATH=\"$PATH\" TERM=${E2E_TERM:-screen} LANG=${E2E_LANG:-C.UTF-8} PS1='e2e\$ ' bash --norc --noprofile"
+  echo "env -i HOME=\"$WORK\" HISTFILE=/dev/null PATH=\"$PATH\" TERM=${E2E_TERM:-screen} LANG=${E2E_LANG:-C.UTF-8} ${ASAN_OPTIONS:+ASAN_OPTIONS='$ASAN_OPTIONS'} ${UBSAN_OPTIONS:+UBSAN_OPTIONS='$UBSAN_OPTIONS'} PS1='e2e\$ ' bash --norc --noprofile"
 }
 
 # Starts a plain shell in DIR (default: $WORK) in an 80x25 pane.

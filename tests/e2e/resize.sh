@@ -9,6 +9,50 @@ source "$(dirname "$0")/lib.sh"
 make_demo
 start_shell
 
+# What the editor has read from its terminal and written to it so far, in
+# bytes: FIELD is rchar or wchar.
+editor_io() { awk -v field="$1:" '$1 == field { print $2 }' "/proc/$(editor_pid)/io"; }
+
+# Resizes the terminal to COLUMNS x ROWS and waits until the editor has been
+# told and has drawn since: tmux hands a new size to the terminal a moment
+# after the command, under load even after keys typed later, and what the
+# pane shows at once is tmux's own copy of the old screen.
+resize_editor() {
+  local columns=$1 rows=$2 written
+  written=$(editor_io wchar)
+  resize_pane "$columns" "$rows"
+  for ((i = 0; i < 100; i++)); do
+    if [[ $(stty -F "$(pane_format '#{pane_tty}')" size) == "$rows $columns" ]] &&
+      (($(editor_io wchar) > written)); then
+      return 0
+    fi
+    sleep 0.05
+  done
+  fail "the editor did not draw at ${columns}x$rows"
+}
+
+# Types KEYS and waits until the editor has read every byte of them (three for
+# an arrow key, one for the others), so that none is left for after the next
+# resize. No Escape: the editor waits a moment for what may follow it, and a
+# resize in that moment would come first.
+keys_read() {
+  local key before bytes=0
+  before=$(editor_io rchar)
+  for key in "$@"; do
+    case $key in
+      Up | Down | Left | Right) ((bytes += 3)) ;;
+      Escape) fail "keys_read cannot tell when an Escape has been taken" ;;
+      *) ((bytes += 1)) ;;
+    esac
+  done
+  keys "$@"
+  for ((i = 0; i < 100; i++)); do
+    (($(editor_io rchar) < before + bytes)) || return 0
+    sleep 0.05
+  done
+  fail "the editor did not read the keys $*"
+}
+
 # Waits for the request, its lines joined, for a terminal of COLUMNSxROWS.
 expect_size_request() {
   local size=$1 shown
@@ -40,10 +84,10 @@ check_shrinking() {
   shift
   screen_with_colours >"$WORK/before"
   for size in $sizes; do
-    resize_pane "${size%x*}" "${size#*x}"
+    resize_editor "${size%x*}" "${size#*x}"
     expect_size_request "$size"
-    keys "$@"
-    resize_pane 80 25
+    keys_read "$@"
+    resize_editor 80 25
     wait_for_screen "$WORK/before"
   done
 }
@@ -53,7 +97,7 @@ check_shrinking() {
 check_growing() {
   screen_with_colours >"$WORK/before"
   screen_text | sed 's/ *$//' >"$WORK/before-text"
-  resize_pane 100 30
+  resize_editor 100 30
   for ((i = 0; i < 100; i++)); do
     if screen_text | head -25 | sed 's/ *$//' | cmp -s - "$WORK/before-text"; then break; fi
     sleep 0.05
@@ -61,7 +105,7 @@ check_growing() {
   screen_text | head -25 | sed 's/ *$//' | cmp -s - "$WORK/before-text" ||
     fail "at 100x30 the top-left 80x25 is not the screen before"
   [[ -z $(screen_text | sed -n '26,30p' | tr -d ' \n') ]] || fail "at 100x30 rows 26-30 are not blank"
-  resize_pane 80 25
+  resize_editor 80 25
   wait_for_screen "$WORK/before"
 }
 
@@ -69,8 +113,8 @@ check_growing() {
 resize_pane 60 20
 start_editor
 expect_size_request 60x20
-keys Down Enter
-resize_pane 80 25
+keys_read Down Enter
+resize_editor 80 25
 wait_for 'hilite file'
 expect_highlighted 'GAME1.SAV'
 expect_line 1 "╔$(printf '═%.0s' {1..78})╗"
@@ -79,7 +123,7 @@ expect_framed 3 "   GAME2.SAV"
 # The picker, with the selection moved off the first name.
 keys Down
 wait_highlighted 'GAME2.SAV'
-check_shrinking "60x20 80x24 79x25 24x8" Down Escape
+check_shrinking "60x20 80x24 79x25 24x8" Down Enter
 check_growing
 
 # The menu.
@@ -97,7 +141,7 @@ keys Enter
 wait_for 'Character Class:'
 keys Down
 wait_highlighted 'Chaos'
-check_shrinking 60x20 Down BSpace 9 Escape
+check_shrinking 60x20 Down BSpace 9
 
 keys Escape
 wait_for 'make selection'

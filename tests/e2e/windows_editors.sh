@@ -25,10 +25,6 @@ local_app_data="$WINEPREFIX/drive_c/users/$(id -un)/AppData/Local"
 wine_env="WINEPREFIX='$WINEPREFIX' WINEDEBUG=-all"
 make_demo() { env WINEPREFIX="$WINEPREFIX" WINEDEBUG=-all "$WINE" "$MKDEMO" "Z:$WORK" >/dev/null; }
 start_editor() { type_line "$wine_env '$WINE' '$SGEDIT'; echo \"editor-exit=\$?\""; }
-escape() {
-  keys Escape
-  sleep 0.2
-}
 
 # Back at the menu with the entry highlighted.
 expect_menu_on() {
@@ -67,7 +63,7 @@ expect_menu_on "Edit Cities"
 keys Enter
 wait_for 'Press <ESC> to exit or <S> to save\.'
 expect_framed 4 "Editing - Life"
-escape
+keys Escape
 expect_menu_on "Edit Cities"
 keys Enter
 wait_for 'Press <ESC> to exit or <S> to save\.'
@@ -87,7 +83,7 @@ expect_menu_on "Edit Resources"
 keys Enter
 wait_for 'Numbers over 9999 do not always display properly\.'
 keys Up Up
-sleep 0.2
+wait_highlighted '12000'
 keys -l 20500
 keys Enter
 wait_for 'Do you want to save changes\? \(Y/N\)'
@@ -95,7 +91,7 @@ keys y
 expect_menu_on "Edit Resources"
 keys Enter
 wait_for "Gold: +20500"
-escape
+keys Escape
 expect_menu_on "Edit Resources"
 
 # Edit Unit: Aldric to Chaos (Barbarian Warrior) with 77 hit points.
@@ -110,7 +106,7 @@ expect_framed 5 "   Character Class:    Human Warrior"
 keys Down
 wait_highlighted "Barbarian Warrior"
 keys Left
-sleep 0.2
+wait_highlighted '> 40'
 keys -l 77
 keys Enter
 wait_for 'Are you sure you want to save\? \(Y/N\)'
@@ -139,9 +135,9 @@ keys y
 expect_menu_on "Edit Artifacts"
 
 # Esc at the menu goes back to the picker, Esc there ends the program.
-escape
+keys Escape
 wait_for 'hilite file'
-escape
+keys Escape
 wait_for 'editor-exit=0'
 [[ $(pane_format '#{cursor_flag}') == 1 ]] || fail "the cursor is still hidden"
 

@@ -6,6 +6,7 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "savegame/file_digest.h"
@@ -87,6 +88,33 @@ std::string At(size_t pos) {
   return std::to_string(pos) + " (0x" + hex + ")";
 }
 
+// The fields of the record at offset in a JSON report, without the
+// whitespace between them; empty when no record has that offset.
+std::string JsonRecordAt(const std::string& json, int32_t offset) {
+  const size_t start = json.find("\"offset\": " + std::to_string(offset) + ",");
+  if (start == std::string::npos) return "";
+  std::string fields;
+  for (size_t i = start; i < json.size() && json[i] != '}'; ++i) {
+    if (json[i] != ' ' && json[i] != '\n') fields += json[i];
+  }
+  return fields;
+}
+
+// A game whose records name faiths oddly: Order's city record names no faith
+// (9) and Chaos's names Life, after Life's own; the first group of building
+// records names no faith (8; it was Chaos's), and Fire's, the last group,
+// loses two records.
+testing::StandardGame OddGame() {
+  testing::StandardGame game = testing::BuildStandardGame();
+  const testing::GameLayout& at = game.layout;
+  game.image.PutByte(at.city_markers[2] + 48, 9);
+  game.image.PutByte(at.city_markers[3] + 48, 0);
+  game.image.PutByte(at.building_markers[0] + 12, 8);
+  game.image.PutByte(at.building_markers[30], 0);
+  game.image.PutByte(at.building_markers[31], 0);
+  return game;
+}
+
 TEST_F(CheckTest, AnAcceptedFileGivesItsTagsAndEveryFaithsRecords) {
   const testing::StandardGame game = testing::BuildStandardGame();
   const testing::GameLayout& at = game.layout;
@@ -153,16 +181,8 @@ TEST_F(CheckTest, RejectedFilesGiveTheEditorsReasonAndWhere) {
 }
 
 TEST_F(CheckTest, UnlocatedFaithsAreNamedWithTheRecordsThatLeftThemOut) {
-  testing::StandardGame game = testing::BuildStandardGame();
+  const testing::StandardGame game = OddGame();
   const testing::GameLayout& at = game.layout;
-  // Order's city record names no faith; Chaos's names Life, after Life's own.
-  game.image.PutByte(at.city_markers[2] + 48, 9);
-  game.image.PutByte(at.city_markers[3] + 48, 0);
-  // The first group names no faith (it was Chaos's); Fire's, the last group,
-  // loses two records.
-  game.image.PutByte(at.building_markers[0] + 12, 8);
-  game.image.PutByte(at.building_markers[30], 0);
-  game.image.PutByte(at.building_markers[31], 0);
   const std::string path = Write("ODD.SAV", game.image);
   const std::string report = Check({path});
   EXPECT_EQ(status_, 0) << "such a file is still accepted";
@@ -286,6 +306,30 @@ TEST_F(CheckTest, TellsWhereAndHowEditResourcesFindsThePlayersCounters) {
         ]
       })";
   EXPECT_NE(json.find(resources), std::string::npos) << json;
+}
+
+TEST_F(CheckTest, JsonCallsUsedOnlyTheRecordsThatFillAFaithsSlot) {
+  const testing::StandardGame game = OddGame();
+  const testing::GameLayout& at = game.layout;
+  const std::string json = Check({Write("ODD.SAV", game.image)}, true);
+  EXPECT_EQ(status_, 0);
+  const auto record = [](size_t pos, const std::string& rest) {
+    return std::pair{static_cast<int32_t>(pos), "\"offset\":" + std::to_string(pos) + "," + rest};
+  };
+  const std::string life_replaced = "\"replaced_by\":" + std::to_string(at.city_markers[3]);
+  const std::pair<int32_t, std::string> records[] = {
+      record(at.city_markers[2],
+             R"("faith_byte":9,"faith":null,"used":false,"replaced_by":null,"name":"Highcastle")"),
+      record(at.city_markers[0], R"("faith_byte":0,"faith":"Life","used":false,)" + life_replaced +
+                                     R"(,"name":"Silverwood")"),
+      record(at.city_markers[3],
+             R"("faith_byte":0,"faith":"Life","used":true,"replaced_by":null,"name":"Ravenscar")"),
+      record(at.building_markers[0],
+             R"("faith_byte":8,"faith":null,"used":false,"replaced_by":null)"),
+      record(at.building_markers[4],
+             R"("faith_byte":0,"faith":"Life","used":true,"replaced_by":null)"),
+  };
+  for (const auto& [pos, fields] : records) EXPECT_EQ(JsonRecordAt(json, pos), fields) << json;
 }
 
 TEST_F(CheckTest, AMissingFileFailsTheRunWithTheSystemsReason) {

@@ -121,7 +121,8 @@ void DrainQuitWakeUp() {
 void SetCrashRestoreSequence(std::string_view sequence) {
   restore_length = 0;
   if (sequence.size() > sizeof(restore_sequence)) return;
-  std::memcpy(restore_sequence, sequence.data(), sequence.size());
+  // An empty view may hold a null pointer, which memcpy must never be given.
+  if (!sequence.empty()) std::memcpy(restore_sequence, sequence.data(), sequence.size());
   restore_length = static_cast<sig_atomic_t>(sequence.size());
 }
 

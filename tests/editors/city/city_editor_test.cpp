@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <functional>
 #include <set>
+#include <stdexcept>
 #include <utility>
 #include <vector>
 
@@ -85,11 +86,17 @@ class CityEditorTest : public ::testing::Test {
     ASSERT_TRUE(testing::ScanAccepted(save_, records_));
   }
 
-  // Runs the editor on the keys; all of them must be used.
+  // Runs the editor on the keys; all of them must be used, and the editor
+  // must return on them: one still waiting for a key fails the test with the
+  // message rows it shows, and the test goes on to say what else went wrong.
   void Edit(const std::vector<Key>& keys) {
     for (const Key& key : keys) t_.keys.Add(key);
     t_.recorder.frames.clear();
-    outcome_ = EditCities(t_.console, save_, state_.store, records_, names_, path_);
+    try {
+      outcome_ = EditCities(t_.console, save_, state_.store, records_, names_, path_);
+    } catch (const std::runtime_error& e) {
+      ADD_FAILURE() << e.what() << ", showing:\n" << ::testing::PrintToString(t_.MessageRows());
+    }
     EXPECT_EQ(t_.keys.Remaining(), 0u);
   }
 
@@ -454,14 +461,16 @@ TEST_F(CityEditorTest, FaithsWithoutAllTheirRecordsAreSkippedAndNotWritten) {
   const Damage no_last_building = [](testing::StandardGame& g) {
     g.image.PutByte(g.layout.building_markers[31], 0);
   };
-  // The tags right after the last building record's marker: its level and
-  // training value would lie beyond the end of the file.
-  const Damage cut_after_last_building = [](testing::StandardGame& g) {
-    const size_t last = g.layout.building_markers[31];
-    testing::PlaceTag(g.image, last + 2, "LS_USE");
-    testing::PlaceTag(g.image, last + 8, "LS_PLR");
-    testing::PlaceTag(g.image, last + 14, "LS_REG");
-    g.image.Truncate(last + 20);
+  // The tags right after the last building record's marker, and the file cut
+  // that many bytes after it: its level lies at +20, its training word at +81.
+  const auto cut_after_last_building = [](size_t length) -> Damage {
+    return [length](testing::StandardGame& g) {
+      const size_t last = g.layout.building_markers[31];
+      testing::PlaceTag(g.image, last + 2, "LS_USE");
+      testing::PlaceTag(g.image, last + 8, "LS_PLR");
+      testing::PlaceTag(g.image, last + 14, "LS_REG");
+      g.image.Truncate(last + length);
+    };
   };
   const struct {
     const char* what;
@@ -478,8 +487,14 @@ TEST_F(CityEditorTest, FaithsWithoutAllTheirRecordsAreSkippedAndNotWritten) {
        {no_life_city, no_last_building},
        {"Death", "Order", "Chaos", "Water", "Earth", "Air", "Death"}},
       {"records reaching beyond the end",
-       {cut_after_last_building},
+       {cut_after_last_building(20)},
        {"Life", "Death", "Order", "Chaos", "Water", "Earth", "Air", "Life"}},
+      {"a training word whose high byte lies beyond the end",
+       {cut_after_last_building(82)},
+       {"Life", "Death", "Order", "Chaos", "Water", "Earth", "Air", "Life"}},
+      {"a training word ending at the end",
+       {cut_after_last_building(83)},
+       {"Life", "Death", "Order", "Chaos", "Fire", "Water", "Earth", "Air", "Life"}},
   };
   for (const auto& c : cases) {
     testing::StandardGame game = testing::BuildStandardGame();
