@@ -56,17 +56,12 @@ class Transaction {
  private:
   // Prepares the state directory's parts and takes the lock.
   std::optional<CommitOutcome> TakeLock() {
-    backup_folder_ = BackupFolder(io_, state_, save_game_.Path());
     const std::pair<std::string, CommitResult> parts[] = {
         {state_.LockDir(), CommitResult::kNoLock},
         {state_.JournalDir(), CommitResult::kNoJournal},
-        {backup_folder_, CommitResult::kNoBackup},
     };
     for (const auto& [dir, result] : parts) {
-      if (auto problem = PrepareOwnDirectory(io_, *state_.Dir(), dir)) {
-        return CommitOutcome(problem->unsafe ? CommitResult::kUnsafeStateDir : result,
-                             problem->what, problem->dir);
-      }
+      if (auto refused = Prepare(dir, result)) return refused;
     }
     std::string failure;
     switch (lock_.Take(io_, state_, save_game_.KnownStatus(), failure)) {
@@ -78,6 +73,13 @@ class Transaction {
         break;
     }
     return CommitOutcome(CommitResult::kNoLock, failure, state_.LockDir());
+  }
+
+  std::optional<CommitOutcome> Prepare(const std::string& dir, CommitResult failed) {
+    auto problem = PrepareOwnDirectory(io_, *state_.Dir(), dir);
+    if (!problem) return std::nullopt;
+    return CommitOutcome(problem->unsafe ? CommitResult::kUnsafeStateDir : failed, problem->what,
+                         problem->dir);
   }
 
   CommitOutcome RunLocked(const std::vector<StagedByte>& staged,
@@ -131,6 +133,8 @@ class Transaction {
   // backup holds these very bytes.
   std::optional<CommitOutcome> BackUpOnce(uint64_t digest) {
     if (save_game_.OpenedContentBackedUp()) return std::nullopt;
+    backup_folder_ = BackupFolder(io_, state_, save_game_.Path());
+    if (auto refused = Prepare(backup_folder_, CommitResult::kNoBackup)) return refused;
     const std::string name = FileNameOf(save_game_.Path());
     const auto copies = ListBackups(io_, backup_folder_, name);
     if (!copies.empty() && copies.front().digest == digest) {

@@ -14,9 +14,10 @@ std::string JournalPath(const StateStore& state, const platform::FileStatus& sta
 platform::Failure WriteJournal(FileIo& io, StateStore& state, const std::string& path,
                                const Journal& journal) {
   platform::File file;
-  const bool created = !io.CreateNew(path, file);
-  if (!created) {
-    if (auto failure = io.OpenOwnFile(path, platform::Access::kReadWrite, file)) return failure;
+  bool created = false;
+  if (io.OpenOwnFile(path, platform::Access::kReadWrite, file)) {
+    if (auto failure = io.CreateNew(path, file)) return failure;
+    created = true;
   }
   state.RememberJournal(path);
   const std::vector<uint8_t> bytes = EncodeJournal(journal);

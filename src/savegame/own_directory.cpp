@@ -32,17 +32,24 @@ std::optional<DirectoryProblem> Unsafe(FileIo& io, const std::string& level) {
 std::optional<DirectoryProblem> PrepareOwnDirectory(FileIo& io, const std::string& root,
                                                     const std::string& dir) {
   for (const std::string& level : Levels(root, dir)) {
+    // One that is there is only looked at: every commit comes this way.
+    if (io.StatusOfPath(level)) {
+      if (auto problem = Unsafe(io, level)) return problem;
+      continue;
+    }
     // The state directory's own parents (~/.local/state) are the user's
     // home's business: they are only created when missing.
-    if (level == root && !io.StatusOfPath(level)) {
-      if (auto failure = io.MakeDirectories(ParentOf(level)))
+    if (level == root) {
+      if (auto failure = io.MakeDirectories(ParentOf(level))) {
         return DirectoryProblem{level, *failure};
+      }
     }
     bool created = false;
     if (auto failure = io.MakeDirectory(level, created)) return DirectoryProblem{level, *failure};
     if (created) {
-      if (auto failure = io.FlushDirectory(ParentOf(level)))
+      if (auto failure = io.FlushDirectory(ParentOf(level))) {
         return DirectoryProblem{level, *failure};
+      }
     }
     if (auto problem = Unsafe(io, level)) return problem;
   }

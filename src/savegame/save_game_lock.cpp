@@ -29,7 +29,8 @@ LockResult SaveGameLock::Take(FileIo& io, const StateStore& state,
   const std::string path = LockPath(state, status);
   // Lock files are never removed: removing one could let two sgedits lock
   // two different files of the same name.
-  if (io.CreateNew(path, file_)) {
+  if (io.OpenOwnFile(path, platform::Access::kReadWrite, file_) && io.CreateNew(path, file_)) {
+    // Neither there nor made: perhaps another sgedit made it meanwhile.
     if (auto opened = io.OpenOwnFile(path, platform::Access::kReadWrite, file_)) {
       failure = *opened;
       return LockResult::kFailed;
