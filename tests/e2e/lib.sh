@@ -168,6 +168,61 @@ is_highlighted() {
 }
 expect_highlighted() { is_highlighted "$1" || fail "'$1' is not highlighted"; }
 
+# The colours of the first and last character of the first place on the
+# screen that shows TEXT (a fixed string), as "FG/BG FG/BG": the terminal's
+# colour numbers 0 to 15 (those of SGR 38;5;N: 0 black, 7 light grey, 14
+# light cyan), or "default". tmux's capture names a colour only where it
+# changes, also across line ends, so the colours are followed from the top.
+colours_of() {
+  screen_with_colours | text=$1 LC_ALL=C awk '
+    function sgr(list,   n, p, i, v) {
+      n = split(list, p, /[;:]/)
+      if (n == 0) { fg = "default"; bg = "default" }
+      for (i = 1; i <= n; i++) {
+        v = p[i] + 0
+        if (p[i] == "" || v == 0) { fg = "default"; bg = "default" }
+        else if (v >= 30 && v <= 37) fg = v - 30
+        else if (v >= 90 && v <= 97) fg = v - 82
+        else if (v == 39) fg = "default"
+        else if (v >= 40 && v <= 47) bg = v - 40
+        else if (v >= 100 && v <= 107) bg = v - 92
+        else if (v == 49) bg = "default"
+        else if ((v == 38 || v == 48) && p[i + 1] == 5) {
+          if (v == 38) fg = p[i + 2] + 0; else bg = p[i + 2] + 0
+          i += 2
+        }
+      }
+    }
+    BEGIN { text = ENVIRON["text"]; fg = "default"; bg = "default" }
+    {
+      plain = ""; line = $0
+      while (length(line) > 0) {
+        if (match(line, /^\033\[[0-9;:]*m/)) {
+          sgr(substr(line, 3, RLENGTH - 3)); line = substr(line, RLENGTH + 1); continue
+        }
+        plain = plain substr(line, 1, 1); at[length(plain)] = fg "/" bg
+        line = substr(line, 2)
+      }
+      if (!found && (start = index(plain, text)) > 0) {
+        print at[start], at[start + length(text) - 1]; found = 1
+      }
+    }
+    END { if (!found) exit 1 }'
+}
+
+# Waits until the first place on the screen that shows TEXT is drawn in the
+# colours FG/BG (as colours_of names them: 7/0 is light grey on black) from
+# its first character to its last.
+wait_colours() {
+  local text=$1 wanted=$2 found=""
+  for ((i = 0; i < 100; i++)); do
+    found=$(colours_of "$text") || found="nothing (it is not on the screen)"
+    [[ "$found" != "$wanted $wanted" ]] || return 0
+    sleep 0.05
+  done
+  fail "'$text' is drawn in $found, expected $wanted"
+}
+
 # Waits until the text is highlighted.
 wait_highlighted() {
   local text=$1

@@ -4,8 +4,9 @@
 # the five editors, Esc back to the menu each time and the program ended;
 # then exactly the bytes those saves own have changed, and the one backup of
 # the run lies in its game's folder of %LOCALAPPDATA%\sgedit\backups. The
-# saved-game directory is shown by its own name, and the cursor is back after
-# the program ended.
+# saved-game directory is shown by its own name, the screen's colours are the
+# PC's (light grey on black, light cyan on black highlighted), and the cursor
+# is back after the program ended.
 #
 # Wine's console differs from a terminal in a few ways the keys below allow
 # for: Esc followed by another key in one send-keys arrives as Alt+key, so
@@ -44,6 +45,15 @@ open_menu
 screen_text | grep -qF "Editing $windows_work\\savegame\\GAME1.SAV" ||
   fail "the menu does not name $windows_work\\savegame\\GAME1.SAV"
 
+# Every colour named, none left to the terminal's defaults: plain text and the
+# frame light grey on black (7 on 0), the highlight light cyan on black (the
+# terminal's 14, the PC's 11).
+wait_colours "Editing" 7/0
+wait_colours "make selection" 7/0
+wait_colours "╔" 7/0
+wait_colours "Show Map" 14/0
+wait_colours "Edit Cities" 7/0
+
 # Show Map: N first, then Y.
 keys Enter
 wait_for 'Do you want to make the map visible\? \(Y/N\)'
@@ -60,6 +70,9 @@ expect_menu_on "Show Map"
 # Edit Cities: Esc leaves unwritten; then Death's mage tower trains 12345.
 keys Down
 expect_menu_on "Edit Cities"
+# The two entries redrawn, each in its colours.
+wait_colours "Show Map" 7/0
+wait_colours "Edit Cities" 14/0
 keys Enter
 wait_for 'Press <ESC> to exit or <S> to save\.'
 expect_framed 4 "Editing - Life"
@@ -140,6 +153,8 @@ wait_for 'hilite file'
 keys Escape
 wait_for 'editor-exit=0'
 [[ $(pane_format '#{cursor_flag}') == 1 ]] || fail "the cursor is still hidden"
+# The shell writes in the terminal's own colours again.
+wait_colours "editor-exit=0" default/default
 
 # A console too small from the start: the notice says how to quit, and
 # Ctrl-C does. (Wine's console keeps the size the terminal had when it

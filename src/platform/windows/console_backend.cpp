@@ -1,7 +1,10 @@
 // The Windows console behind the editor. The console is itself a grid of
 // characters with PC colour attributes, so the cell model is copied into a
 // screen buffer of sgedit's own and keys are read as console input events
-// carrying their PC scan codes; no terminal emulation sits in between.
+// carrying their PC scan codes. Where the console takes virtual-terminal
+// text, the cells are written as such text with every colour named: some
+// consoles (Wine's) show light grey cells in the terminal's own default
+// colours, whatever their background.
 #include "platform/console_backend.h"
 
 #include <windows.h>
@@ -12,12 +15,14 @@
 #include <chrono>
 #include <csignal>
 #include <deque>
+#include <span>
 #include <stdexcept>
 #include <string>
 #include <vector>
 
 #include "console/cp437.h"
 #include "platform/windows/console_keys.h"
+#include "platform/windows/vt_drawing.h"
 #include "platform/windows/wide_text.h"
 
 namespace sgedit::platform {
@@ -28,6 +33,11 @@ constexpr SHORT kRows = Screen::kRows;
 constexpr SHORT kColumns = Screen::kColumns;
 // How often the size of a console too small is looked at.
 constexpr DWORD kSizePollMs = 100;
+// The attributes of what is written as virtual-terminal text (its own
+// sequences name the colours shown). Wine takes a row's last blanks of
+// attribute 7 for empty and erases the terminal's line from there instead of
+// drawing them, which would wipe the cells to their right.
+constexpr WORD kVtTextAttributes = 0;
 
 // ---------------------------------------------------------------------------
 // What the console control handler and the crash handlers need. Windows runs
@@ -145,7 +155,12 @@ class WindowsConsole : public ConsoleBackend {
   // Makes the window at least 80x25 where the console allows it; returns
   // whether the window changed since the last call.
   bool FitWindow();
+  // Switches the screen buffer to virtual-terminal text where the console
+  // takes it; returns whether it does.
+  bool EnableVtText();
   void Draw();
+  void DrawCells();
+  void DrawVtText();
   void RepaintAll();
   void ShowSizeRequest();
   void Fill(COORD size);
@@ -155,6 +170,7 @@ class WindowsConsole : public ConsoleBackend {
   HANDLE buffer_ = nullptr;
   DWORD saved_input_mode_ = 0;
   bool active_ = false;
+  bool vt_text_ = false;
 
   SMALL_RECT window_ = {};
   bool too_small_ = false;
@@ -205,6 +221,7 @@ WindowsConsole::WindowsConsole() {
   }
   const CONSOLE_CURSOR_INFO hidden = {1, FALSE};
   SetConsoleCursorInfo(buffer_, &hidden);
+  vt_text_ = EnableVtText();
   FitWindow();
   RepaintAll();
 }
@@ -293,8 +310,30 @@ void WindowsConsole::RepaintAll() {
   }
 }
 
+bool WindowsConsole::EnableVtText() {
+  DWORD mode = 0;
+  if (!GetConsoleMode(buffer_, &mode)) return false;
+  // No wrap at the end of a row: a glyph in the last cell of row 25 must not
+  // scroll the screen.
+  mode =
+      (mode | ENABLE_VIRTUAL_TERMINAL_PROCESSING) & ~static_cast<DWORD>(ENABLE_WRAP_AT_EOL_OUTPUT);
+  if (!SetConsoleMode(buffer_, mode)) return false;
+  SetConsoleTextAttribute(buffer_, kVtTextAttributes);
+  return true;
+}
+
 void WindowsConsole::Draw() {
   if (too_small_) return;
+  if (vt_text_) {
+    DrawVtText();
+  } else {
+    DrawCells();
+  }
+  shown_ = model_;
+  shown_valid_ = true;
+}
+
+void WindowsConsole::DrawCells() {
   const COORD model_size = {kColumns, kRows};
   for (SHORT row = 0; row < kRows; ++row) {
     const CHAR_INFO* model_row = &model_[static_cast<size_t>(row) * kColumns];
@@ -313,8 +352,22 @@ void WindowsConsole::Draw() {
     SMALL_RECT region = {first, row, last, row};
     WriteConsoleOutputW(buffer_, model_.data(), model_size, {first, row}, &region);
   }
-  shown_ = model_;
-  shown_valid_ = true;
+}
+
+void WindowsConsole::DrawVtText() {
+  const std::span<const CHAR_INFO> shown =
+      shown_valid_ ? std::span<const CHAR_INFO>(shown_) : std::span<const CHAR_INFO>();
+  for (const windows::VtPiece& piece : windows::VtPieces(model_, shown, kColumns, kColumns)) {
+    // Wine hands the text to the terminal as it is, but also stores each of
+    // its characters, escapes too, in a cell of its buffer from the cursor
+    // on. A piece at most a row long, begun at column 0, keeps that inside
+    // the row (no wrap, no scroll); the piece's own cursor move puts its
+    // glyphs in place.
+    SetConsoleCursorPosition(buffer_, {0, piece.row});
+    DWORD written = 0;
+    WriteConsoleW(buffer_, piece.text.data(), static_cast<DWORD>(piece.text.size()), &written,
+                  nullptr);
+  }
 }
 
 void WindowsConsole::Render(const Screen& screen) {
