@@ -19,7 +19,7 @@ namespace sgedit::testing {
 class FailingIo : public FileIo {
  public:
   enum class Target { kSaveGame, kJournal, kBackup };
-  enum class Call { kRead, kWrite, kFlush, kRemove };
+  enum class Call { kRead, kMap, kWrite, kFlush, kRemove };
   struct Fault {
     Target target;
     Call call;
@@ -63,6 +63,12 @@ class FailingIo : public FileIo {
                             int64_t offset) override {
     if (auto failure = Fails(TargetOf(file), Call::kRead)) return {0, failure};
     return FileIo::ReadAt(file, buffer, size, offset);
+  }
+  // A mapping that fails makes the scans read that block instead.
+  platform::Failure MapForReading(const platform::File& file, int64_t file_length, int64_t offset,
+                                  size_t size, platform::MappedBytes& mapped) override {
+    if (auto failure = Fails(TargetOf(file), Call::kMap)) return failure;
+    return FileIo::MapForReading(file, file_length, offset, size, mapped);
   }
   platform::IoResult WriteAt(const platform::File& file, const void* buffer, size_t size,
                              int64_t offset) override {

@@ -2,9 +2,7 @@
 
 #include <algorithm>
 #include <condition_variable>
-#include <memory>
 #include <mutex>
-#include <new>
 #include <optional>
 #include <span>
 #include <stop_token>
@@ -15,57 +13,26 @@
 namespace sgedit {
 namespace {
 
-// 1 MiB blocks, each read with a margin of one page on either side into a
-// page-aligned buffer, so that every read starts at a page-aligned offset
-// of the file: pread is at its fastest so. A stretch that ends within its
-// first block reads only up to its end, rounded up to a whole page, so that
-// a small file is not scanned through a megabyte of zeroes.
-constexpr int64_t kBlockSize = 1 << 20;
-
 // The candidates the second thread keeps for one block. Real saved games
 // have a few dozen per block; past this many, the scanning thread filters the
 // rest of the block itself, so that memory stays small whatever the file.
 constexpr size_t kKeptCandidates = 4096;
 
 // The bytes of a block the window holds when the stretch [from, end) is
-// scanned.
+// scanned: a stretch that ends within its first block is read only up to its
+// end, rounded up to a whole page, so that a small file is not scanned
+// through a megabyte of zeroes.
 int64_t WindowSizeFor(int64_t from, int64_t end) {
   const int64_t first_block = from - from % kBlockSize;
   const int64_t pages = (end - first_block + kScanMargin - 1) / kScanMargin;
   return std::min(pages * kScanMargin, kBlockSize);
 }
 
-class BlockWindow {
- public:
-  explicit BlockWindow(int64_t window_size)
-      : window_size_(window_size),
-        buffer_(static_cast<uint8_t*>(::operator new (
-            static_cast<size_t>(window_size + 2 * kScanMargin), std::align_val_t{kScanMargin}))) {}
-
-  platform::Failure Load(const SaveGame& save_game, int64_t block_start) {
-    start_ = block_start;
-    return save_game.LoadBlock(
-        block_start - kScanMargin,
-        std::span<uint8_t>(buffer_.get(), static_cast<size_t>(window_size_ + 2 * kScanMargin)));
-  }
-  const uint8_t* At(int64_t offset) const {
-    return buffer_.get() + kScanMargin + (offset - start_);
-  }
-  int64_t OffsetOf(const uint8_t* at) const { return start_ + (at - At(start_)); }
-
- private:
-  struct Free {
-    void operator()(uint8_t* p) const { ::operator delete (p, std::align_val_t{kScanMargin}); }
-  };
-  int64_t window_size_;
-  std::unique_ptr<uint8_t, Free> buffer_;
-  int64_t start_ = 0;
-};
-
 // A block read and filtered ahead by the second thread.
 struct FilteredBlock {
   BlockWindow window{kBlockSize};
   platform::Failure read_failure;
+  bool cut_short = false;           // a mapped page was gone: the block holds nothing sure
   std::vector<int64_t> candidates;  // in file order
   int64_t filtered_to = 0;          // the candidates cover the block up to here
 };
@@ -75,10 +42,11 @@ struct FilteredBlock {
 // each in turn and hands it back.
 class FilterAhead {
  public:
-  FilterAhead(const SaveGame& save_game, const CandidateFilter& filter, int64_t first_block,
-              int64_t end)
+  FilterAhead(const SaveGame& save_game, const CandidateFilter& filter, ScanDigest* digest,
+              int64_t first_block, int64_t end)
       : save_game_(save_game),
         filter_(filter),
+        digest_(digest),
         first_block_(first_block),
         end_(end),
         thread_([this](std::stop_token stop) { Run(stop); }) {}
@@ -119,13 +87,26 @@ class FilterAhead {
   void Fill(int64_t start, int64_t block_end) {
     block_.read_failure = block_.window.Load(save_game_, start);
     block_.candidates.clear();
+    block_.filtered_to = start;
+    const platform::Failure cut = block_.window.Read([&] {
+      if (digest_ != nullptr) digest_->HashBlock(block_.window, start);
+      Filter(start, block_end);
+    });
+    block_.cut_short = cut.has_value();
+    if (cut) block_.read_failure = cut;
+  }
+
+  // The candidates need no room beyond what was reserved for them, so a
+  // mapped read cut short leaves nothing half done here.
+  void Filter(int64_t start, int64_t block_end) {
+    const BlockWindow& window = block_.window;
     int64_t q = start;
     while (q < block_end && block_.candidates.size() < kKeptCandidates) {
-      const uint8_t* hit = filter_(block_.window.At(q), block_.window.At(block_end));
-      if (hit == block_.window.At(block_end)) {
+      const uint8_t* hit = filter_(window.At(q), window.At(block_end));
+      if (hit == window.At(block_end)) {
         q = block_end;
       } else {
-        block_.candidates.push_back(block_.window.OffsetOf(hit));
+        block_.candidates.push_back(window.OffsetOf(hit));
         q = block_.candidates.back() + 1;
       }
     }
@@ -134,6 +115,7 @@ class FilterAhead {
 
   const SaveGame& save_game_;
   const CandidateFilter& filter_;
+  ScanDigest* const digest_;
   const int64_t first_block_;
   const int64_t end_;
   std::mutex mutex_;
@@ -196,7 +178,8 @@ class Walker {
 }  // namespace
 
 int64_t ScanWithProgress(SaveGame& save_game, int64_t from, int64_t end, const ProgressDot& dot,
-                         const CandidateFilter& filter, const CandidateTest& test) {
+                         const CandidateFilter& filter, const CandidateTest& test,
+                         ScanDigest* digest) {
   if (from >= end) return -1;
   const int64_t first_block = from - from % kBlockSize;
   const int64_t blocks = (end - first_block + kBlockSize - 1) / kBlockSize;
@@ -204,7 +187,7 @@ int64_t ScanWithProgress(SaveGame& save_game, int64_t from, int64_t end, const P
   BlockWindow own(WindowSizeFor(from, end));
   std::optional<FilterAhead> ahead;
   try {
-    if (blocks > 1) ahead.emplace(save_game, filter, first_block, end);
+    if (blocks > 1) ahead.emplace(save_game, filter, digest, first_block, end);
   } catch (const std::system_error&) {
     // No thread to be had: this one reads every block.
   }
@@ -213,14 +196,27 @@ int64_t ScanWithProgress(SaveGame& save_game, int64_t from, int64_t end, const P
     const int64_t block_end = std::min(start + kBlockSize, end);
     const int64_t p = std::max(from, start);
     int64_t found = -1;
+    platform::Failure cut;
     if (k % 2 == 0 || !ahead) {
       save_game.NoteReadFailure(own.Load(save_game, start));
-      found = walker.Walk(own, p, block_end, {}, p);
+      cut = own.Read([&] {
+        if (digest != nullptr) digest->HashBlock(own, start);
+        found = walker.Walk(own, p, block_end, {}, p);
+      });
     } else {
       const FilteredBlock& block = ahead->Take();
       save_game.NoteReadFailure(block.read_failure);
-      found = walker.Walk(block.window, p, block_end, block.candidates, block.filtered_to);
+      if (!block.cut_short) {
+        cut = block.window.Read([&] {
+          found = walker.Walk(block.window, p, block_end, block.candidates, block.filtered_to);
+        });
+      }
+      if (block.cut_short) return -1;
       ahead->HandBack();
+    }
+    if (cut) {
+      save_game.NoteReadFailure(cut);
+      return -1;
     }
     if (found >= 0) return found;
   }

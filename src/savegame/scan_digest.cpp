@@ -1,0 +1,63 @@
+#include "savegame/scan_digest.h"
+
+#include <algorithm>
+#include <span>
+#include <system_error>
+#include <thread>
+
+#include "savegame/file_digest.h"
+
+namespace sgedit {
+
+ScanDigest::ScanDigest(int64_t file_length)
+    : file_length_(file_length),
+      claimed_(static_cast<size_t>((file_length + kBlockSize - 1) / kBlockSize)) {}
+
+void ScanDigest::HashBlock(const BlockWindow& window, int64_t block_start) {
+  std::atomic<bool>& claimed = claimed_[static_cast<size_t>(block_start / kBlockSize)];
+  if (claimed.exchange(true, std::memory_order_relaxed)) return;
+  const int64_t size = std::min(window.WindowSize(), file_length_ - block_start);
+  sum_.fetch_add(
+      HashPages(block_start, std::span(window.At(block_start), static_cast<size_t>(size)),
+                file_length_),
+      std::memory_order_relaxed);
+  hashed_blocks_.fetch_add(1, std::memory_order_relaxed);
+}
+
+platform::Failure ScanDigest::HashUnloaded(const SaveGame& save_game,
+                                           std::atomic<int64_t>& next_block) {
+  const auto blocks = static_cast<int64_t>(claimed_.size());
+  BlockWindow window(kBlockSize);
+  for (int64_t block = next_block++; block < blocks; block = next_block++) {
+    if (claimed_[static_cast<size_t>(block)].load(std::memory_order_relaxed)) continue;
+    const int64_t start = block * kBlockSize;
+    if (auto failure = window.Load(save_game, start)) return failure;
+    if (auto failure = window.Read([&] { HashBlock(window, start); })) return failure;
+  }
+  return std::nullopt;
+}
+
+platform::Failure ScanDigest::HashTheRest(const SaveGame& save_game) {
+  const auto unloaded = std::count_if(claimed_.begin(), claimed_.end(), [](const auto& claimed) {
+    return !claimed.load(std::memory_order_relaxed);
+  });
+  std::atomic<int64_t> next_block = 0;
+  if (unloaded < 2) return HashUnloaded(save_game, next_block);
+  platform::Failure second_failure;
+  std::optional<std::jthread> second;
+  try {
+    second.emplace([&] { second_failure = HashUnloaded(save_game, next_block); });
+  } catch (const std::system_error&) {
+    // No thread to be had: this one hashes every block.
+  }
+  platform::Failure failure = HashUnloaded(save_game, next_block);
+  second.reset();  // joined: its failure is in
+  return failure ? failure : second_failure;
+}
+
+std::optional<uint64_t> ScanDigest::Digest() const {
+  if (hashed_blocks_.load() != static_cast<int64_t>(claimed_.size())) return std::nullopt;
+  return sum_.load();
+}
+
+}  // namespace sgedit
