@@ -58,13 +58,10 @@ int64_t FloorTo(int64_t value, int64_t page) {
   return value >= 0 ? value / page * page : -((-value + page - 1) / page * page);
 }
 
-// MAP_POPULATE where the system has it: the pages of the file cache are
-// entered in one call instead of a fault for every few of them.
-#ifdef MAP_POPULATE
-constexpr int kFileMapFlags = MAP_SHARED | MAP_POPULATE;
-#else
+// Pages are entered as they are first read, a few at a time: asking for all
+// of them at once (MAP_POPULATE, MADV_POPULATE_READ) or advising sequential
+// reads made the scans slower.
 constexpr int kFileMapFlags = MAP_SHARED;
-#endif
 
 // A window [first, last) that reaches outside the file's whole pages: zeroes,
 // the whole pages mapped over them, and the bytes of a last page that the
@@ -158,8 +155,6 @@ Failure MapForReading(const File& file, int64_t file_length, int64_t offset, siz
   } else if (auto failure = MapOverZeroes(fd, file_length, first, last, base)) {
     return failure;
   }
-  // The scans read each window once, from its start to its end.
-  madvise(base, length, MADV_SEQUENTIAL);
   mapped.base_ = base;
   mapped.length_ = length;
   mapped.data_ = static_cast<const uint8_t*>(base) + (offset - first);
