@@ -35,9 +35,11 @@ std::atomic<void (*)(int)> unrecovered{nullptr};
 
 void OnBusSignal(int signal_number, siginfo_t* info, void* /*context*/) {
   RecoveryPoint* const point = armed;
-  const auto* address = static_cast<const uint8_t*>(info->si_addr);
-  if (point != nullptr && address >= point->begin && address < point->end) {
-    siglongjmp(point->jump, 1);
+  // A fault the system raised (a positive code), not a SIGBUS another
+  // program sent, whose si_addr means nothing.
+  if (point != nullptr && info->si_code > 0) {
+    const auto* address = static_cast<const uint8_t*>(info->si_addr);
+    if (address >= point->begin && address < point->end) siglongjmp(point->jump, 1);
   }
   if (void (*handler)(int) = unrecovered.load()) handler(signal_number);
   // No crash handler: the default action, at once (the handler runs with
