@@ -18,6 +18,10 @@ namespace {
 // rest of the block itself, so that memory stays small whatever the file.
 constexpr size_t kKeptCandidates = 4096;
 
+// The second thread hashes and filters its block this much at a time, so that
+// the filter reads what the hash has just brought into the core's cache.
+constexpr int64_t kFilterStretch = 64 * 1024;
+
 // The bytes of a block the window holds when the stretch [from, end) is
 // scanned: a stretch that ends within its first block is read only up to its
 // end, rounded up to a whole page, so that a small file is not scanned
@@ -88,9 +92,10 @@ class FilterAhead {
     block_.read_failure = block_.window.Load(save_game_, start);
     block_.candidates.clear();
     block_.filtered_to = start;
+    BlockHashing hashing(digest_, block_.window, start);
     const platform::Failure cut = block_.window.Read([&] {
-      if (digest_ != nullptr) digest_->HashBlock(block_.window, start);
-      Filter(start, block_end);
+      Filter(start, block_end, hashing);
+      hashing.Finish();
     });
     block_.cut_short = cut.has_value();
     if (cut) block_.read_failure = cut;
@@ -98,13 +103,16 @@ class FilterAhead {
 
   // The candidates need no room beyond what was reserved for them, so a
   // mapped read cut short leaves nothing half done here.
-  void Filter(int64_t start, int64_t block_end) {
+  void Filter(int64_t start, int64_t block_end, BlockHashing& hashing) {
     const BlockWindow& window = block_.window;
     int64_t q = start;
     while (q < block_end && block_.candidates.size() < kKeptCandidates) {
-      const uint8_t* hit = filter_(window.At(q), window.At(block_end));
-      if (hit == window.At(block_end)) {
-        q = block_end;
+      const int64_t stop = std::min(
+          block_end, (q - start) / kFilterStretch * kFilterStretch + start + kFilterStretch);
+      hashing.UpTo(stop);
+      const uint8_t* hit = filter_(window.At(q), window.At(stop));
+      if (hit == window.At(stop)) {
+        q = stop;
       } else {
         block_.candidates.push_back(window.OffsetOf(hit));
         q = block_.candidates.back() + 1;
@@ -141,9 +149,10 @@ class Walker {
       : next_dot_(FirstDotAt(from)), dot_(dot), filter_(filter), test_(test) {}
 
   // Walks [p, block_end) of the window, whose candidates in [p, filtered_to)
-  // were found ahead; gives the match's offset, or -1.
+  // were found ahead, hashing the pages as it goes; gives the match's offset,
+  // or -1.
   int64_t Walk(const BlockWindow& window, int64_t p, int64_t block_end,
-               std::span<const int64_t> found_ahead, int64_t filtered_to) {
+               std::span<const int64_t> found_ahead, int64_t filtered_to, BlockHashing& hashing) {
     for (const int64_t candidate : found_ahead) {
       DotsUpTo(candidate);
       if (test_(window.At(candidate), candidate)) return candidate;
@@ -151,6 +160,7 @@ class Walker {
     for (p = std::max(p, filtered_to); p < block_end;) {
       DotsUpTo(p);
       const int64_t stop = std::min(block_end, next_dot_);
+      hashing.UpTo(stop);
       const uint8_t* hit = filter_(window.At(p), window.At(stop));
       if (hit == window.At(stop)) {
         p = stop;
@@ -199,16 +209,20 @@ int64_t ScanWithProgress(SaveGame& save_game, int64_t from, int64_t end, const P
     platform::Failure cut;
     if (k % 2 == 0 || !ahead) {
       save_game.NoteReadFailure(own.Load(save_game, start));
+      BlockHashing hashing(digest, own, start);
       cut = own.Read([&] {
-        if (digest != nullptr) digest->HashBlock(own, start);
-        found = walker.Walk(own, p, block_end, {}, p);
+        found = walker.Walk(own, p, block_end, {}, p, hashing);
+        hashing.Finish();
       });
     } else {
       const FilteredBlock& block = ahead->Take();
       save_game.NoteReadFailure(block.read_failure);
       if (!block.cut_short) {
+        // Hashed ahead, with its filtering.
+        BlockHashing hashed(nullptr, block.window, start);
         cut = block.window.Read([&] {
-          found = walker.Walk(block.window, p, block_end, block.candidates, block.filtered_to);
+          found =
+              walker.Walk(block.window, p, block_end, block.candidates, block.filtered_to, hashed);
         });
       }
       if (block.cut_short) return -1;

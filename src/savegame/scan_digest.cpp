@@ -13,15 +13,35 @@ ScanDigest::ScanDigest(int64_t file_length)
     : file_length_(file_length),
       claimed_(static_cast<size_t>((file_length + kBlockSize - 1) / kBlockSize)) {}
 
-void ScanDigest::HashBlock(const BlockWindow& window, int64_t block_start) {
-  std::atomic<bool>& claimed = claimed_[static_cast<size_t>(block_start / kBlockSize)];
-  if (claimed.exchange(true, std::memory_order_relaxed)) return;
-  const int64_t size = std::min(window.WindowSize(), file_length_ - block_start);
-  sum_.fetch_add(
-      HashPages(block_start, std::span(window.At(block_start), static_cast<size_t>(size)),
-                file_length_),
-      std::memory_order_relaxed);
-  hashed_blocks_.fetch_add(1, std::memory_order_relaxed);
+bool ScanDigest::Claim(int64_t block_start) {
+  return !claimed_[static_cast<size_t>(block_start / kBlockSize)].exchange(
+      true, std::memory_order_relaxed);
+}
+
+void ScanDigest::Add(int64_t first, std::span<const uint8_t> bytes) {
+  sum_.fetch_add(HashPages(first, bytes, file_length_), std::memory_order_relaxed);
+}
+
+BlockHashing::BlockHashing(ScanDigest* digest, const BlockWindow& window, int64_t block_start)
+    : digest_(digest != nullptr && digest->Claim(block_start) ? digest : nullptr),
+      window_(window),
+      hashed_to_(block_start),
+      end_(digest_ == nullptr
+               ? block_start
+               : std::min(block_start + window.WindowSize(), digest_->FileLength())) {}
+
+void BlockHashing::UpTo(int64_t offset) {
+  const int64_t to =
+      std::min((offset + kDigestPageSize - 1) / kDigestPageSize * kDigestPageSize, end_);
+  if (to <= hashed_to_) return;
+  digest_->Add(hashed_to_, std::span(window_.At(hashed_to_), static_cast<size_t>(to - hashed_to_)));
+  hashed_to_ = to;
+}
+
+void BlockHashing::Finish() {
+  if (digest_ == nullptr) return;
+  UpTo(end_);
+  digest_->Done();
 }
 
 platform::Failure ScanDigest::HashUnloaded(const SaveGame& save_game,
@@ -32,7 +52,8 @@ platform::Failure ScanDigest::HashUnloaded(const SaveGame& save_game,
     if (claimed_[static_cast<size_t>(block)].load(std::memory_order_relaxed)) continue;
     const int64_t start = block * kBlockSize;
     if (auto failure = window.Load(save_game, start)) return failure;
-    if (auto failure = window.Read([&] { HashBlock(window, start); })) return failure;
+    BlockHashing hashing(this, window, start);
+    if (auto failure = window.Read([&] { hashing.Finish(); })) return failure;
   }
   return std::nullopt;
 }

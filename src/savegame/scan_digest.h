@@ -9,6 +9,7 @@
 #include <atomic>
 #include <cstdint>
 #include <optional>
+#include <span>
 #include <vector>
 
 #include "savegame/block_window.h"
@@ -20,10 +21,14 @@ class ScanDigest {
  public:
   explicit ScanDigest(int64_t file_length);
 
-  // Hashes the pages of the block at block_start, which window holds whole up
-  // to the end of the file, unless they were hashed already. Either thread
-  // may call it, inside the window's Read.
-  void HashBlock(const BlockWindow& window, int64_t block_start);
+  // Takes the block at block_start to hash; false when a load of it did
+  // before. Either thread may call it.
+  bool Claim(int64_t block_start);
+  // Adds the hashes of the pages bytes holds, from file offset first on (a
+  // page boundary), and counts a claimed block done.
+  void Add(int64_t first, std::span<const uint8_t> bytes);
+  void Done() { hashed_blocks_.fetch_add(1, std::memory_order_relaxed); }
+  int64_t FileLength() const { return file_length_; }
 
   // Hashes the blocks no scan loaded (those after the last tag), on two
   // threads when there are several. Gives the failure of a read.
@@ -39,6 +44,26 @@ class ScanDigest {
   std::vector<std::atomic<bool>> claimed_;  // one for each block of the file
   std::atomic<uint64_t> sum_ = 0;
   std::atomic<int64_t> hashed_blocks_ = 0;
+};
+
+// The pages of one loaded block, hashed as the work on it reaches them, so
+// that they are still in the core's cache when the filter reads them; nothing
+// when the digest is null or another load of the block hashed them. The
+// window holds the block whole up to the end of the file. Used inside the
+// window's Read.
+class BlockHashing {
+ public:
+  BlockHashing(ScanDigest* digest, const BlockWindow& window, int64_t block_start);
+  // Hashes the pages before offset (rounded up to a whole page) not yet hashed.
+  void UpTo(int64_t offset);
+  // Hashes the rest of the block and counts it done.
+  void Finish();
+
+ private:
+  ScanDigest* const digest_;
+  const BlockWindow& window_;
+  int64_t hashed_to_;
+  const int64_t end_;
 };
 
 }  // namespace sgedit
