@@ -217,15 +217,14 @@ int64_t ScanWithProgress(SaveGame& save_game, int64_t from, int64_t end, const P
     } else {
       const FilteredBlock& block = ahead->Take();
       save_game.NoteReadFailure(block.read_failure);
-      if (!block.cut_short) {
-        // Hashed ahead, with its filtering.
-        BlockHashing hashed(nullptr, block.window, start);
-        cut = block.window.Read([&] {
-          found =
-              walker.Walk(block.window, p, block_end, block.candidates, block.filtered_to, hashed);
-        });
-      }
+      // A page of it was gone: nothing in it is sure.
       if (block.cut_short) return -1;
+      // Hashed ahead, with its filtering.
+      BlockHashing hashed_ahead(nullptr, block.window, start);
+      cut = block.window.Read([&] {
+        found = walker.Walk(block.window, p, block_end, block.candidates, block.filtered_to,
+                            hashed_ahead);
+      });
       ahead->HandBack();
     }
     if (cut) {
