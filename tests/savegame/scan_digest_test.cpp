@@ -3,8 +3,6 @@
 // path.
 #include <gtest/gtest.h>
 
-#include <atomic>
-#include <filesystem>
 #include <functional>
 
 #include "savegame/block_window.h"
@@ -25,6 +23,7 @@ using testing::PlaceTag;
 using testing::SaveGameImage;
 using testing::ScanPath;
 using testing::ScanPathIo;
+using testing::ShrinkingIo;
 using testing::TempDir;
 
 constexpr size_t kBlock = static_cast<size_t>(kBlockSize);
@@ -141,35 +140,6 @@ TEST(ScanDigestTest, NoDigestWhenTheFileIsRejectedOrAReadFails) {
     EXPECT_EQ(scanned.digest, std::nullopt) << nth;
   }
 }
-
-// Cuts the file short right before the n-th mapping or read of the scan
-// (either thread's), as a program that saves the game in place might.
-class ShrinkingIo : public ScanPathIo {
- public:
-  ShrinkingIo(ScanPath path, std::string file, int nth, uintmax_t keep)
-      : ScanPathIo(path), file_(std::move(file)), nth_(nth), keep_(keep) {}
-
-  platform::Failure MapForReading(const platform::File& file, int64_t file_length, int64_t offset,
-                                  size_t size, platform::MappedBytes& mapped) override {
-    ShrinkAtTheNthCall();
-    return ScanPathIo::MapForReading(file, file_length, offset, size, mapped);
-  }
-  platform::IoResult ReadAt(const platform::File& file, void* buffer, size_t size,
-                            int64_t offset) override {
-    ShrinkAtTheNthCall();
-    return ScanPathIo::ReadAt(file, buffer, size, offset);
-  }
-
- private:
-  void ShrinkAtTheNthCall() {
-    if (++calls_ == nth_) std::filesystem::resize_file(testing::PathOf(file_), keep_);
-  }
-
-  const std::string file_;
-  const int nth_;
-  const uintmax_t keep_;
-  std::atomic<int> calls_ = 0;
-};
 
 TEST(ScanDigestTest, AFileThatBecomesShorterDuringTheScanIsTurnedAwayWithTheReason) {
   // "LS_USE" in the fourth block, so that the "LS_PLR" search loads it again

@@ -492,6 +492,23 @@ class FailingPastFirstBlock : public testing::ScanPathIo {
   }
 };
 
+TEST_F(StructureScanTest, AFileThatBecomesShorterIsTurnedAwayWithTheReasonOnScreen) {
+  const std::string path = dir_.Path("GAME.SAV");
+  for (const ScanPath scan_path : {ScanPath::kMapped, ScanPath::kRead}) {
+    testing::TagsOnlyGame(3 * kBlockSize - 100).WriteTo(path);
+    testing::ShrinkingIo io(scan_path, path, 3, kBlockSize);
+    SaveGame save(io);
+    ASSERT_EQ(save.OpenSaveGame(path), std::nullopt);
+    ScriptedKeys keys{" "};
+    Console console(keys);
+    LocatedRecords records;
+    EXPECT_FALSE(CheckSaveGame(console, save, records)) << NameOf(scan_path);
+    EXPECT_EQ(RowText(console.screen, 22), "The saved game could not be read:");
+    EXPECT_EQ(RowText(console.screen, 23), "The file became shorter while it was read.");
+    EXPECT_EQ(keys.Remaining(), 0u) << "the message waits for a key";
+  }
+}
+
 TEST_F(StructureScanTest, AReadThatFailsInABlockReadAheadIsKeptOnTheSavedGame) {
   // The second block is read by the second thread; "LS_REG" lies in it.
   SaveGameImage image(kBlockSize + 100'000, testing::Filler::kRandom, 3);
