@@ -58,6 +58,9 @@ class MappedBytes {
 Failure MapForReading(const File& file, int64_t file_length, int64_t offset, size_t size,
                       MappedBytes& mapped);
 
+// Whether MapForReading maps at all on this system.
+bool MapsFiles();
+
 // What a read of a page that the file no longer holds gives.
 inline constexpr char kFileBecameShorter[] = "The file became shorter while it was read";
 

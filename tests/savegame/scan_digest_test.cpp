@@ -99,7 +99,7 @@ TEST(ScanDigestTest, AnAcceptedFileHasTheDigestOfTheWholeFile) {
       EXPECT_EQ(scanned.verdict.result, ScanResult::kAccepted)
           << c.what << " " << NameOf(scan_path);
       EXPECT_EQ(scanned.digest, expected) << c.what << " " << NameOf(scan_path);
-      if (scan_path == ScanPath::kMapped) {
+      if (scan_path == ScanPath::kMapped && platform::MapsFiles()) {
         EXPECT_GT(io.Mappings(), 0) << c.what;
       }
     }

@@ -134,7 +134,9 @@ TEST(WholeProgramHarnessTest, EveryInputInTheCorpusKeepsThePromise) {
     ++inputs;
   }
   EXPECT_GE(inputs, static_cast<int>(SeedInputs().size()));
-  EXPECT_GT(mapped.Mappings(), inputs);
+  if (platform::MapsFiles()) {
+    EXPECT_GT(mapped.Mappings(), inputs);
+  }
 }
 
 TEST(WholeProgramHarnessTest, AnAnswerOtherThanYesLeavesTheFileAsItWas) {

@@ -139,6 +139,8 @@ void MappedBytes::Unmap() {
   size_ = 0;
 }
 
+bool MapsFiles() { return true; }
+
 Failure MapForReading(const File& file, int64_t file_length, int64_t offset, size_t size,
                       MappedBytes& mapped) {
   mapped.Unmap();

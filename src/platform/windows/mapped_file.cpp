@@ -12,6 +12,8 @@ void MappedBytes::Unmap() {
   size_ = 0;
 }
 
+bool MapsFiles() { return false; }
+
 Failure MapForReading(const File&, int64_t, int64_t, size_t, MappedBytes& mapped) {
   mapped.Unmap();
   return "Files are not mapped on this system";
