@@ -5,7 +5,6 @@
 #include <mutex>
 #include <optional>
 #include <span>
-#include <stop_token>
 #include <system_error>
 #include <thread>
 #include <vector>
@@ -53,7 +52,18 @@ class FilterAhead {
         digest_(digest),
         first_block_(first_block),
         end_(end),
-        thread_([this](std::stop_token stop) { Run(stop); }) {}
+        thread_([this] { Run(); }) {}
+  // Ends the second thread wherever it is (it finishes a block it is
+  // filling); the thread is joined as it is destroyed.
+  ~FilterAhead() {
+    {
+      std::lock_guard lock(mutex_);
+      stopping_ = true;
+    }
+    changed_.notify_all();
+  }
+  FilterAhead(const FilterAhead&) = delete;
+  FilterAhead& operator=(const FilterAhead&) = delete;
 
   // The next block of the second thread's, once it is filtered.
   const FilteredBlock& Take() {
@@ -70,14 +80,16 @@ class FilterAhead {
   }
 
  private:
-  void Run(const std::stop_token& stop) {
+  // The stop is a flag under the mutex rather than the thread's stop token: a
+  // condition_variable_any wait on the token now and then missed the request
+  // (with winpthreads, under Wine), and the join waited for ever.
+  void Run() {
     block_.candidates.reserve(kKeptCandidates);
     for (int64_t start = first_block_ + kBlockSize; start < end_; start += 2 * kBlockSize) {
       {
         std::unique_lock lock(mutex_);
-        if (!changed_.wait(lock, stop, [this] { return !filled_; }) || stop.stop_requested()) {
-          return;
-        }
+        changed_.wait(lock, [this] { return !filled_ || stopping_; });
+        if (stopping_) return;
       }
       Fill(start, std::min(start + kBlockSize, end_));
       {
@@ -127,8 +139,9 @@ class FilterAhead {
   const int64_t first_block_;
   const int64_t end_;
   std::mutex mutex_;
-  std::condition_variable_any changed_;
+  std::condition_variable changed_;
   bool filled_ = false;  // block_ waits for the scanning thread
+  bool stopping_ = false;
   FilteredBlock block_;
   std::jthread thread_;  // last: it starts once the rest is ready, and is joined first
 };
