@@ -173,12 +173,15 @@ bench: bench-build
 # The whole editor as a user feels it: the editor on an 80x25 pseudo-terminal
 # opening generated 256 MiB and 1 GiB saved games (records first, and random
 # filler before the records) and searching them for a character, each timing
-# beside `cat` of the same file; medians, ratios and peak memory. The games
+# beside `cat` of the same file and one thread's pread of it; medians, spread,
+# ratios and peak memory. The editor, cat and the pread run pinned to the same
+# two cores (the first two this process may use, or BENCH_CORES=N,N). The games
 # (one at a time, up to 1 GiB) go to $(BENCH_BUILD)/bench-process and are removed.
-BENCH_RUNS ?= 7
+BENCH_RUNS ?= 11
+BENCH_CORES ?=
 bench-process: bench-build
 	./$(BENCH_BUILD)/bench/sgedit-process-bench ./$(BENCH_BUILD)/sgedit $(BENCH_BUILD)/bench-process \
-	  --runs $(BENCH_RUNS)
+	  --runs $(BENCH_RUNS) $(if $(BENCH_CORES),--cores $(BENCH_CORES))
 
 # The editor alone, as a user or packager builds it: Release, no tests, so
 # neither GoogleTest nor the test tools are needed. CI adds -Werror.

@@ -2,14 +2,20 @@
 // pseudo-terminal, opening a generated saved game (Enter in the picker until
 // the main menu is drawn) and searching its unit area for a character that
 // stands at its very end and for one that is not there. Each timing alternates
-// with `cat FILE > /dev/null` of the same file in the same run, so that the
-// ratio of the medians compares the two under the same page cache and load.
+// with `cat FILE > /dev/null` of the same file and with the floor of reading
+// it, one pread of 1 MiB after another into one buffer, in the same run, so
+// that the ratio of the medians compares them under the same page cache and
+// load. The editor, cat and the floor's thread run on the same cores (the
+// first two this process may use, unless --cores names them), as on a
+// machine with that many; the bench's own reading of the terminal runs
+// elsewhere.
 //
-//   sgedit-process-bench SGEDIT WORK_DIR [--runs N] [--sizes MiB,MiB,...]
+//   sgedit-process-bench SGEDIT WORK_DIR [--runs N] [--sizes MiB,...] [--cores N,N,...]
 //
 // The games are written one at a time to WORK_DIR/SAVEGAME and removed
 // afterwards, as is WORK_DIR when it was created here.
 #include <fcntl.h>
+#include <sched.h>
 #include <spawn.h>
 #include <sys/statvfs.h>
 #include <sys/wait.h>
@@ -21,6 +27,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <iostream>
+#include <optional>
 #include <sstream>
 #include <stdexcept>
 #include <string>
@@ -58,7 +65,47 @@ struct Options {
   fs::path work_dir;
   int runs = 7;
   std::vector<size_t> sizes_mib = {256, 1024};
+  std::vector<int> cores;  // empty: the first two this process may use
 };
+
+// While it lives, this thread runs on the given cores alone; what it starts
+// meanwhile inherits them.
+class ScopedCores {
+ public:
+  explicit ScopedCores(const std::vector<int>& cores) {
+    if (sched_getaffinity(0, sizeof(previous_), &previous_) != 0) {
+      throw std::runtime_error("cannot read the cores this process may use");
+    }
+    cpu_set_t wanted;
+    CPU_ZERO(&wanted);
+    for (int core : cores) CPU_SET(core, &wanted);
+    if (sched_setaffinity(0, sizeof(wanted), &wanted) != 0) {
+      throw std::runtime_error("cannot pin to the cores asked for");
+    }
+  }
+  ~ScopedCores() { sched_setaffinity(0, sizeof(previous_), &previous_); }
+  ScopedCores(const ScopedCores&) = delete;
+  ScopedCores& operator=(const ScopedCores&) = delete;
+
+ private:
+  cpu_set_t previous_;
+};
+
+std::vector<int> FirstCores(size_t count) {
+  cpu_set_t allowed;
+  if (sched_getaffinity(0, sizeof(allowed), &allowed) != 0) return {};
+  std::vector<int> cores;
+  for (int core = 0; core < CPU_SETSIZE && cores.size() < count; ++core) {
+    if (CPU_ISSET(core, &allowed)) cores.push_back(core);
+  }
+  return cores;
+}
+
+std::string CoreList(const std::vector<int>& cores) {
+  std::string list;
+  for (int core : cores) list += (list.empty() ? "" : ",") + std::to_string(core);
+  return list;
+}
 
 struct Game {
   size_t size_mib = 0;
@@ -74,6 +121,7 @@ struct Series {
   std::string what;
   std::vector<double> sgedit_ms;
   std::vector<double> cat_ms;
+  std::vector<double> pread_ms;
 };
 
 struct GameResult {
@@ -88,6 +136,24 @@ double Median(std::vector<double> values) {
   std::sort(values.begin(), values.end());
   const size_t n = values.size();
   return n % 2 == 1 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
+}
+
+// The floor of reading the file: one thread, 1 MiB at a time into one
+// page-aligned buffer.
+double TimePread(const fs::path& file) {
+  constexpr size_t kBlock = 1 << 20;
+  const auto start = Clock::now();
+  const int fd = open(file.c_str(), O_RDONLY);
+  if (fd < 0) throw std::runtime_error("cannot open " + file.string());
+  std::vector<char> buffer(kBlock + 4096);
+  char* const block = buffer.data() + (4096 - reinterpret_cast<uintptr_t>(buffer.data()) % 4096);
+  for (off_t offset = 0;;) {
+    const ssize_t got = pread(fd, block, kBlock, offset);
+    if (got <= 0) break;
+    offset += got;
+  }
+  close(fd);
+  return Ms(Clock::now() - start);
 }
 
 double TimeCat(const fs::path& file) {
@@ -157,12 +223,23 @@ double TimeSearch(PtySession& session, std::string_view name, bool present) {
   return ms;
 }
 
+// One timing of each: cat, the pread floor, then the editor's step.
+template <typename Step>
+void TimeBeside(const Options& options, const fs::path& file, Series& series, Step step) {
+  {
+    ScopedCores pinned(options.cores);
+    series.cat_ms.push_back(TimeCat(file));
+    series.pread_ms.push_back(TimePread(file));
+  }
+  series.sgedit_ms.push_back(step());
+}
+
 GameResult Measure(const Options& options, const Game& game) {
   const fs::path file = options.work_dir / "SAVEGAME" / "GAME.SAV";
   GameResult result{game,
-                    {{"open -> menu", {}, {}},
-                     {"search, name at the end", {}, {}},
-                     {"search, name absent", {}, {}}},
+                    {{"open -> menu", {}, {}, {}},
+                     {"search, name at the end", {}, {}, {}},
+                     {"search, name absent", {}, {}, {}}},
                     -1};
   std::cerr << "writing " << game.Name() << " ...\n";
   WriteGame(game, file);
@@ -171,21 +248,23 @@ GameResult Measure(const Options& options, const Game& game) {
     const std::vector<std::string> env = {"TERM=xterm", "LANG=C.UTF-8",
                                           "HOME=" + options.work_dir.string(),
                                           "PATH=" + std::string(std::getenv("PATH"))};
-    PtySession session({options.sgedit}, options.work_dir.string(), env);
+    std::optional<PtySession> started;
+    {
+      ScopedCores pinned(options.cores);
+      started.emplace(std::vector<std::string>{options.sgedit}, options.work_dir.string(), env);
+    }
+    PtySession& session = *started;
     session.WaitFor(kPickerShown, kPatience);
     for (int run = 0; run < options.runs; ++run) {
       std::cerr << "  run " << run + 1 << "/" << options.runs << "\n";
       Series& open = result.series[0];
       Series& present = result.series[1];
       Series& absent = result.series[2];
-      open.cat_ms.push_back(TimeCat(file));
-      open.sgedit_ms.push_back(TimeEnter(session, kMenuShown));
+      TimeBeside(options, file, open, [&] { return TimeEnter(session, kMenuShown); });
       for (int i = 0; i < 3; ++i) session.Send(kDown);  // to "Edit Unit"
       session.Settle(kQuiet);
-      present.cat_ms.push_back(TimeCat(file));
-      present.sgedit_ms.push_back(TimeSearch(session, kPresentName, true));
-      absent.cat_ms.push_back(TimeCat(file));
-      absent.sgedit_ms.push_back(TimeSearch(session, kAbsentName, false));
+      TimeBeside(options, file, present, [&] { return TimeSearch(session, kPresentName, true); });
+      TimeBeside(options, file, absent, [&] { return TimeSearch(session, kAbsentName, false); });
       session.Send(kEsc);  // back to the picker, which opens the game afresh
       session.WaitFor(kPickerShown, kPatience);
     }
@@ -197,17 +276,26 @@ GameResult Measure(const Options& options, const Game& game) {
   return result;
 }
 
-void PrintTable(const std::vector<GameResult>& results, int runs) {
-  std::printf("\n%ld cores; medians of %d runs, each beside `cat FILE > /dev/null`\n\n",
-              sysconf(_SC_NPROCESSORS_ONLN), runs);
-  std::printf("| game | measured | sgedit ms | cat ms | ratio | VmHWM |\n");
-  std::printf("|---|---|---|---|---|---|\n");
+void PrintTable(const std::vector<GameResult>& results, const Options& options) {
+  std::printf(
+      "\nsgedit, cat and the pread floor pinned to core%s %s (of %ld); medians of %d runs, each "
+      "beside `cat FILE > /dev/null` and one thread's pread of the file in 1 MiB blocks\n\n",
+      options.cores.size() == 1 ? "" : "s", CoreList(options.cores).c_str(),
+      sysconf(_SC_NPROCESSORS_ONLN), options.runs);
+  std::printf(
+      "| game | measured | sgedit ms | sgedit min-max | cat ms | pread ms | ratio to cat | "
+      "ratio to pread | VmHWM |\n");
+  std::printf("|---|---|---|---|---|---|---|---|---|\n");
   for (const GameResult& result : results) {
     for (const Series& series : result.series) {
       const double sgedit = Median(series.sgedit_ms);
       const double cat = Median(series.cat_ms);
-      std::printf("| %s | %s | %.1f | %.1f | %.2fx | %.1f MiB |\n", result.game.Name().c_str(),
-                  series.what.c_str(), sgedit, cat, sgedit / cat, result.peak_kib / 1024.0);
+      const double pread = Median(series.pread_ms);
+      const auto [low, high] =
+          std::minmax_element(series.sgedit_ms.begin(), series.sgedit_ms.end());
+      std::printf("| %s | %s | %.1f | %.1f-%.1f | %.1f | %.1f | %.2fx | %.2fx | %.1f MiB |\n",
+                  result.game.Name().c_str(), series.what.c_str(), sgedit, *low, *high, cat, pread,
+                  sgedit / cat, sgedit / pread, result.peak_kib / 1024.0);
     }
   }
 }
@@ -215,7 +303,8 @@ void PrintTable(const std::vector<GameResult>& results, int runs) {
 Options ParseArguments(int argc, char** argv) {
   if (argc < 3) {
     throw std::runtime_error(
-        "usage: sgedit-process-bench SGEDIT WORK_DIR [--runs N] [--sizes MiB,...]");
+        "usage: sgedit-process-bench SGEDIT WORK_DIR [--runs N] [--sizes MiB,...] "
+        "[--cores N,...]");
   }
   Options options;
   options.sgedit = fs::absolute(argv[1]).string();
@@ -224,6 +313,10 @@ Options ParseArguments(int argc, char** argv) {
     const std::string flag = argv[i];
     if (flag == "--runs") {
       options.runs = std::max(1, std::atoi(argv[i + 1]));
+    } else if (flag == "--cores") {
+      std::stringstream list(argv[i + 1]);
+      for (std::string core; std::getline(list, core, ',');)
+        options.cores.push_back(std::stoi(core));
     } else if (flag == "--sizes") {
       options.sizes_mib.clear();
       std::stringstream list(argv[i + 1]);
@@ -234,6 +327,8 @@ Options ParseArguments(int argc, char** argv) {
       throw std::runtime_error("unknown option " + flag);
     }
   }
+  if (options.cores.empty()) options.cores = FirstCores(2);
+  if (options.cores.empty()) throw std::runtime_error("no core to run on");
   return options;
 }
 
@@ -255,7 +350,7 @@ int Run(int argc, char** argv) {
   }
   fs::remove_all(options.work_dir / "SAVEGAME");
   if (created) fs::remove(options.work_dir);
-  PrintTable(results, options.runs);
+  PrintTable(results, options);
   return 0;
 }
 

@@ -26,6 +26,7 @@ class FailingIo : public FileIo {
   enum class Target { kSaveGame, kJournal, kLock, kBackup };
   enum class Call {
     kRead,
+    kMap,
     kWrite,
     kFlush,
     kRemove,
@@ -91,6 +92,12 @@ class FailingIo : public FileIo {
     const Target target = TargetOf(file);
     if (auto failure = Fails(target, Call::kRead)) return {0, failure};
     return Done(target, Call::kRead, FileIo::ReadAt(file, buffer, size, offset));
+  }
+  // A mapping that fails makes the scans read that block instead.
+  platform::Failure MapForReading(const platform::File& file, int64_t file_length, int64_t offset,
+                                  size_t size, platform::MappedBytes& mapped) override {
+    if (auto failure = Fails(TargetOf(file), Call::kMap)) return failure;
+    return FileIo::MapForReading(file, file_length, offset, size, mapped);
   }
   platform::IoResult WriteAt(const platform::File& file, const void* buffer, size_t size,
                              int64_t offset) override {

@@ -180,6 +180,10 @@ class JournalingIo : public FileIo {
     }
     return written;
   }
+  platform::Failure MapForReading(const platform::File& file, int64_t file_length, int64_t offset,
+                                  size_t size, platform::MappedBytes& mapped) override {
+    return disk_.MapForReading(file, file_length, offset, size, mapped);
+  }
   platform::Failure Flush(const platform::File& file) override { return disk_.Flush(file); }
   platform::Failure RemoveFile(const std::string& path) override { return disk_.RemoveFile(path); }
 

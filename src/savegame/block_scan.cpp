@@ -2,12 +2,9 @@
 
 #include <algorithm>
 #include <condition_variable>
-#include <memory>
 #include <mutex>
-#include <new>
 #include <optional>
 #include <span>
-#include <stop_token>
 #include <system_error>
 #include <thread>
 #include <vector>
@@ -15,57 +12,30 @@
 namespace sgedit {
 namespace {
 
-// 1 MiB blocks, each read with a margin of one page on either side into a
-// page-aligned buffer, so that every read starts at a page-aligned offset
-// of the file: pread is at its fastest so. A stretch that ends within its
-// first block reads only up to its end, rounded up to a whole page, so that
-// a small file is not scanned through a megabyte of zeroes.
-constexpr int64_t kBlockSize = 1 << 20;
-
 // The candidates the second thread keeps for one block. Real saved games
 // have a few dozen per block; past this many, the scanning thread filters the
 // rest of the block itself, so that memory stays small whatever the file.
 constexpr size_t kKeptCandidates = 4096;
 
+// The second thread hashes and filters its block this much at a time, so that
+// the filter reads what the hash has just brought into the core's cache.
+constexpr int64_t kFilterStretch = 64 * 1024;
+
 // The bytes of a block the window holds when the stretch [from, end) is
-// scanned.
+// scanned: a stretch that ends within its first block is read only up to its
+// end, rounded up to a whole page, so that a small file is not scanned
+// through a megabyte of zeroes.
 int64_t WindowSizeFor(int64_t from, int64_t end) {
   const int64_t first_block = from - from % kBlockSize;
   const int64_t pages = (end - first_block + kScanMargin - 1) / kScanMargin;
   return std::min(pages * kScanMargin, kBlockSize);
 }
 
-class BlockWindow {
- public:
-  explicit BlockWindow(int64_t window_size)
-      : window_size_(window_size),
-        buffer_(static_cast<uint8_t*>(::operator new (
-            static_cast<size_t>(window_size + 2 * kScanMargin), std::align_val_t{kScanMargin}))) {}
-
-  platform::Failure Load(const SaveGame& save_game, int64_t block_start) {
-    start_ = block_start;
-    return save_game.LoadBlock(
-        block_start - kScanMargin,
-        std::span<uint8_t>(buffer_.get(), static_cast<size_t>(window_size_ + 2 * kScanMargin)));
-  }
-  const uint8_t* At(int64_t offset) const {
-    return buffer_.get() + kScanMargin + (offset - start_);
-  }
-  int64_t OffsetOf(const uint8_t* at) const { return start_ + (at - At(start_)); }
-
- private:
-  struct Free {
-    void operator()(uint8_t* p) const { ::operator delete (p, std::align_val_t{kScanMargin}); }
-  };
-  int64_t window_size_;
-  std::unique_ptr<uint8_t, Free> buffer_;
-  int64_t start_ = 0;
-};
-
 // A block read and filtered ahead by the second thread.
 struct FilteredBlock {
   BlockWindow window{kBlockSize};
   platform::Failure read_failure;
+  bool cut_short = false;           // a mapped page was gone: the block holds nothing sure
   std::vector<int64_t> candidates;  // in file order
   int64_t filtered_to = 0;          // the candidates cover the block up to here
 };
@@ -75,13 +45,25 @@ struct FilteredBlock {
 // each in turn and hands it back.
 class FilterAhead {
  public:
-  FilterAhead(const SaveGame& save_game, const CandidateFilter& filter, int64_t first_block,
-              int64_t end)
+  FilterAhead(const SaveGame& save_game, const CandidateFilter& filter, ScanDigest* digest,
+              int64_t first_block, int64_t end)
       : save_game_(save_game),
         filter_(filter),
+        digest_(digest),
         first_block_(first_block),
         end_(end),
-        thread_([this](std::stop_token stop) { Run(stop); }) {}
+        thread_([this] { Run(); }) {}
+  // Ends the second thread wherever it is (it finishes a block it is
+  // filling); the thread is joined as it is destroyed.
+  ~FilterAhead() {
+    {
+      std::lock_guard lock(mutex_);
+      stopping_ = true;
+    }
+    changed_.notify_all();
+  }
+  FilterAhead(const FilterAhead&) = delete;
+  FilterAhead& operator=(const FilterAhead&) = delete;
 
   // The next block of the second thread's, once it is filtered.
   const FilteredBlock& Take() {
@@ -98,14 +80,16 @@ class FilterAhead {
   }
 
  private:
-  void Run(const std::stop_token& stop) {
+  // The stop is a flag under the mutex rather than the thread's stop token: a
+  // condition_variable_any wait on the token now and then missed the request
+  // (with winpthreads, under Wine), and the join waited for ever.
+  void Run() {
     block_.candidates.reserve(kKeptCandidates);
     for (int64_t start = first_block_ + kBlockSize; start < end_; start += 2 * kBlockSize) {
       {
         std::unique_lock lock(mutex_);
-        if (!changed_.wait(lock, stop, [this] { return !filled_; }) || stop.stop_requested()) {
-          return;
-        }
+        changed_.wait(lock, [this] { return !filled_ || stopping_; });
+        if (stopping_) return;
       }
       Fill(start, std::min(start + kBlockSize, end_));
       {
@@ -119,13 +103,30 @@ class FilterAhead {
   void Fill(int64_t start, int64_t block_end) {
     block_.read_failure = block_.window.Load(save_game_, start);
     block_.candidates.clear();
+    block_.filtered_to = start;
+    BlockHashing hashing(digest_, block_.window, start);
+    const platform::Failure cut = block_.window.Read([&] {
+      Filter(start, block_end, hashing);
+      hashing.Finish();
+    });
+    block_.cut_short = cut.has_value();
+    if (cut) block_.read_failure = cut;
+  }
+
+  // The candidates need no room beyond what was reserved for them, so a
+  // mapped read cut short leaves nothing half done here.
+  void Filter(int64_t start, int64_t block_end, BlockHashing& hashing) {
+    const BlockWindow& window = block_.window;
     int64_t q = start;
     while (q < block_end && block_.candidates.size() < kKeptCandidates) {
-      const uint8_t* hit = filter_(block_.window.At(q), block_.window.At(block_end));
-      if (hit == block_.window.At(block_end)) {
-        q = block_end;
+      const int64_t stop = std::min(
+          block_end, (q - start) / kFilterStretch * kFilterStretch + start + kFilterStretch);
+      hashing.UpTo(stop);
+      const uint8_t* hit = filter_(window.At(q), window.At(stop));
+      if (hit == window.At(stop)) {
+        q = stop;
       } else {
-        block_.candidates.push_back(block_.window.OffsetOf(hit));
+        block_.candidates.push_back(window.OffsetOf(hit));
         q = block_.candidates.back() + 1;
       }
     }
@@ -134,11 +135,13 @@ class FilterAhead {
 
   const SaveGame& save_game_;
   const CandidateFilter& filter_;
+  ScanDigest* const digest_;
   const int64_t first_block_;
   const int64_t end_;
   std::mutex mutex_;
-  std::condition_variable_any changed_;
+  std::condition_variable changed_;
   bool filled_ = false;  // block_ waits for the scanning thread
+  bool stopping_ = false;
   FilteredBlock block_;
   std::jthread thread_;  // last: it starts once the rest is ready, and is joined first
 };
@@ -159,9 +162,10 @@ class Walker {
       : next_dot_(FirstDotAt(from)), dot_(dot), filter_(filter), test_(test) {}
 
   // Walks [p, block_end) of the window, whose candidates in [p, filtered_to)
-  // were found ahead; gives the match's offset, or -1.
+  // were found ahead, hashing the pages as it goes; gives the match's offset,
+  // or -1.
   int64_t Walk(const BlockWindow& window, int64_t p, int64_t block_end,
-               std::span<const int64_t> found_ahead, int64_t filtered_to) {
+               std::span<const int64_t> found_ahead, int64_t filtered_to, BlockHashing& hashing) {
     for (const int64_t candidate : found_ahead) {
       DotsUpTo(candidate);
       if (test_(window.At(candidate), candidate)) return candidate;
@@ -169,6 +173,7 @@ class Walker {
     for (p = std::max(p, filtered_to); p < block_end;) {
       DotsUpTo(p);
       const int64_t stop = std::min(block_end, next_dot_);
+      hashing.UpTo(stop);
       const uint8_t* hit = filter_(window.At(p), window.At(stop));
       if (hit == window.At(stop)) {
         p = stop;
@@ -196,7 +201,8 @@ class Walker {
 }  // namespace
 
 int64_t ScanWithProgress(SaveGame& save_game, int64_t from, int64_t end, const ProgressDot& dot,
-                         const CandidateFilter& filter, const CandidateTest& test) {
+                         const CandidateFilter& filter, const CandidateTest& test,
+                         ScanDigest* digest) {
   if (from >= end) return -1;
   const int64_t first_block = from - from % kBlockSize;
   const int64_t blocks = (end - first_block + kBlockSize - 1) / kBlockSize;
@@ -204,7 +210,7 @@ int64_t ScanWithProgress(SaveGame& save_game, int64_t from, int64_t end, const P
   BlockWindow own(WindowSizeFor(from, end));
   std::optional<FilterAhead> ahead;
   try {
-    if (blocks > 1) ahead.emplace(save_game, filter, first_block, end);
+    if (blocks > 1) ahead.emplace(save_game, filter, digest, first_block, end);
   } catch (const std::system_error&) {
     // No thread to be had: this one reads every block.
   }
@@ -213,14 +219,30 @@ int64_t ScanWithProgress(SaveGame& save_game, int64_t from, int64_t end, const P
     const int64_t block_end = std::min(start + kBlockSize, end);
     const int64_t p = std::max(from, start);
     int64_t found = -1;
+    platform::Failure cut;
     if (k % 2 == 0 || !ahead) {
       save_game.NoteReadFailure(own.Load(save_game, start));
-      found = walker.Walk(own, p, block_end, {}, p);
+      BlockHashing hashing(digest, own, start);
+      cut = own.Read([&] {
+        found = walker.Walk(own, p, block_end, {}, p, hashing);
+        hashing.Finish();
+      });
     } else {
       const FilteredBlock& block = ahead->Take();
       save_game.NoteReadFailure(block.read_failure);
-      found = walker.Walk(block.window, p, block_end, block.candidates, block.filtered_to);
+      // A page of it was gone: nothing in it is sure.
+      if (block.cut_short) return -1;
+      // Hashed ahead, with its filtering.
+      BlockHashing hashed_ahead(nullptr, block.window, start);
+      cut = block.window.Read([&] {
+        found = walker.Walk(block.window, p, block_end, block.candidates, block.filtered_to,
+                            hashed_ahead);
+      });
       ahead->HandBack();
+    }
+    if (cut) {
+      save_game.NoteReadFailure(cut);
+      return -1;
     }
     if (found >= 0) return found;
   }

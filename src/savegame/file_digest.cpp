@@ -9,9 +9,22 @@
 #include <xxhash.h>
 
 namespace sgedit {
+
+#if defined(__x86_64__)
+// page_hash_avx2.cpp
+uint64_t HashPageAvx2(int64_t page, std::span<const uint8_t> bytes);
+#endif
+
 namespace {
 
 constexpr int64_t kReadBlock = 1 << 20;
+
+#if defined(__x86_64__)
+bool HashesOnAvx2() {
+  static const bool has_avx2 = __builtin_cpu_supports("avx2");
+  return has_avx2;
+}
+#endif
 
 }  // namespace
 
@@ -20,6 +33,9 @@ uint64_t HashBytes(std::span<const uint8_t> bytes, uint64_t seed) {
 }
 
 uint64_t HashPage(int64_t page, std::span<const uint8_t> bytes) {
+#if defined(__x86_64__)
+  if (HashesOnAvx2()) return HashPageAvx2(page, bytes);
+#endif
   return XXH3_64bits_withSeed(bytes.data(), bytes.size(), static_cast<XXH64_hash_t>(page));
 }
 

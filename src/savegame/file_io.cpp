@@ -28,6 +28,12 @@ platform::IoResult FileIo::WriteAt(const platform::File& file, const void* buffe
   return platform::WriteAt(file, buffer, size, offset);
 }
 
+platform::Failure FileIo::MapForReading(const platform::File& file, int64_t file_length,
+                                        int64_t offset, size_t size,
+                                        platform::MappedBytes& mapped) {
+  return platform::MapForReading(file, file_length, offset, size, mapped);
+}
+
 platform::Failure FileIo::Flush(const platform::File& file) { return platform::Flush(file); }
 
 platform::Failure FileIo::TryLock(const platform::File& file, bool& locked) {
@@ -71,7 +77,7 @@ std::vector<platform::DirectoryEntry> FileIo::ListDirectory(const std::string& d
 std::string FileIo::AbsolutePath(const std::string& path) { return platform::AbsolutePath(path); }
 
 platform::Failure FileIo::ReadFully(const platform::File& file, void* buffer, size_t size,
-                                    int64_t offset) {
+                                    int64_t offset, size_t* filled) {
   auto* bytes = static_cast<uint8_t*>(buffer);
   size_t done = 0;
   platform::Failure failure;
@@ -86,6 +92,7 @@ platform::Failure FileIo::ReadFully(const platform::File& file, void* buffer, si
     done += got.done;
   }
   std::memset(bytes + done, 0, size - done);
+  if (filled != nullptr) *filled = done;
   return failure;
 }
 

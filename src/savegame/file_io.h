@@ -9,11 +9,12 @@
 #include <vector>
 
 #include "platform/file_system.h"
+#include "platform/mapped_file.h"
 
 namespace sgedit {
 
-// ReadAt may be called from two threads at once, on the same file: the block
-// scans read ahead on a second thread.
+// ReadAt and MapForReading may be called from two threads at once, on the
+// same file: the block scans read ahead on a second thread.
 class FileIo {
  public:
   virtual ~FileIo() = default;
@@ -26,6 +27,12 @@ class FileIo {
                                     int64_t offset);
   virtual platform::IoResult WriteAt(const platform::File& file, const void* buffer, size_t size,
                                      int64_t offset);
+  // Maps [offset, offset + size) of the file, file_length bytes long, for
+  // reading without a copy (platform/mapped_file.h); where it gives a
+  // failure, the scans read instead.
+  virtual platform::Failure MapForReading(const platform::File& file, int64_t file_length,
+                                          int64_t offset, size_t size,
+                                          platform::MappedBytes& mapped);
   virtual platform::Failure Flush(const platform::File& file);
   virtual platform::Failure TryLock(const platform::File& file, bool& locked);
   virtual std::optional<platform::FileStatus> StatusOf(const platform::File& file);
@@ -40,9 +47,10 @@ class FileIo {
   virtual std::string AbsolutePath(const std::string& path);
 
   // Reads as much of [offset, offset + size) as the file holds, going on after
-  // short reads; the rest of the buffer is zeroed. Gives the failure, if any.
-  platform::Failure ReadFully(const platform::File& file, void* buffer, size_t size,
-                              int64_t offset);
+  // short reads; the rest of the buffer is zeroed. Gives the failure, if any,
+  // and how many bytes were read in filled when it is given.
+  platform::Failure ReadFully(const platform::File& file, void* buffer, size_t size, int64_t offset,
+                              size_t* filled = nullptr);
   // Writes all of the buffer, going on after short writes.
   platform::Failure WriteFully(const platform::File& file, const void* buffer, size_t size,
                                int64_t offset);

@@ -81,7 +81,20 @@ platform::Failure SaveGame::LoadBlock(int64_t offset, std::span<uint8_t> buffer)
   // cleared here.
   std::memset(buffer.data(), 0, static_cast<size_t>(first - offset));
   std::memset(buffer.data() + (last - offset), 0, static_cast<size_t>(offset + size - last));
-  return Read(first, buffer.data() + (first - offset), static_cast<size_t>(last - first));
+  const auto wanted = static_cast<size_t>(last - first);
+  size_t filled = 0;
+  if (auto failure =
+          io_.ReadFully(file_, buffer.data() + (first - offset), wanted, first, &filled)) {
+    return failure;
+  }
+  if (filled < wanted) return platform::kFileBecameShorter;
+  return std::nullopt;
+}
+
+platform::Failure SaveGame::MapBlock(int64_t offset, size_t size,
+                                     platform::MappedBytes& mapped) const {
+  if (!IsOpen()) return "No file is open";
+  return io_.MapForReading(file_, length_, offset, size, mapped);
 }
 
 }  // namespace sgedit

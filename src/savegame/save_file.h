@@ -42,13 +42,18 @@ class SaveGame {
   int16_t ReadSaveWord(int64_t offset);
 
   // Fills the buffer with the file's bytes from offset on; bytes outside the
-  // file, or that the system fails to read, are 0.
+  // file, or that the system fails to read, are 0. A file that has become
+  // shorter than it was at the open fails the read.
   void ReadBlock(int64_t offset, std::span<uint8_t> buffer);
   // The same read, keeping nothing: it gives the system's failure instead.
   // It changes nothing here, so a second thread may call it while this one
   // goes on (the FileIo's ReadAt must allow that); the failure is kept by
   // handing it to NoteReadFailure.
   platform::Failure LoadBlock(int64_t offset, std::span<uint8_t> buffer) const;
+  // Maps [offset, offset + size) for reading without a copy, bytes outside
+  // the file reading as 0 as LoadBlock gives them; gives the reason where the
+  // system does not map. Like LoadBlock, a second thread may call it.
+  platform::Failure MapBlock(int64_t offset, size_t size, platform::MappedBytes& mapped) const;
   // Keeps the failure as the ReadFailure, unless an earlier one is kept.
   void NoteReadFailure(const platform::Failure& failure);
 

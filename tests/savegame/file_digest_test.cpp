@@ -51,6 +51,16 @@ TEST(FileDigestTest, PagesHashedInAnyGroupingAddUpToTheFilesDigest) {
   EXPECT_EQ(HashPages(0, bytes, static_cast<int64_t>(kLength)), digest);
 }
 
+TEST(FileDigestTest, PagesHashAsXxh3DoesOnEveryProcessor) {
+  // XXH3-64 of these bytes as its scalar code gives it: the vector code this
+  // processor runs must agree, or journals would not match across machines.
+  std::vector<uint8_t> page(4096);
+  for (size_t i = 0; i < page.size(); ++i) page[i] = static_cast<uint8_t>(i * 7 + 3);
+  EXPECT_EQ(HashPage(0, page), 0xd7428746842be37eu);
+  EXPECT_EQ(HashPage(5, page), 0x522d428e9eec46b0u);
+  EXPECT_EQ(HashPage(77, std::span(page).first(1000)), 0x16a0eefd296ad3f0u);
+}
+
 TEST(FileDigestTest, AnyChangedByteOrLengthChangesTheDigest) {
   const std::vector<uint8_t> bytes = RandomBytes(3 * 4096, 2);
   const uint64_t digest = HashPages(0, bytes, static_cast<int64_t>(bytes.size()));

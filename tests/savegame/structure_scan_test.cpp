@@ -10,6 +10,7 @@
 #include "savegame/file_io.h"
 #include "shell/structure_check.h"
 #include "testing/savegame_builder.h"
+#include "testing/scan_path_io.h"
 #include "testing/test_support.h"
 
 namespace sgedit {
@@ -22,6 +23,8 @@ using testing::PlaceCityRecord;
 using testing::PlaceTag;
 using testing::RowText;
 using testing::SaveGameImage;
+using testing::ScanPath;
+using testing::ScanPathIo;
 using testing::TempDir;
 
 struct ScanOutcome {
@@ -29,6 +32,8 @@ struct ScanOutcome {
   LocatedRecords records;
   std::vector<std::string> message_rows;  // rows 22 to 25
   std::vector<std::string> progress;
+  std::optional<uint64_t> digest;
+  int mappings = 0;
 };
 
 void ExpectSameRecords(const LocatedRecords& a, const LocatedRecords& b) {
@@ -43,10 +48,11 @@ void ExpectSameRecords(const LocatedRecords& a, const LocatedRecords& b) {
 
 class StructureScanTest : public ::testing::Test {
  protected:
-  ScanOutcome Scan(const SaveGameImage& image) {
+  ScanOutcome Scan(const SaveGameImage& image, ScanPath scan_path = ScanPath::kMapped) {
     const std::string path = dir_.Path("GAME.SAV");
     image.WriteTo(path);
-    SaveGame save;
+    ScanPathIo io(scan_path);
+    SaveGame save(io);
     EXPECT_EQ(save.OpenSaveGame(path), std::nullopt);
     ScriptedKeys keys{" "};
     testing::ScreenRecorder recorder;
@@ -56,6 +62,8 @@ class StructureScanTest : public ::testing::Test {
     for (int row = 22; row <= 25; ++row)
       outcome.message_rows.push_back(RowText(console.screen, row));
     outcome.progress = recorder.progress_rows;
+    outcome.digest = save.KnownDigest();
+    outcome.mappings = io.Mappings();
     // A rejection waits for its key; an acceptance reads none.
     EXPECT_EQ(keys.Remaining(), outcome.accepted ? 1u : 0u);
     return outcome;
@@ -381,15 +389,15 @@ TEST_F(StructureScanTest, ALongProgressTextIsClippedAtTheEndOfItsRow) {
 
 TEST_F(StructureScanTest, BlockScanMatchesTheByteByByteScanOnRandomFiles) {
   for (uint64_t seed = 1; seed <= 6; ++seed) {
-    SaveGameImage image(1'600'000 + seed * 7919, testing::Filler::kRandom, seed);
+    SaveGameImage image(kBlockSize + 600'000 + seed * 7919, testing::Filler::kRandom, seed);
     PlaceTag(image, 196644, "LS_SPR");
     // Building records around the first block boundary, some too close together.
-    size_t marker = (1 << 20) - 2000 - 13 * seed;
+    size_t marker = kBlockSize - 2000 - 13 * seed;
     for (int i = 0; i < 40; ++i) {
       PlaceBuildingRecord(image, marker, {static_cast<uint8_t>(i / 4 % 9), 1, 7});
       marker += 105 + (i * seed) % 11;
     }
-    const size_t use_tag = (1 << 20) + 4000 + 50000 * seed;
+    const size_t use_tag = kBlockSize + 4000 + 50000 * seed;
     PlaceTag(image, use_tag, "LS_USE");
     PlaceTag(image, use_tag + 50000, "LS_PLR");
     if (seed == 3) {
@@ -398,19 +406,21 @@ TEST_F(StructureScanTest, BlockScanMatchesTheByteByByteScanOnRandomFiles) {
       PlaceTag(image, image.size() - 6 - seed, "LS_REG");
     }
     const ScanOutcome expected = ReferenceScan(image.bytes());
-    const ScanOutcome outcome = Scan(image);
-    EXPECT_EQ(outcome.accepted, expected.accepted) << seed;
-    EXPECT_EQ(outcome.message_rows, expected.message_rows) << seed;
-    EXPECT_EQ(outcome.progress, expected.progress) << seed;
-    ExpectSameRecords(outcome.records, expected.records);
+    for (const ScanPath path : {ScanPath::kMapped, ScanPath::kRead}) {
+      const ScanOutcome outcome = Scan(image, path);
+      EXPECT_EQ(outcome.accepted, expected.accepted) << seed << " " << NameOf(path);
+      EXPECT_EQ(outcome.message_rows, expected.message_rows) << seed << " " << NameOf(path);
+      EXPECT_EQ(outcome.progress, expected.progress) << seed << " " << NameOf(path);
+      ExpectSameRecords(outcome.records, expected.records);
+    }
   }
 }
 
 TEST_F(StructureScanTest, CandidatesAtBlockAndProgressEdgesMatchTheByteByByteScan) {
-  // Each case puts one candidate where the vector search's steps, the 1 MiB
+  // Each case puts one candidate where the vector search's steps, the
   // blocks or the stretches between progress points end, with the bytes its
   // tests read on the other side; random filler around it.
-  constexpr size_t kBlock = 1 << 20;
+  constexpr size_t kBlock = kBlockSize;
   constexpr size_t kUseTag = kBlock + 60000;
   const auto place_tags = [](SaveGameImage& i) {
     PlaceTag(i, 196644, "LS_SPR");
@@ -460,31 +470,52 @@ TEST_F(StructureScanTest, CandidatesAtBlockAndProgressEdgesMatchTheByteByByteSca
     place_tags(image);
     c.place(image);
     const ScanOutcome expected = ReferenceScan(image.bytes());
-    const ScanOutcome outcome = Scan(image);
-    EXPECT_EQ(outcome.accepted, expected.accepted) << c.what;
-    EXPECT_EQ(outcome.message_rows, expected.message_rows) << c.what;
-    EXPECT_EQ(outcome.progress, expected.progress) << c.what;
-    ExpectSameRecords(outcome.records, expected.records);
+    for (const ScanPath path : {ScanPath::kMapped, ScanPath::kRead}) {
+      const ScanOutcome outcome = Scan(image, path);
+      EXPECT_EQ(outcome.accepted, expected.accepted) << c.what << " " << NameOf(path);
+      EXPECT_EQ(outcome.message_rows, expected.message_rows) << c.what << " " << NameOf(path);
+      EXPECT_EQ(outcome.progress, expected.progress) << c.what << " " << NameOf(path);
+      ExpectSameRecords(outcome.records, expected.records);
+    }
   }
 }
 
-// Fails every read of the saved game that reaches past its first block.
-class FailingPastFirstBlock : public FileIo {
+// Fails every read of the saved game that reaches past its first block, and
+// maps nothing, so that the scans read.
+class FailingPastFirstBlock : public testing::ScanPathIo {
  public:
+  FailingPastFirstBlock() : ScanPathIo(testing::ScanPath::kRead) {}
   platform::IoResult ReadAt(const platform::File& file, void* buffer, size_t size,
                             int64_t offset) override {
-    if (offset + static_cast<int64_t>(size) > (1 << 20) + kScanMargin) return {0, "Disk on fire"};
+    if (offset + static_cast<int64_t>(size) > kBlockSize + kScanMargin) return {0, "Disk on fire"};
     return FileIo::ReadAt(file, buffer, size, offset);
   }
 };
 
+TEST_F(StructureScanTest, AFileThatBecomesShorterIsTurnedAwayWithTheReasonOnScreen) {
+  const std::string path = dir_.Path("GAME.SAV");
+  for (const ScanPath scan_path : {ScanPath::kMapped, ScanPath::kRead}) {
+    testing::TagsOnlyGame(3 * kBlockSize - 100).WriteTo(path);
+    testing::ShrinkingIo io(scan_path, path, 3, kBlockSize);
+    SaveGame save(io);
+    ASSERT_EQ(save.OpenSaveGame(path), std::nullopt);
+    ScriptedKeys keys{" "};
+    Console console(keys);
+    LocatedRecords records;
+    EXPECT_FALSE(CheckSaveGame(console, save, records)) << NameOf(scan_path);
+    EXPECT_EQ(RowText(console.screen, 22), "The saved game could not be read:");
+    EXPECT_EQ(RowText(console.screen, 23), "The file became shorter while it was read.");
+    EXPECT_EQ(keys.Remaining(), 0u) << "the message waits for a key";
+  }
+}
+
 TEST_F(StructureScanTest, AReadThatFailsInABlockReadAheadIsKeptOnTheSavedGame) {
   // The second block is read by the second thread; "LS_REG" lies in it.
-  SaveGameImage image((1 << 20) + 100'000, testing::Filler::kRandom, 3);
+  SaveGameImage image(kBlockSize + 100'000, testing::Filler::kRandom, 3);
   PlaceTag(image, 196644, "LS_SPR");
   PlaceTag(image, 300'000, "LS_USE");
   PlaceTag(image, 400'000, "LS_PLR");
-  PlaceTag(image, (1 << 20) + 50'000, "LS_REG");
+  PlaceTag(image, kBlockSize + 50'000, "LS_REG");
   const std::string path = dir_.Path("GAME.SAV");
   image.WriteTo(path);
   FailingPastFirstBlock io;

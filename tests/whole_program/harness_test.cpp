@@ -16,6 +16,7 @@
 #include "savegame/structure_scan.h"
 #include "testing/fuzz_input.h"
 #include "testing/reference_scan.h"
+#include "testing/scan_path_io.h"
 #include "testing/test_support.h"
 #include "whole_program/fuzz_corpus.h"
 
@@ -124,7 +125,9 @@ TEST(WholeProgramHarnessTest, TheCommittedCorpusHoldsEverySeedAsItIsMade) {
 }
 
 TEST(WholeProgramHarnessTest, EveryInputInTheCorpusKeepsThePromise) {
-  WholeProgramHarness harness;
+  // The scans read the games through mapped pages, as the editor does here.
+  ScanPathIo mapped(ScanPath::kMapped);
+  WholeProgramHarness harness(mapped);
   int inputs = 0;
   for (const auto& entry : std::filesystem::directory_iterator(kFuzzCorpusDir)) {
     const std::string bytes = ReadFileBytes(testing::Utf8(entry.path()));
@@ -133,6 +136,9 @@ TEST(WholeProgramHarnessTest, EveryInputInTheCorpusKeepsThePromise) {
     ++inputs;
   }
   EXPECT_GE(inputs, static_cast<int>(SeedInputs().size()));
+  if (platform::MapsFiles()) {
+    EXPECT_GT(mapped.Mappings(), inputs);
+  }
 }
 
 TEST(WholeProgramHarnessTest, AnAnswerOtherThanYesLeavesTheFileAsItWas) {

@@ -9,6 +9,8 @@
 #include <cerrno>
 #include <cstring>
 
+#include "platform/posix/mapped_read_faults.h"
+
 namespace sgedit::platform::posix {
 namespace {
 
@@ -29,7 +31,9 @@ volatile sig_atomic_t restore_length = 0;
 alignas(16) char alternate_stack[64 * 1024];
 
 constexpr std::array<int, 3> kQuitSignals = {SIGINT, SIGTERM, SIGHUP};
-constexpr std::array<int, 5> kCrashSignals = {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT};
+// SIGBUS too, through the handler of the mapped reads (a fault in a window a
+// scan reads is a failed read, not a crash).
+constexpr std::array<int, 4> kCrashSignals = {SIGSEGV, SIGFPE, SIGILL, SIGABRT};
 
 void OnQuitSignal(int) {
   const int saved_errno = errno;
@@ -56,9 +60,9 @@ void OnCrashSignal(int signal_number) {
     next += written;
     left -= static_cast<size_t>(written);
   }
-  // The handler was installed with SA_RESETHAND and SA_NODEFER, so this
-  // raise takes the default action right away: the program dies of the
-  // signal it got, core dump included.
+  // The handler runs with SA_NODEFER (the SIGBUS handler that calls it too),
+  // so this raise takes the default action right away: the program dies of
+  // the signal it got, core dump included.
   signal(signal_number, SIG_DFL);
   raise(signal_number);
 }
@@ -104,6 +108,8 @@ void InstallSignalHandling() {
   sigemptyset(&crash.sa_mask);
   crash.sa_flags = SA_RESETHAND | SA_NODEFER | (have_stack ? SA_ONSTACK : 0);
   for (int signal_number : kCrashSignals) sigaction(signal_number, &crash, nullptr);
+  SetUnrecoveredBusHandler(OnCrashSignal);
+  InstallMappedReadFaultHandler();
 }
 
 bool QuitWasRequested() { return quit_requested != 0; }

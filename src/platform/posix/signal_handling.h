@@ -1,7 +1,8 @@
 // The signals that end the program: SIGINT, SIGTERM and SIGHUP become a quit
 // request that the console reads at its next key or progress report; SIGSEGV,
 // SIGBUS, SIGFPE, SIGILL and SIGABRT give the terminal back before the
-// program dies of them. The only process-wide state of the program lives
+// program dies of them (SIGBUS unless a mapped read recovers from it:
+// platform/posix/mapped_read_faults.h). The only process-wide state of the program lives
 // here, because a signal handler can reach nothing else.
 #pragma once
 

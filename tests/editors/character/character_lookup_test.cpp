@@ -3,14 +3,17 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <filesystem>
 #include <initializer_list>
 #include <optional>
 #include <string>
 #include <utility>
 #include <vector>
 
+#include "savegame/block_window.h"
 #include "savegame/structure_scan.h"
 #include "testing/savegame_builder.h"
+#include "testing/scan_path_io.h"
 #include "testing/test_support.h"
 #include "vocabulary/name_tables.h"
 
@@ -24,6 +27,8 @@ using testing::PlaceCharacter;
 using testing::PlaceTag;
 using testing::RowText;
 using testing::SaveGameImage;
+using testing::ScanPath;
+using testing::ScanPathIo;
 using testing::TempDir;
 
 // Each text is typed one character at a time; extended keys stay whole.
@@ -120,12 +125,13 @@ class CharacterLookupSearchTest : public ::testing::Test {
  protected:
   // Writes the image, opens it and locates its tags, as the shell does before
   // the menu.
-  void Open(const SaveGameImage& image) {
-    const std::string path = dir_.Path("GAME.SAV");
-    image.WriteTo(path);
-    ASSERT_EQ(save_.OpenSaveGame(path), std::nullopt);
-    ASSERT_TRUE(testing::ScanAccepted(save_, records_));
+  void Open(const SaveGameImage& image) { OpenWith(save_, image); }
+  void OpenWith(SaveGame& save, const SaveGameImage& image) {
+    image.WriteTo(Path());
+    ASSERT_EQ(save.OpenSaveGame(Path()), std::nullopt);
+    ASSERT_TRUE(testing::ScanAccepted(save, records_));
   }
+  std::string Path() const { return dir_.Path("GAME.SAV"); }
 
   struct Outcome {
     int32_t pos = 0;  // as the lookup keeps it
@@ -135,10 +141,11 @@ class CharacterLookupSearchTest : public ::testing::Test {
     size_t keys_left = 0;
   };
 
-  Outcome Find(const std::vector<Key>& keys) {
+  Outcome Find(const std::vector<Key>& keys) { return FindIn(save_, keys); }
+  Outcome FindIn(SaveGame& save, const std::vector<Key>& keys) {
     Session session(keys);
     lookup_.CharacterPos = 4711;  // from an earlier search
-    const std::optional<int32_t> found = FindCharacter(session.console, save_, records_, lookup_);
+    const std::optional<int32_t> found = FindCharacter(session.console, save, records_, lookup_);
     return {lookup_.CharacterPos, found, session.MessageRows(), session.recorder.progress_rows,
             session.keys.Remaining()};
   }
@@ -285,18 +292,21 @@ std::string RandomName(uint64_t& state, size_t length) {
 
 TEST_F(CharacterLookupSearchTest, BlockSearchMatchesTheByteByByteSearchOnRandomFiles) {
   for (uint64_t seed = 1; seed <= 6; ++seed) {
+    const ScanPath scan_path = seed % 2 == 0 ? ScanPath::kMapped : ScanPath::kRead;
+    ScanPathIo io(scan_path);
+    SaveGame save(io);
     GameOptions options;
-    options.size = 1'300'000 + 250'000 * seed;
+    options.size = kBlockSize + 300'000 + 250'000 * seed;
     options.filler = testing::Filler::kRandom;
     options.seed = seed;
     auto game = BuildStandardGame(options);
     // Around the first block boundary, on a progress point, and ending right
     // before the tag.
-    const size_t near_boundary = (1 << 20) - 2 - seed;
+    const size_t near_boundary = kBlockSize - 2 - seed;
     PlaceCharacter(game.image, near_boundary, Named("Mirelle"));
     PlaceCharacter(game.image, 999'999, Named("Dotty"));
     PlaceCharacter(game.image, game.layout.use_tag - 9, Named("Lastborn"));
-    Open(game.image);
+    OpenWith(save, game.image);
     ASSERT_EQ(records_.UseTagPos, static_cast<int32_t>(game.layout.use_tag));
 
     uint64_t state = seed;
@@ -313,10 +323,27 @@ TEST_F(CharacterLookupSearchTest, BlockSearchMatchesTheByteByByteSearchOnRandomF
     for (const std::string& name : names) {
       const Reference expected =
           ReferenceFind(game.image.bytes(), records_.SprTagPos, records_.UseTagPos, name);
-      const Outcome outcome = Find(Keys({name, keys::kEnter}));
-      EXPECT_EQ(outcome.pos, expected.pos) << seed << " " << name;
+      const Outcome outcome = FindIn(save, Keys({name, keys::kEnter}));
+      EXPECT_EQ(outcome.pos, expected.pos) << seed << " " << name << " " << NameOf(scan_path);
       EXPECT_EQ(outcome.progress, expected.progress) << seed << " " << name;
     }
+  }
+}
+
+TEST_F(CharacterLookupSearchTest, AFileThatBecameShorterFailsTheSearchsReads) {
+  GameOptions options;
+  options.size = 3 * kBlockSize;
+  options.filler = testing::Filler::kRandom;
+  auto game = BuildStandardGame(options);
+  PlaceCharacter(game.image, game.layout.use_tag - 9, Named("Lastborn"));
+  for (const ScanPath scan_path : {ScanPath::kMapped, ScanPath::kRead}) {
+    ScanPathIo io(scan_path);
+    SaveGame save(io);
+    OpenWith(save, game.image);
+    std::filesystem::resize_file(testing::PathOf(Path()), kBlockSize + 1000);
+    const Outcome outcome = FindIn(save, Keys({"Lastborn", keys::kEnter}));
+    EXPECT_EQ(outcome.pos, 0) << NameOf(scan_path);
+    EXPECT_EQ(save.ReadFailure(), platform::kFileBecameShorter) << NameOf(scan_path);
   }
 }
 
