@@ -108,25 +108,31 @@ std::vector<size_t> DiskModel::ChoiceGroups() const {
   return groups;
 }
 
-DiskImage DiskModel::Image(const std::vector<bool>& choices) const {
-  size_t next = 0;
-  const auto chosen = [&] { return choices.at(next++); };
-  std::vector<std::vector<uint8_t>> contents;
-  for (const File& file : files_) {
-    std::vector<uint8_t>& bytes = contents.emplace_back(file.durable);
-    // Pieces land in the order they were written: a later write's piece
-    // covers an earlier one's where both landed.
-    for (const DiskChange* write : file.unflushed) {
-      for (int64_t s = 0; s < SectorsOf(*write); ++s) {
-        if (chosen()) LandPiece(*write, FirstSector(*write) + s, bytes);
-      }
+std::vector<uint8_t> DiskModel::Content(size_t file, const std::vector<bool>& choices,
+                                        size_t first_choice) const {
+  std::vector<uint8_t> bytes = files_[file].durable;
+  // Pieces land in the order they were written: a later write's piece
+  // covers an earlier one's where both landed.
+  for (const DiskChange* write : files_[file].unflushed) {
+    for (int64_t s = 0; s < SectorsOf(*write); ++s) {
+      if (choices.at(first_choice++)) LandPiece(*write, FirstSector(*write) + s, bytes);
     }
+  }
+  return bytes;
+}
+
+DiskImage DiskModel::Image(const std::vector<bool>& choices) const {
+  std::vector<size_t> first_choice;
+  size_t next = 0;
+  for (const File& file : files_) {
+    first_choice.push_back(next);
+    for (const DiskChange* write : file.unflushed) next += static_cast<size_t>(SectorsOf(*write));
   }
   std::map<std::string, std::map<std::string, DiskEntry>> entries;
   for (const auto& [path, dir] : dirs_) {
     auto& names = entries[path] = dir.durable;
     for (const DiskChange* change : dir.unflushed) {
-      if (chosen()) ApplyEntryChange(*change, names);
+      if (choices.at(next++)) ApplyEntryChange(*change, names);
     }
   }
   DiskImage image;
@@ -140,9 +146,12 @@ DiskImage DiskModel::Image(const std::vector<bool>& choices) const {
       if (entry.directory) {
         image.directories.push_back(path);
         pending.push_back(path);
-      } else {
-        image.files.emplace_back(path, entry.file);
-        image.contents[entry.file] = contents.at(static_cast<size_t>(entry.file));
+        continue;
+      }
+      image.files.emplace_back(path, entry.file);
+      const auto number = static_cast<size_t>(entry.file);
+      if (!image.contents.contains(entry.file)) {
+        image.contents.emplace(entry.file, Content(number, choices, first_choice[number]));
       }
     }
   }

@@ -76,6 +76,11 @@ class DiskModel {
     std::vector<const DiskChange*> unflushed;
   };
 
+  // The file's bytes when its unflushed pieces land as the choices from
+  // first_choice on say.
+  std::vector<uint8_t> Content(size_t file, const std::vector<bool>& choices,
+                               size_t first_choice) const;
+
   std::vector<File> files_;
   std::map<std::string, Directory> dirs_;
 };

@@ -1,8 +1,11 @@
 #include "testing/power_cut_disk.h"
 
+#include <algorithm>
+#include <cstring>
 #include <filesystem>
+#include <fstream>
+#include <set>
 #include <stdexcept>
-#include <string_view>
 
 #include "testing/test_support.h"
 
@@ -45,6 +48,21 @@ DiskChange FileChange(Kind kind, int file) {
   change.kind = kind;
   change.file = file;
   return change;
+}
+
+// Whether the file holds exactly these bytes, read a block at a time.
+bool Holds(const fs::path& path, const std::vector<uint8_t>& bytes) {
+  if (fs::file_size(path) != bytes.size()) return false;
+  std::ifstream in(path, std::ios::binary);
+  std::vector<char> block(1 << 16);
+  for (size_t at = 0; at < bytes.size(); at += block.size()) {
+    const size_t size = std::min(block.size(), bytes.size() - at);
+    if (!in.read(block.data(), static_cast<std::streamsize>(size)) ||
+        std::memcmp(block.data(), bytes.data() + at, size) != 0) {
+      return false;
+    }
+  }
+  return true;
 }
 
 bool Failed(const platform::IoResult& result) { return result.failure.has_value(); }
@@ -96,19 +114,43 @@ std::string PowerCutDisk::Describe(size_t n) const {
 }
 
 void PowerCutDisk::LayOut(const DiskImage& image) const {
-  for (const auto& item : fs::directory_iterator(PathOf(top_))) fs::remove_all(item.path());
+  // Directories the image has too are kept and the others moved aside, not
+  // removed: removing directories makes the file system go to the disk,
+  // which thousands of crash states cannot wait for. Every name of a file
+  // goes (the run's files live on under their second names).
+  const std::set<std::string> wanted(image.directories.begin(), image.directories.end());
+  std::vector<fs::path> names;
+  std::vector<fs::path> strays;
+  for (auto it = fs::recursive_directory_iterator(PathOf(top_));
+       it != fs::recursive_directory_iterator(); ++it) {
+    if (!it->is_directory()) {
+      names.push_back(it->path());
+    } else if (!wanted.contains(*Inside(Utf8(it->path())))) {
+      strays.push_back(it->path());
+      it.disable_recursion_pending();
+    }
+  }
+  for (const fs::path& name : names) fs::remove(name);
+  for (const fs::path& stray : strays) {
+    fs::rename(stray, PathOf(keep_ + "/gone-" + std::to_string(gone_++)));
+  }
   for (const std::string& dir : image.directories) {
-    fs::create_directory(PathOf(top_ + "/" + dir));
     // As the editor makes its own directories: nobody else may write them.
-    fs::permissions(PathOf(top_ + "/" + dir), fs::perms::owner_all);
+    if (fs::create_directory(PathOf(top_ + "/" + dir))) {
+      fs::permissions(PathOf(top_ + "/" + dir), fs::perms::owner_all);
+    }
   }
   for (const auto& [path, number] : image.files) {
     fs::create_hard_link(PathOf(KeptName(number)), PathOf(top_ + "/" + path));
   }
-  // Written through the second name: the same file, emptied and filled.
   for (const auto& [number, bytes] : image.contents) {
-    WriteFileBytes(KeptName(number),
-                   std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
+    const fs::path kept = PathOf(KeptName(number));
+    if (Holds(kept, bytes)) continue;
+    // Written over through the second name: the same file, its bytes replaced.
+    const auto size = fs::file_size(kept);
+    std::fstream(kept, std::ios::in | std::ios::out | std::ios::binary)
+        .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    if (size > bytes.size()) fs::resize_file(kept, bytes.size());
   }
 }
 

@@ -38,9 +38,9 @@ class PowerCutDisk : public FileIo {
   // The n-th change in a few words, its paths relative to top.
   std::string Describe(size_t n) const;
 
-  // Makes the tree under top hold exactly the image: what was there is gone
-  // (the run's files live on under their second names), and every file of
-  // the image has its former identity and the image's bytes.
+  // Makes the tree under top hold exactly the image: what was there is gone,
+  // and every file of the image has its former identity and the image's
+  // bytes.
   void LayOut(const DiskImage& image) const;
 
   platform::Failure OpenExisting(const std::string& path, platform::Access access,
@@ -81,6 +81,8 @@ class PowerCutDisk : public FileIo {
   DiskModel start_;
   std::vector<DiskChange> changes_;
   int files_ = 0;
+  // How many trees LayOut has moved aside, each under a name of its own.
+  mutable int gone_ = 0;
   std::map<std::pair<uint64_t, uint64_t>, int> by_identity_;
   // Handles are reused once closed, but every file is opened through here.
   std::map<intptr_t, int> by_handle_;

@@ -146,30 +146,40 @@ uint64_t PowerLossDigest(const std::string& bytes) {
   return HashPages(0, std::span(data, bytes.size()), static_cast<int64_t>(bytes.size()));
 }
 
-// Opens both saved games as the next run would (the repair, then the
-// structure scan) and tells what broke the promise, if anything did.
+// The next open's own flushes play no part in what it finds (no second
+// power cut follows), and each one waits for the disk: they are left out.
+class PowerLossUnflushedIo : public FileIo {
+ public:
+  platform::Failure Flush(const platform::File& /*file*/) override { return std::nullopt; }
+  platform::Failure FlushDirectory(const std::string& /*dir*/) override { return std::nullopt; }
+};
+
+// Opens the saved game as the next run would (the repair, then the structure
+// scan), and the one beside it (the repair), and tells what broke the
+// promise, if anything did.
 std::optional<std::string> PowerLossVerdict(const PowerLossPlaces& places,
                                             const std::set<std::string>& allowed,
                                             const std::set<std::string>& known,
                                             const std::string& other_bytes) {
+  PowerLossUnflushedIo io;
   StateStore state(places.state_dir, std::chrono::milliseconds(0));
-  for (const std::string& path : {places.game, places.other}) {
-    SaveGame save;
+  for (const std::string& path : {places.other, places.game}) {
+    SaveGame save(io);
     if (auto failure = save.OpenSaveGame(path)) return path + " cannot be opened: " + *failure;
     const RepairOutcome repair = RepairUnfinishedCommit(save, state);
     const std::string said = " (the repair gave " + std::to_string(static_cast<int>(repair.result)) +
                              " " + repair.reason + ")";
-    if (path == places.game && !allowed.contains(ReadFileBytes(path))) {
+    if (path == places.other) {
+      if (ReadFileBytes(path) != other_bytes) return "the saved game beside it was changed" + said;
+      continue;
+    }
+    if (!allowed.contains(ReadFileBytes(path))) {
       return "the saved game holds neither the bytes before nor those after" + said;
     }
-    if (path == places.other && ReadFileBytes(path) != other_bytes) {
-      return "the saved game beside it was changed" + said;
-    }
     LocatedRecords records;
-    if (!testing::ScanAccepted(save, records)) return path + " is refused by the scan" + said;
+    if (!testing::ScanAccepted(save, records)) return "the scan refuses the saved game" + said;
   }
-  for (const BackupCopy& copy :
-       ListBackups(SystemFileIo(), BackupFolder(SystemFileIo(), state, places.game), "GAME")) {
+  for (const BackupCopy& copy : ListBackups(io, BackupFolder(io, state, places.game), "GAME")) {
     const std::string bytes = ReadFileBytes(copy.path);
     if (!known.contains(bytes)) return "the backup " + copy.name + " holds bytes never saved";
     if (PowerLossDigest(bytes) != copy.digest) {
