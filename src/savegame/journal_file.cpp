@@ -14,15 +14,17 @@ std::string JournalPath(const StateStore& state, const platform::FileStatus& sta
 platform::Failure WriteJournal(FileIo& io, StateStore& state, const std::string& path,
                                const Journal& journal) {
   platform::File file;
-  const bool created = !io.CreateNew(path, file);
-  if (!created) {
+  if (io.CreateNew(path, file)) {
     if (auto failure = io.OpenOwnFile(path, platform::Access::kReadWrite, file)) return failure;
   }
   state.RememberJournal(path);
   const std::vector<uint8_t> bytes = EncodeJournal(journal);
   if (auto failure = io.WriteFully(file, bytes.data(), bytes.size(), 0)) return failure;
   if (auto failure = io.Flush(file)) return failure;
-  return created ? io.FlushDirectory(state.JournalDir()) : std::nullopt;
+  // Also a journal file that was there already: the commit that created it
+  // may have failed before its name was flushed, and a name that a power cut
+  // takes away takes the journal along, with the saved game half written.
+  return io.FlushDirectory(state.JournalDir());
 }
 
 platform::Failure SpendJournal(FileIo& io, const std::string& path) {
