@@ -149,7 +149,8 @@ void PowerCutDisk::LayOut(const DiskImage& image) const {
     // Written over through the second name: the same file, its bytes replaced.
     const auto size = fs::file_size(kept);
     std::fstream(kept, std::ios::in | std::ios::out | std::ios::binary)
-        .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+        .write(reinterpret_cast<const char*>(bytes.data()),
+               static_cast<std::streamsize>(bytes.size()));
     if (size > bytes.size()) fs::resize_file(kept, bytes.size());
   }
 }
@@ -162,14 +163,12 @@ std::optional<std::string> PowerCutDisk::Inside(const std::string& path) const {
   return std::nullopt;
 }
 
-std::string PowerCutDisk::KeptName(int file) const {
-  return keep_ + "/" + std::to_string(file);
-}
+std::string PowerCutDisk::KeptName(int file) const { return keep_ + "/" + std::to_string(file); }
 
 void PowerCutDisk::Identify(const platform::File& file) {
   const auto status = base_.StatusOf(file);
-  const auto known = status ? by_identity_.find({status->device, status->file_id})
-                            : by_identity_.end();
+  const auto known =
+      status ? by_identity_.find({status->device, status->file_id}) : by_identity_.end();
   by_handle_[file.Handle()] = known == by_identity_.end() ? -1 : known->second;
 }
 
@@ -309,8 +308,6 @@ std::vector<platform::DirectoryEntry> PowerCutDisk::ListDirectory(const std::str
   return base_.ListDirectory(dir);
 }
 
-std::string PowerCutDisk::AbsolutePath(const std::string& path) {
-  return base_.AbsolutePath(path);
-}
+std::string PowerCutDisk::AbsolutePath(const std::string& path) { return base_.AbsolutePath(path); }
 
 }  // namespace sgedit::testing

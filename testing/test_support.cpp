@@ -1,10 +1,10 @@
 #include "testing/test_support.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <random>
-#include <algorithm>
 #include <stdexcept>
 
 #include "platform/file_system.h"

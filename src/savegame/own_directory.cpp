@@ -27,8 +27,8 @@ std::string ParentOf(const std::string& dir) {
 // take the journal below it along, with the saved game half written.
 std::optional<DirectoryProblem> MakeParents(FileIo& io, const std::string& dir) {
   std::vector<std::string> missing;
-  for (std::string parent = ParentOf(dir); !parent.empty() && parent != ParentOf(parent) &&
-                                           !io.StatusOfPath(parent);
+  for (std::string parent = ParentOf(dir);
+       !parent.empty() && parent != ParentOf(parent) && !io.StatusOfPath(parent);
        parent = ParentOf(parent)) {
     missing.push_back(parent);
   }
@@ -57,7 +57,8 @@ std::optional<DirectoryProblem> PrepareOwnDirectory(FileIo& io, const std::strin
     bool created = false;
     if (auto failure = io.MakeDirectory(level, created)) return DirectoryProblem{level, *failure};
     if (created) {
-      if (auto failure = io.FlushDirectory(ParentOf(level))) return DirectoryProblem{level, *failure};
+      if (auto failure = io.FlushDirectory(ParentOf(level)))
+        return DirectoryProblem{level, *failure};
     }
     if (auto problem = Unsafe(io, level)) return problem;
   }

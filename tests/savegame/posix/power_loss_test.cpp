@@ -111,7 +111,8 @@ std::vector<PowerLossShape> PowerLossShapes(const testing::GameLayout& layout,
     for (const int field : {144, 156, 157, 224, 292, 360, 428}) {
       shapes[2].offsets.push_back(records.CityPos[f] + field);
     }
-    for (int t = 1; t <= kBuildingCount; ++t) shapes[2].offsets.push_back(records.BuildingLevelPos[t][f]);
+    for (int t = 1; t <= kBuildingCount; ++t)
+      shapes[2].offsets.push_back(records.BuildingLevelPos[t][f]);
     for (int t = 1; t <= kTrainedBuildingCount; ++t) {
       shapes[2].offsets.push_back(records.TrainingPos[t][f]);
       shapes[2].offsets.push_back(records.TrainingPos[t][f] + 1);
@@ -167,8 +168,9 @@ std::optional<std::string> PowerLossVerdict(const PowerLossPlaces& places,
     SaveGame save(io);
     if (auto failure = save.OpenSaveGame(path)) return path + " cannot be opened: " + *failure;
     const RepairOutcome repair = RepairUnfinishedCommit(save, state);
-    const std::string said = " (the repair gave " + std::to_string(static_cast<int>(repair.result)) +
-                             " " + repair.reason + ")";
+    const std::string said = " (the repair gave " +
+                             std::to_string(static_cast<int>(repair.result)) + " " + repair.reason +
+                             ")";
     if (path == places.other) {
       if (ReadFileBytes(path) != other_bytes) return "the saved game beside it was changed" + said;
       continue;
@@ -220,21 +222,23 @@ class PowerLossTest : public ::testing::Test {
       while (returned < run.steps.size() && run.steps[returned].changes <= cut) ++returned;
       std::set<std::string> allowed = {returned == 0 ? run.before : run.steps[returned - 1].holds};
       if (returned < run.steps.size()) allowed.insert(run.steps[returned].holds);
-      for (const auto& choices : testing::CrashChoices(model.ChoiceGroups(), states_per_cut_, random_)) {
+      for (const auto& choices :
+           testing::CrashChoices(model.ChoiceGroups(), states_per_cut_, random_)) {
         disk.LayOut(model.Image(choices));
         ++tried;
         const auto broke = PowerLossVerdict(places, allowed, known, other);
         if (broke && ++broken <= 3) {
           ADD_FAILURE() << run.name << ": a power cut after change " << cut << " of "
                         << changes.size()
-                        << (cut > 0 ? " (" + disk.Describe(cut - 1) + ")" : std::string())
-                        << ": " << *broke;
+                        << (cut > 0 ? " (" + disk.Describe(cut - 1) + ")" : std::string()) << ": "
+                        << *broke;
         }
       }
       if (cut < changes.size()) model.Apply(changes[cut]);
     }
-    std::printf("PowerLoss: %s: %zu crash states at %zu crash points tried, %zu broke the promise\n",
-                run.name.c_str(), tried, changes.size() + 1, broken);
+    std::printf(
+        "PowerLoss: %s: %zu crash states at %zu crash points tried, %zu broke the promise\n",
+        run.name.c_str(), tried, changes.size() + 1, broken);
     EXPECT_EQ(broken, 0u) << run.name;
   }
 
