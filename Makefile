@@ -140,7 +140,7 @@ CRASH_SEED   ?= $(shell date +%s)
 crash-test: deps-build $(BUILD)/CMakeCache.txt
 	MAKEFLAGS= cmake --build $(BUILD) -j $(JOBS) --target sgedit_unit_tests
 	SGEDIT_POWER_LOSS_STATES=$(CRASH_STATES) SGEDIT_POWER_LOSS_SEED=$(CRASH_SEED) \
-	  ./$(BUILD)/tests/sgedit_unit_tests --gtest_filter='PowerLoss*'
+	  ./$(BUILD)/tests/sgedit_unit_tests --gtest_filter='*PowerLoss*'
 
 # The benchmarks live in a tree of their own, optimised like a release.
 $(BENCH_BUILD)/CMakeCache.txt: | deps-bench

@@ -249,37 +249,42 @@ class PowerLossTest : public ::testing::Test {
   std::mt19937_64 random_{seed_};
 };
 
-TEST_F(PowerLossTest, EveryEditorsFirstAndLaterCommitGiveTheOldOrTheNewFile) {
-  for (size_t first = 0; first < 5; ++first) {
-    PowerLossPlaces places;
-    WriteGames(places);
-    PowerCutDisk disk(places.top, places.keep);
-    PowerLossRun run;
-    run.before = ReadFileBytes(places.game);
-    {
-      SaveGame save(disk);
-      StateStore state(places.state_dir);
-      ASSERT_EQ(save.OpenSaveGame(places.game), std::nullopt);
-      LocatedRecords records;
-      ASSERT_TRUE(testing::ScanAccepted(save, records));
-      const std::vector<PowerLossShape> shapes = PowerLossShapes(game_.layout, records);
-      const PowerLossShape& later = shapes[(first + 1) % shapes.size()];
-      run.name = std::string(shapes[first].editor) + ", then " + later.editor;
-      ASSERT_EQ(CommitChanges(save, state, PowerLossChange(save, shapes[first], 1)).result,
-                CommitResult::kWritten);
-      run.StepDone(disk, places.game);
-      ASSERT_EQ(CommitChanges(save, state, PowerLossChange(save, later, 2)).result,
-                CommitResult::kWritten);
-      run.StepDone(disk, places.game);
-      save.CloseSaveGame();
-      RemoveSpentJournals(state, disk);
-      run.StepDone(disk, places.game);
-    }
-    ASSERT_NE(run.steps[0].holds, run.before) << run.name;
-    ASSERT_NE(run.steps[1].holds, run.steps[0].holds) << run.name;
-    CutPowerEverywhere(disk, places, run);
+// Each editor's commit first, with the backup, and the next editor's later
+// in the same open: one test each, so that they run side by side.
+class PowerLossEditorTest : public PowerLossTest, public ::testing::WithParamInterface<size_t> {};
+
+TEST_P(PowerLossEditorTest, FirstAndLaterCommitGiveTheOldOrTheNewFile) {
+  const size_t first = GetParam();
+  PowerLossPlaces places;
+  WriteGames(places);
+  PowerCutDisk disk(places.top, places.keep);
+  PowerLossRun run;
+  run.before = ReadFileBytes(places.game);
+  {
+    SaveGame save(disk);
+    StateStore state(places.state_dir);
+    ASSERT_EQ(save.OpenSaveGame(places.game), std::nullopt);
+    LocatedRecords records;
+    ASSERT_TRUE(testing::ScanAccepted(save, records));
+    const std::vector<PowerLossShape> shapes = PowerLossShapes(game_.layout, records);
+    const PowerLossShape& later = shapes[(first + 1) % shapes.size()];
+    run.name = std::string(shapes[first].editor) + ", then " + later.editor;
+    ASSERT_EQ(CommitChanges(save, state, PowerLossChange(save, shapes[first], 1)).result,
+              CommitResult::kWritten);
+    run.StepDone(disk, places.game);
+    ASSERT_EQ(CommitChanges(save, state, PowerLossChange(save, later, 2)).result,
+              CommitResult::kWritten);
+    run.StepDone(disk, places.game);
+    save.CloseSaveGame();
+    RemoveSpentJournals(state, disk);
+    run.StepDone(disk, places.game);
   }
+  ASSERT_NE(run.steps[0].holds, run.before) << run.name;
+  ASSERT_NE(run.steps[1].holds, run.steps[0].holds) << run.name;
+  CutPowerEverywhere(disk, places, run);
 }
+
+INSTANTIATE_TEST_SUITE_P(PowerLoss, PowerLossEditorTest, ::testing::Range<size_t>(0, 5));
 
 TEST_F(PowerLossTest, ACommitAfterOneWhoseJournalCouldNotBeWrittenGivesTheOldOrTheNewFile) {
   PowerLossPlaces places;
