@@ -5,6 +5,8 @@
 # `make test-windows` (its tests under Wine).
 # Speed: `make bench` (the scans in-process, Google Benchmark) and
 # `make bench-process` (the whole editor on a pseudo-terminal beside `cat`).
+# Power cuts at every step of every commit, repair and restore, many states
+# each: `make crash-test`.
 
 BUILD         ?= build
 FUZZ_BUILD    ?= build-fuzz
@@ -51,7 +53,7 @@ HARDENING = -DSGEDIT_HARDENING=ON
 
 .PHONY: all deps-build deps-test deps-bench deps-package build demo test asan fuzz-build fuzz \
         bench bench-build bench-process release package dist install clean windows-deps windows-test-deps \
-        windows test-windows
+        windows test-windows crash-test
 
 all: build
 
@@ -131,6 +133,16 @@ test: deps-test
 	./tools/run-tests $(BUILD) $(FUZZ_BUILD) $(JOBS) \
 	  ./$(FUZZ_BUILD)/sgedit_fuzz -max_total_time=$(FUZZ_TEST_SECONDS) $(FUZZ_FLAGS) \
 	  -artifact_prefix=$(FUZZ_BUILD)/findings/ $(FUZZ_BUILD)/test-corpus $(FUZZ_BUILD)/test-seeds
+
+# The power loss tests with CRASH_STATES crash states at every crash point
+# (make test tries up to 6), drawn from CRASH_SEED: a new seed each time
+# unless one is given, printed so that a failure can be replayed.
+CRASH_STATES ?= 300
+CRASH_SEED   ?= $(shell date +%s)
+crash-test: deps-build $(BUILD)/CMakeCache.txt
+	MAKEFLAGS= cmake --build $(BUILD) -j $(JOBS) --target sgedit_unit_tests
+	SGEDIT_POWER_LOSS_STATES=$(CRASH_STATES) SGEDIT_POWER_LOSS_SEED=$(CRASH_SEED) \
+	  ./$(BUILD)/tests/sgedit_unit_tests --gtest_filter='*PowerLoss*'
 
 # The benchmarks live in a tree of their own, optimised like a release.
 $(BENCH_BUILD)/CMakeCache.txt: | deps-bench

@@ -91,7 +91,9 @@ platform::Failure FileIo::ReadFully(const platform::File& file, void* buffer, si
     if (got.done == 0) break;
     done += got.done;
   }
-  std::memset(bytes + done, 0, size - done);
+  // An empty buffer may have no storage at all (a journal that a power cut
+  // left empty is read into one), and memset wants some even for no bytes.
+  if (done < size) std::memset(bytes + done, 0, size - done);
   if (filled != nullptr) *filled = done;
   return failure;
 }

@@ -14,16 +14,21 @@ std::string JournalPath(const StateStore& state, const platform::FileStatus& sta
 platform::Failure WriteJournal(FileIo& io, StateStore& state, const std::string& path,
                                const Journal& journal) {
   platform::File file;
-  bool created = false;
   if (io.OpenOwnFile(path, platform::Access::kReadWrite, file)) {
     if (auto failure = io.CreateNew(path, file)) return failure;
-    created = true;
   }
   state.RememberJournal(path);
   const std::vector<uint8_t> bytes = EncodeJournal(journal);
   if (auto failure = io.WriteFully(file, bytes.data(), bytes.size(), 0)) return failure;
   if (auto failure = io.Flush(file)) return failure;
-  return created ? io.FlushDirectory(state.JournalDir()) : std::nullopt;
+  // Also a journal file that was there already, unless this run flushed its
+  // name: the commit that created it may have failed before its name was
+  // flushed, and a name that a power cut takes away takes the journal along,
+  // with the saved game half written.
+  if (state.JournalNameFlushed(path)) return std::nullopt;
+  if (auto failure = io.FlushDirectory(state.JournalDir())) return failure;
+  state.MarkJournalNameFlushed(path);
+  return std::nullopt;
 }
 
 platform::Failure SpendJournal(FileIo& io, const std::string& path) {

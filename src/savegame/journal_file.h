@@ -16,8 +16,8 @@ namespace sgedit {
 
 std::string JournalPath(const StateStore& state, const platform::FileStatus& status);
 
-// Writes the journal and flushes it; the journal directory must exist. Only
-// a new journal file makes the directory be flushed.
+// Writes the journal and flushes it, then the journal directory, which must
+// exist.
 platform::Failure WriteJournal(FileIo& io, StateStore& state, const std::string& path,
                                const Journal& journal);
 

@@ -22,6 +22,23 @@ std::string ParentOf(const std::string& dir) {
   return at == std::string::npos || at == 0 ? dir.substr(0, at == 0 ? 1 : 0) : dir.substr(0, at);
 }
 
+// Makes the missing parents of dir, each flushed in its own parent as every
+// directory made here is: a parent whose name a power cut takes away would
+// take the journal below it along, with the saved game half written.
+std::optional<DirectoryProblem> MakeParents(FileIo& io, const std::string& dir) {
+  std::vector<std::string> missing;
+  for (std::string parent = ParentOf(dir);
+       !parent.empty() && parent != ParentOf(parent) && !io.StatusOfPath(parent);
+       parent = ParentOf(parent)) {
+    missing.push_back(parent);
+  }
+  if (auto failure = io.MakeDirectories(ParentOf(dir))) return DirectoryProblem{dir, *failure};
+  for (const std::string& made : missing) {
+    if (auto failure = io.FlushDirectory(ParentOf(made))) return DirectoryProblem{dir, *failure};
+  }
+  return std::nullopt;
+}
+
 std::optional<DirectoryProblem> Unsafe(FileIo& io, const std::string& level) {
   if (auto what = io.CheckOwnDirectory(level)) return DirectoryProblem{level, *what, true};
   return std::nullopt;
@@ -40,9 +57,7 @@ std::optional<DirectoryProblem> PrepareOwnDirectory(FileIo& io, const std::strin
     // The state directory's own parents (~/.local/state) are the user's
     // home's business: they are only created when missing.
     if (level == root) {
-      if (auto failure = io.MakeDirectories(ParentOf(level))) {
-        return DirectoryProblem{level, *failure};
-      }
+      if (auto problem = MakeParents(io, level)) return problem;
     }
     bool created = false;
     if (auto failure = io.MakeDirectory(level, created)) return DirectoryProblem{level, *failure};

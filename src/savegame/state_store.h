@@ -38,7 +38,14 @@ class StateStore {
 
   // The journal files this run has written, to be removed once spent.
   void RememberJournal(const std::string& path) { journals_.insert(path); }
-  std::set<std::string> TakeJournals() { return std::exchange(journals_, {}); }
+  std::set<std::string> TakeJournals() {
+    flushed_names_.clear();
+    return std::exchange(journals_, {});
+  }
+  // Whether this run flushed the journal's name in its directory since the
+  // journals were last taken: then it survives a power cut.
+  bool JournalNameFlushed(const std::string& path) const { return flushed_names_.count(path) != 0; }
+  void MarkJournalNameFlushed(const std::string& path) { flushed_names_.insert(path); }
 
  private:
   std::string Below(const char* name) const {
@@ -48,6 +55,7 @@ class StateStore {
   std::optional<std::string> dir_;
   std::chrono::milliseconds lock_wait_;
   std::set<std::string> journals_;
+  std::set<std::string> flushed_names_;
 };
 
 }  // namespace sgedit
