@@ -89,7 +89,7 @@ class CityEditorTest : public ::testing::Test {
   void Edit(const std::vector<Key>& keys) {
     for (const Key& key : keys) t_.keys.Add(key);
     t_.recorder.frames.clear();
-    outcome_ = EditCities(t_.console, save_, state_.store, records_, names_, path_);
+    outcome_ = EditCities(t_.console, session_);
     EXPECT_EQ(t_.keys.Remaining(), 0u);
   }
 
@@ -123,10 +123,11 @@ class CityEditorTest : public ::testing::Test {
   TempDir dir_;
   std::string path_ = dir_.Path("GAME");
   std::string original_;
-  SaveGame save_;
   testing::ScratchState state_;
-  LocatedRecords records_;
   NameTables names_;
+  EditSession session_{names_, state_.store};
+  SaveGame& save_ = session_.Game();
+  LocatedRecords& records_ = session_.Records();
   testing::ScriptedConsole t_;
   EditOutcome outcome_ = EditOutcome::kFailed;
 };

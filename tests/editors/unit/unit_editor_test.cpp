@@ -29,8 +29,8 @@ class UnitEditorTest : public ::testing::Test {
     image.WriteTo(path_);
     original_ = ReadFileBytes(path_);
     ASSERT_EQ(save_.OpenSaveGame(path_), std::nullopt);
-    unit_.CharacterName = "Aldric";
-    unit_.CharacterPos = kNamePos;
+    character_.CharacterName = "Aldric";
+    character_.CharacterPos = kNamePos;
     unit_.UnitFaith = 1;
     unit_.UnitClass = 2;
     unit_.UnitExperience = 1200;
@@ -41,14 +41,13 @@ class UnitEditorTest : public ::testing::Test {
   // Runs the screen on the keys; all of them must be used.
   void Edit(std::initializer_list<Key> keys) {
     for (const Key& key : keys) t_.keys.Add(key);
-    saved_ = EditUnitScreen(t_.console, path_, names_, unit_);
+    saved_ = EditUnitScreen(t_.console, session_, character_, unit_);
     EXPECT_EQ(t_.keys.Remaining(), 0u);
   }
 
   EditOutcome Commit(std::initializer_list<Key> keys) {
     for (const Key& key : keys) t_.keys.Add(key);
-    const EditOutcome outcome =
-        CommitUnit(t_.console, save_, state_.store, names_, unit_, as_read_);
+    const EditOutcome outcome = CommitUnit(t_.console, session_, character_, unit_, as_read_);
     EXPECT_EQ(t_.keys.Remaining(), 0u);
     return outcome;
   }
@@ -68,11 +67,13 @@ class UnitEditorTest : public ::testing::Test {
   TempDir dir_;
   std::string path_ = dir_.Path("GAME");
   std::string original_;
-  SaveGame save_;
-  NameTables names_;
-  CharacterLookup unit_;
-  CharacterLookup as_read_;
   testing::ScratchState state_;
+  NameTables names_;
+  EditSession session_{names_, state_.store};
+  SaveGame& save_ = session_.Game();
+  CharacterLookup character_;
+  UnitFields unit_;
+  UnitFields as_read_;
   ScriptedConsole t_;
   bool saved_ = false;
 };
@@ -104,9 +105,11 @@ TEST_F(UnitEditorTest, ShowsTheCharacterWithItsFaithAndClassLists) {
 }
 
 TEST_F(UnitEditorTest, TheFileNameIsCutAtItsStartInsideTheFrameAndShowsUtf8ByItsLetters) {
-  const std::string path = "/" + std::string(80, 'd') + "/SAVEGAME/" + testing::Utf8(u8"Éü.SAV");
+  const std::string path = testing::CopyToLongUtf8Path(dir_, path_);
+  save_.CloseSaveGame();
+  ASSERT_EQ(save_.OpenSaveGame(path), std::nullopt);
   t_.keys.Add(keys::kEsc);
-  EXPECT_FALSE(EditUnitScreen(t_.console, path, names_, unit_));
+  EXPECT_FALSE(EditUnitScreen(t_.console, session_, character_, unit_));
   const Screen& s = t_.screen();
   EXPECT_EQ(s.Text(2, 5, 22), "File Name:          \021d");
   EXPECT_EQ(s.Text(2, 64, 17), "/SAVEGAME/\220\201.SAV\272");
@@ -128,7 +131,7 @@ TEST_F(UnitEditorTest, ClassNamesWipeTheLongerNamesOfThePreviousFaithButNeverThe
     for (int k = 0; k < kClassesPerFaith; ++k) t_.keys.Add(keys::kUp);
     t_.keys.Add(keys::kEsc);
     const size_t first_picture = t_.recorder.frames.size();
-    EXPECT_FALSE(EditUnitScreen(t_.console, path_, names_, unit_));
+    EXPECT_FALSE(EditUnitScreen(t_.console, session_, character_, unit_));
     const int faith = ups == 0 ? 1 : kNamedFaiths + 1 - ups;
     for (size_t shown = first_picture; shown < t_.recorder.frames.size(); ++shown) {
       const Screen& s = t_.Shown(shown);
@@ -162,7 +165,7 @@ TEST_F(UnitEditorTest, SelectionKeysWrapAndMoveRoundTheFields) {
     SetUp();
     for (const Key& key : c.keys) t_.keys.Add(key);
     t_.keys.Add(keys::kEnter);
-    EXPECT_TRUE(EditUnitScreen(t_.console, path_, names_, unit_));
+    EXPECT_TRUE(EditUnitScreen(t_.console, session_, character_, unit_));
     EXPECT_EQ(t_.keys.Remaining(), 0u);
     EXPECT_EQ(unit_.UnitFaith, c.faith);
     EXPECT_EQ(unit_.UnitClass, c.klass);
