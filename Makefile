@@ -21,7 +21,8 @@ FUZZ_TEST_SECONDS ?= 10
 # What each kind of build needs. "clang-runtime" stands for the sanitizer and
 # libFuzzer runtime of the machine's clang (tools/ensure-packages finds it).
 BUILD_PACKAGES   := cmake g++ make libncurses-dev libxxhash-dev libgtest-dev dpkg-dev
-TEST_PACKAGES    := $(BUILD_PACKAGES) tmux jq clang clang-runtime groff-base mandoc dpkg-dev lintian
+TEST_PACKAGES    := $(BUILD_PACKAGES) tmux jq clang clang-runtime clang-format clang-tidy groff-base \
+                    mandoc dpkg-dev lintian
 BENCH_PACKAGES   := $(BUILD_PACKAGES) libbenchmark-dev
 PACKAGE_PACKAGES := $(BUILD_PACKAGES) dpkg-dev
 
@@ -49,7 +50,7 @@ WERROR ?=
 # dpkg-buildflags; a plain cmake build has only the flags its user gives.
 HARDENING = -DSGEDIT_HARDENING=ON
 
-.PHONY: all deps-build deps-test deps-bench deps-package build demo test asan fuzz-build fuzz \
+.PHONY: all deps-build deps-test deps-bench deps-package build demo test lint asan fuzz-build fuzz \
         bench bench-build bench-process release package dist install clean windows-deps windows-test-deps \
         windows test-windows
 
@@ -123,12 +124,19 @@ fuzz: fuzz-build
 # printed.
 test: deps-test
 	@$(MAKE) --no-print-directory -j 2 build fuzz-build WERROR=ON JOBS=$(JOBS)
+	./tools/lint $(BUILD) $(JOBS)
 	rm -rf $(FUZZ_BUILD)/test-corpus $(FUZZ_BUILD)/test-seeds
 	mkdir -p $(FUZZ_BUILD)/test-corpus $(FUZZ_BUILD)/test-seeds $(FUZZ_BUILD)/findings
 	./$(BUILD)/sgedit-fuzz-seeds $(FUZZ_BUILD)/test-seeds
 	./tools/run-tests $(BUILD) $(FUZZ_BUILD) $(JOBS) \
 	  ./$(FUZZ_BUILD)/sgedit_fuzz -max_total_time=$(FUZZ_TEST_SECONDS) $(FUZZ_FLAGS) \
 	  -artifact_prefix=$(FUZZ_BUILD)/findings/ $(FUZZ_BUILD)/test-corpus $(FUZZ_BUILD)/test-seeds
+
+# clang-format's formatting (.clang-format) over every tracked C++ file, and
+# clang-tidy's checks (.clang-tidy) over the sources of src/ and testing/ as
+# $(BUILD) compiles them; make test runs it after its builds.
+lint: deps-test $(BUILD)/CMakeCache.txt
+	./tools/lint $(BUILD) $(JOBS)
 
 # The benchmarks live in a tree of their own, optimised like a release.
 $(BENCH_BUILD)/CMakeCache.txt: | deps-bench
