@@ -12,6 +12,7 @@
 #include "savegame/save_file.h"
 #include "savegame/state_store.h"
 #include "savegame/structure_scan.h"
+#include "testing/scripted_keys.h"
 
 namespace sgedit::testing {
 

@@ -48,7 +48,7 @@ class StructureScanTest : public ::testing::Test {
     image.WriteTo(path);
     SaveGame save;
     EXPECT_EQ(save.OpenSaveGame(path), std::nullopt);
-    ScriptedKeys keys{" "};
+    testing::ScriptedKeys keys{" "};
     testing::ScreenRecorder recorder;
     Console console(keys, &recorder);
     ScanOutcome outcome;

@@ -22,6 +22,7 @@ using testing::BuildStandardGame;
 using testing::ReadFileBytes;
 using testing::RowText;
 using testing::ScreenRecorder;
+using testing::ScriptedKeys;
 using testing::TempDir;
 
 using testing::kHighlight;
