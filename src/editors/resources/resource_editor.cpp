@@ -83,8 +83,9 @@ class ResourceEditor {
     return false;
   }
 
-  // Ale's low byte is the lowest of the eight and is written first, so a
-  // block that starts before the file fails its commit before any byte lands.
+  // A block that starts before the file has counters at negative offsets;
+  // they read as 0, and the commit refuses the whole change before it
+  // writes anything.
   int32_t CounterOffset(int counter) const {
     return ResourceCounterOffset(found_.NamePos, counter);
   }

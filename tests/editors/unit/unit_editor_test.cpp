@@ -17,7 +17,7 @@ using testing::ScriptedConsole;
 using testing::TempDir;
 
 using testing::kHighlight;
-constexpr int32_t kNamePos = 200100;
+constexpr int32_t kUnitNamePos = 200100;
 
 class UnitEditorTest : public ::testing::Test {
  protected:
@@ -25,12 +25,12 @@ class UnitEditorTest : public ::testing::Test {
     BuildNameTables(names_);
     testing::SaveGameImage image(256 * 1024);
     // An Elf Warrior (faith 1, class 2).
-    testing::PlaceCharacter(image, kNamePos, {"Aldric", 15, 40, 1200, {}});
+    testing::PlaceCharacter(image, kUnitNamePos, {"Aldric", 15, 40, 1200, {}});
     image.WriteTo(path_);
     original_ = ReadFileBytes(path_);
     ASSERT_EQ(save_.OpenSaveGame(path_), std::nullopt);
     character_.CharacterName = "Aldric";
-    character_.CharacterPos = kNamePos;
+    character_.CharacterPos = kUnitNamePos;
     unit_.UnitFaith = 1;
     unit_.UnitClass = 2;
     unit_.UnitExperience = 1200;
@@ -225,10 +225,10 @@ TEST_F(UnitEditorTest, CommitWritesExactlyTheFourFieldsAfterYes) {
   unit_.UnitHitPoints = 99;
   EXPECT_EQ(Commit({keys::kEsc, "y", " "}), EditOutcome::kSaved);
   std::string expected = original_;
-  expected[kNamePos - 35] = static_cast<char>(31000 & 0xFF);
-  expected[kNamePos - 34] = static_cast<char>(31000 >> 8);
-  expected[kNamePos - 52] = 1;
-  expected[kNamePos - 48] = 99;
+  expected[kUnitNamePos - 35] = static_cast<char>(31000 & 0xFF);
+  expected[kUnitNamePos - 34] = static_cast<char>(31000 >> 8);
+  expected[kUnitNamePos - 52] = 1;
+  expected[kUnitNamePos - 48] = 99;
   EXPECT_EQ(ReadFileBytes(path_), expected);
   EXPECT_EQ(RowText(t_.screen(), 22), "Are you sure you want to save? (Y/N)");
   EXPECT_EQ(RowText(t_.screen(), 23), "Not all changes will take place until after first battle.");
@@ -245,8 +245,8 @@ TEST_F(UnitEditorTest, CommitWithNoOrNothingChangedLeavesTheBytes) {
   unit_.UnitExperience = -2;  // read from a stored 0xFFFE and never edited
   Commit({"Y", " "});
   std::string expected = original_;
-  expected[kNamePos - 35] = '\xFE';
-  expected[kNamePos - 34] = '\xFF';
+  expected[kUnitNamePos - 35] = '\xFE';
+  expected[kUnitNamePos - 34] = '\xFF';
   EXPECT_EQ(ReadFileBytes(path_), expected);
 }
 
