@@ -23,7 +23,8 @@ FUZZ_TEST_SECONDS ?= 10
 # What each kind of build needs. "clang-runtime" stands for the sanitizer and
 # libFuzzer runtime of the machine's clang (tools/ensure-packages finds it).
 BUILD_PACKAGES   := cmake g++ make libncurses-dev libxxhash-dev libgtest-dev dpkg-dev
-TEST_PACKAGES    := $(BUILD_PACKAGES) tmux jq clang clang-runtime groff-base mandoc dpkg-dev lintian
+TEST_PACKAGES    := $(BUILD_PACKAGES) tmux jq clang clang-runtime clang-format clang-tidy groff-base \
+                    mandoc dpkg-dev lintian
 BENCH_PACKAGES   := $(BUILD_PACKAGES) libbenchmark-dev
 PACKAGE_PACKAGES := $(BUILD_PACKAGES) dpkg-dev
 
@@ -51,7 +52,7 @@ WERROR ?=
 # dpkg-buildflags; a plain cmake build has only the flags its user gives.
 HARDENING = -DSGEDIT_HARDENING=ON
 
-.PHONY: all deps-build deps-test deps-bench deps-package build demo test asan fuzz-build fuzz \
+.PHONY: all deps-build deps-test deps-bench deps-package build demo test lint asan fuzz-build fuzz \
         bench bench-build bench-process release package dist install clean windows-deps windows-test-deps \
         windows test-windows crash-test
 
@@ -127,6 +128,7 @@ fuzz: fuzz-build
 # printed.
 test: deps-test
 	@$(MAKE) --no-print-directory -j 2 build fuzz-build WERROR=ON JOBS=$(JOBS)
+	./tools/lint $(BUILD) $(JOBS)
 	rm -rf $(FUZZ_BUILD)/test-corpus $(FUZZ_BUILD)/test-seeds
 	mkdir -p $(FUZZ_BUILD)/test-corpus $(FUZZ_BUILD)/test-seeds $(FUZZ_BUILD)/findings
 	./$(BUILD)/sgedit-fuzz-seeds $(FUZZ_BUILD)/test-seeds
@@ -143,6 +145,12 @@ crash-test: deps-build $(BUILD)/CMakeCache.txt
 	MAKEFLAGS= cmake --build $(BUILD) -j $(JOBS) --target sgedit_unit_tests
 	SGEDIT_POWER_LOSS_STATES=$(CRASH_STATES) SGEDIT_POWER_LOSS_SEED=$(CRASH_SEED) \
 	  ./$(BUILD)/tests/sgedit_unit_tests --gtest_filter='*PowerLoss*'
+
+# clang-format's formatting (.clang-format) over every tracked C++ file, and
+# clang-tidy's checks (.clang-tidy) over the sources of src/ and testing/ as
+# $(BUILD) compiles them; make test runs it after its builds.
+lint: deps-test $(BUILD)/CMakeCache.txt
+	./tools/lint $(BUILD) $(JOBS)
 
 # The benchmarks live in a tree of their own, optimised like a release.
 $(BENCH_BUILD)/CMakeCache.txt: | deps-bench

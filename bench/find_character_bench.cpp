@@ -11,6 +11,7 @@
 #include "console/console.h"
 #include "editors/character/character_lookup.h"
 #include "savegame/structure_scan.h"
+#include "testing/scripted_keys.h"
 
 namespace sgedit::bench {
 namespace {
@@ -37,7 +38,7 @@ void BM_FindCharacter(benchmark::State& state, Placement placement) {
   CharacterLookup lookup;
   AgainstBaseline timing;
   for (auto _ : state) {
-    ScriptedKeys keys;
+    testing::ScriptedKeys keys;
     keys.Type(kName);
     keys.Add(keys::kEnter);
     Console console(keys);

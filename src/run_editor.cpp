@@ -24,7 +24,7 @@ int RunEditor(FileIo& io) {
     const auto backend = platform::OpenConsoleBackend();
     Console console(*backend, backend.get());
     StateStore state(platform::StateDirectory());
-    App app(console, state, io);
+    App app(console, state, io.CurrentDirectory(), io);
     app.Run();
     // Run leaves the model cleared; showing it matters on terminals without
     // an alternate screen, where the last picture would otherwise stay.

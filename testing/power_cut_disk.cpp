@@ -304,9 +304,11 @@ platform::Failure PowerCutDisk::FlushDirectory(const std::string& dir) {
   return failure;
 }
 
-std::vector<platform::DirectoryEntry> PowerCutDisk::ListDirectory(const std::string& dir) {
-  return base_.ListDirectory(dir);
+platform::DirectoryListing PowerCutDisk::ReadDirectory(const std::string& dir) {
+  return base_.ReadDirectory(dir);
 }
+
+std::string PowerCutDisk::CurrentDirectory() { return base_.CurrentDirectory(); }
 
 std::string PowerCutDisk::AbsolutePath(const std::string& path) { return base_.AbsolutePath(path); }
 

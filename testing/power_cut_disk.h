@@ -62,7 +62,8 @@ class PowerCutDisk : public FileIo {
   platform::Failure MakeDirectory(const std::string& dir, bool& created) override;
   platform::Failure MakeDirectories(const std::string& dir) override;
   platform::Failure FlushDirectory(const std::string& dir) override;
-  std::vector<platform::DirectoryEntry> ListDirectory(const std::string& dir) override;
+  platform::DirectoryListing ReadDirectory(const std::string& dir) override;
+  std::string CurrentDirectory() override;
   std::string AbsolutePath(const std::string& path) override;
 
  private:

@@ -57,9 +57,8 @@ ScopedCurrentDir::~ScopedCurrentDir() {
   if (error) std::abort();
 }
 
-std::string SaveGameDirHere() {
-  return Utf8(fs::current_path()) + platform::kPathSeparator + "SAVEGAME" +
-         platform::kPathSeparator;
+std::string SaveGameDirIn(const std::string& parent) {
+  return parent + platform::kPathSeparator + "SAVEGAME" + platform::kPathSeparator;
 }
 
 void MakeDirectory(const std::string& path) {
@@ -74,6 +73,14 @@ void ReplaceFile(const std::string& path, const std::string& replacement) {
 void WriteFileBytes(const std::string& path, std::string_view bytes) {
   std::ofstream(PathOf(path), std::ios::binary)
       .write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+}
+
+std::string CopyToLongUtf8Path(const TempDir& dir, const std::string& path) {
+  const std::string saves = dir.Path(std::string(80, 'd')) + "/SAVEGAME/";
+  fs::create_directories(PathOf(saves));
+  const std::string copy = saves + Utf8(u8"\u00C9\u00FC.SAV");
+  fs::copy_file(PathOf(path), PathOf(copy));
+  return copy;
 }
 
 std::string ReadFileBytes(const std::string& path) {

@@ -12,6 +12,7 @@
 #include "savegame/save_file.h"
 #include "savegame/state_store.h"
 #include "savegame/structure_scan.h"
+#include "testing/scripted_keys.h"
 
 namespace sgedit::testing {
 
@@ -53,9 +54,9 @@ class ScopedCurrentDir {
   std::filesystem::path previous_;
 };
 
-// The SAVEGAME directory of the current directory as the program names it,
-// with the platform's separators and one at the end.
-std::string SaveGameDirHere();
+// The SAVEGAME directory in parent as the program names it, with the
+// platform's separators and one at the end.
+std::string SaveGameDirIn(const std::string& parent);
 
 // Creates a directory that must not exist yet; throws otherwise.
 void MakeDirectory(const std::string& path);
@@ -65,6 +66,11 @@ void MakeDirectory(const std::string& path);
 // stays reachable), then replacement is renamed to path. Windows refuses to
 // rename a file over one that is open, so this is how it is done there.
 void ReplaceFile(const std::string& path, const std::string& replacement);
+
+// A copy of the file at path in dir, under a directory of 80 letters and
+// SAVEGAME, named with two UTF-8 letters: a path longer than any path line,
+// whose name is shown by its glyphs. Gives the copy's path.
+std::string CopyToLongUtf8Path(const TempDir& dir, const std::string& path);
 
 std::string ReadFileBytes(const std::string& path);
 // Creates or empties the file at path and writes bytes into it.

@@ -669,14 +669,13 @@ class WholeProgramHarness::Impl {
   }
 
  private:
-  // The program in the harness's directory until it ends; an end by an
+  // The program on the harness's directory until it ends; an end by an
   // exception breaks the promise, but for the cut that RunCutShort makes.
   void RunProgram(JournalingIo& io, WatchingKeys& keys, RunReport& report) {
-    const ScopedCurrentDir in_dir(dir_.path());
     Console console(keys);
     keys.Watch(console.screen);
     StateStore state(state_dir_);
-    App app(console, state, io);
+    App app(console, state, dir_.path(), io);
     try {
       app.Run();
     } catch (const CutShort&) {

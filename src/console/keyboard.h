@@ -3,8 +3,6 @@
 // terminal sends into these byte strings.
 #pragma once
 
-#include <deque>
-#include <initializer_list>
 #include <string>
 #include <string_view>
 
@@ -75,25 +73,6 @@ class Display {
   virtual ~Display() = default;
   virtual void Render(const Screen& screen) = 0;
   virtual void ShowProgress(const Screen& screen) = 0;
-};
-
-// A keyboard for tests: hands out a fixed sequence of keys and throws when a
-// screen asks for more, so a test that is wrong about the keys fails instead of
-// hanging.
-class ScriptedKeys : public KeySource {
- public:
-  ScriptedKeys() = default;
-  ScriptedKeys(std::initializer_list<Key> keys) : keys_(keys) {}
-
-  void Add(const Key& key) { keys_.push_back(key); }
-  // Each character of the text as a plain key.
-  void Type(std::string_view text);
-  size_t Remaining() const { return keys_.size(); }
-
-  Key ReadKey() override;
-
- private:
-  std::deque<Key> keys_;
 };
 
 }  // namespace sgedit

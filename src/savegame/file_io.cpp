@@ -70,9 +70,11 @@ platform::Failure FileIo::FlushDirectory(const std::string& dir) {
   return platform::FlushDirectory(dir);
 }
 
-std::vector<platform::DirectoryEntry> FileIo::ListDirectory(const std::string& dir) {
-  return platform::ListDirectory(dir);
+platform::DirectoryListing FileIo::ReadDirectory(const std::string& dir) {
+  return platform::ReadDirectory(dir);
 }
+
+std::string FileIo::CurrentDirectory() { return platform::CurrentDirectory(); }
 
 std::string FileIo::AbsolutePath(const std::string& path) { return platform::AbsolutePath(path); }
 

@@ -1,8 +1,8 @@
-// Every call through which the saved game, its journal, its lock and its
-// backups reach the file system: opening, reading, writing, flushing,
-// locking, statuses, names and directories. The editor uses the system's
-// own; tests put a FileIo in between that makes a chosen call fail on a real
-// file, or that watches every write.
+// Every call through which the saved games, their listing, the journal, the
+// lock and the backups reach the file system: opening, reading, writing,
+// flushing, locking, statuses, names, directories and the current directory. The editor uses the
+// system's own; tests put a FileIo in between that makes a chosen call fail on a real file, or that
+// watches every write.
 #pragma once
 
 #include <string>
@@ -43,8 +43,14 @@ class FileIo {
   virtual platform::Failure MakeDirectory(const std::string& dir, bool& created);
   virtual platform::Failure MakeDirectories(const std::string& dir);
   virtual platform::Failure FlushDirectory(const std::string& dir);
-  virtual std::vector<platform::DirectoryEntry> ListDirectory(const std::string& dir);
+  virtual platform::DirectoryListing ReadDirectory(const std::string& dir);
+  virtual std::string CurrentDirectory();
   virtual std::string AbsolutePath(const std::string& path);
+
+  // ReadDirectory's entries; none when dir cannot be read.
+  std::vector<platform::DirectoryEntry> ListDirectory(const std::string& dir) {
+    return ReadDirectory(dir).entries;
+  }
 
   // Reads as much of [offset, offset + size) as the file holds, going on after
   // short reads; the rest of the buffer is zeroed. Gives the failure, if any,

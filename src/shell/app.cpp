@@ -2,6 +2,7 @@
 
 #include <array>
 #include <string_view>
+#include <utility>
 
 #include "console/name_glyphs.h"
 #include "console/prompts.h"
@@ -22,11 +23,10 @@ constexpr std::array<std::string_view, 7> kMenuEntries = {
     "Show Map",       "Edit Cities",   "Edit Resources", "Edit Unit",
     "Edit Artifacts", "Edit New File", "Exit",
 };
-constexpr int16_t kShowMap = 1;
-constexpr int16_t kEditCities = 2;
-constexpr int16_t kEditResources = 3;
-constexpr int16_t kEditUnit = 4;
-constexpr int16_t kEditArtifacts = 5;
+// The editors of the first menu entries, in menu order.
+using Editor = EditOutcome (*)(Console&, EditSession&);
+constexpr std::array<Editor, 5> kEditors = {RevealMap, EditCities, EditResources, EditUnit,
+                                            EditArtifacts};
 constexpr int16_t kEditNewFile = 6;
 constexpr int16_t kExit = 7;
 constexpr int kMenuColumn = 30;
@@ -34,12 +34,12 @@ constexpr int kFirstMenuRow = 5;
 
 }  // namespace
 
-App::App(Console& console, StateStore& state, FileIo& io)
-    : console_(console), state_(state), save_game_(io) {
+App::App(Console& console, StateStore& state, std::string games_parent, FileIo& io)
+    : console_(console), state_(state), games_parent_(std::move(games_parent)), io_(io) {
   console_.screen.SetColours(kEditorColours);
 }
 
-void App::Run() {
+std::vector<EditOutcome> App::Run() {
   Step step = Step::kListing;
   try {
     while (step != Step::kEnd) {
@@ -62,11 +62,12 @@ void App::Run() {
   }
   console_.screen.ClearScreen();
   Close();
+  return std::exchange(outcomes_, {});
 }
 
 void App::Close() {
-  save_game_.CloseSaveGame();
-  RemoveSpentJournals(state_, save_game_.Io());
+  session_.reset();
+  RemoveSpentJournals(state_, io_);
 }
 
 App::Step App::List() {
@@ -74,7 +75,7 @@ App::Step App::List() {
   screen.DrawFrame();
   BuildNameTables(names_);
   screen.PrintAt(kFirstMessageRow, 5, "Searching for files.");
-  const ListingOutcome listed = ListSaveGames(listing_);
+  const ListingOutcome listed = ListSaveGames(io_, games_parent_, listing_);
   if (listed.found) return Step::kPicking;
   // The saved game open before, if any, stays open for the menu.
   if (listed.failure) {
@@ -95,27 +96,28 @@ App::Step App::Pick() {
   Close();
   const auto name = PickSaveGame(console_, listing_.FileNames, listing_.UnlistedCount);
   if (!name) return Step::kEnd;
-  save_game_path_ = listing_.SaveGameDir + *name;
   if (!Open(*name)) return Step::kPicking;
   menu_selection_ = 1;
   return Step::kMenu;
 }
 
 bool App::Open(const std::string& name) {
-  if (const auto failure = save_game_.OpenSaveGame(save_game_path_)) {
+  EditSession& session = session_.emplace(names_, state_, io_);
+  SaveGame& save_game = session.Game();
+  if (const auto failure = save_game.OpenSaveGame(listing_.SaveGameDir + name)) {
     ShowMessage(console_,
                 {PathLine("Could not open ", name, Screen::kColumns - 1) + ":", *failure + "."});
     return false;
   }
-  if (!ReportRepair(console_, RepairUnfinishedCommit(save_game_, state_))) return false;
-  return CheckSaveGame(console_, save_game_, records_);
+  if (!ReportRepair(console_, RepairUnfinishedCommit(save_game, state_))) return false;
+  return CheckSaveGame(console_, save_game, session.Records());
 }
 
 App::Step App::Menu() {
   Screen& screen = console_.screen;
   for (;;) {
     screen.DrawFrame();
-    PrintPathLine(screen, 2, 2, "Editing ", save_game_path_);
+    PrintPathLine(screen, 2, 2, "Editing ", session_ ? session_->Path() : std::string());
     screen.PrintAt(kFirstMessageRow, 1,
                    "Use up or down arrow to make selection and press <enter>.");
     Key key;
@@ -133,7 +135,7 @@ App::Step App::Menu() {
     // Any plain key other than Enter and Esc ends the program, as "Exit" does.
     if (key != keys::kEnter || menu_selection_ == kExit) return Step::kEnd;
     if (menu_selection_ == kEditNewFile) return Step::kListing;
-    Dispatch();
+    outcomes_.push_back(Dispatch());
   }
 }
 
@@ -145,64 +147,15 @@ void App::DrawMenuEntries() {
                                    kMenuEntries[menu_selection_ - 1]);
 }
 
-void App::Dispatch() {
-  if (!save_game_.IsOpen()) {
+EditOutcome App::Dispatch() {
+  if (!session_ || !session_->Game().IsOpen()) {
     // Only when the very first listing found nothing: the menu runs without a file.
     ShowMessage(console_, {"No saved game is open."});
-    return;
+    return EditOutcome::kFailed;
   }
   // Every editor reads what it shows from the file as it is now.
-  save_game_.DropReadCache();
-  switch (menu_selection_) {
-    case kShowMap:
-      RevealMap(console_, save_game_, state_);
-      break;
-    case kEditCities:
-      EditCities(console_, save_game_, state_, records_, names_, save_game_path_);
-      break;
-    case kEditResources:
-      EditResources(console_, save_game_, state_, records_, save_game_path_);
-      break;
-    case kEditUnit:
-      EditUnit();
-      break;
-    case kEditArtifacts:
-      EditArtifacts();
-      break;
-    default:
-      break;
-  }
-}
-
-bool App::LookUpCharacter() {
-  if (FindCharacter(console_, save_game_, records_, lookup_)) return true;
-  ShowMessage(console_, {"Could not find character."});
-  return false;
-}
-
-void App::EditUnit() {
-  if (!LookUpCharacter()) return;
-  if (!ValidateCharacter(console_, save_game_, names_, lookup_)) return;
-  const CharacterLookup as_read = lookup_;
-  if (!EditUnitScreen(console_, save_game_path_, names_, lookup_)) return;
-  CommitUnit(console_, save_game_, state_, names_, lookup_, as_read);
-}
-
-void App::EditArtifacts() {
-  if (!LookUpCharacter()) return;
-  // Esc on the choice screen only ends this edit.
-  if (!ChooseArtifact(console_, names_, lookup_, save_game_path_, artifacts_)) return;
-  FindArtifact(save_game_, names_, lookup_, artifacts_);
-  if (artifacts_.ArtifactMatchCount == 1) {
-    artifacts_.ArtifactPos = artifacts_.ArtifactMatches[1];
-    ChangeArtifact(console_, save_game_, state_, names_, lookup_, save_game_path_, artifacts_);
-    return;
-  }
-  // On the frame's bottom line, the key prompt just below it.
-  ShowMessage(
-      console_,
-      {artifacts_.ArtifactMatchCount > 1 ? "Cannot resolve location." : "Cannot find artifact."},
-      kFrameBottomRow);
+  session_->Game().DropReadCache();
+  return kEditors[menu_selection_ - 1](console_, *session_);
 }
 
 }  // namespace sgedit

@@ -3,15 +3,15 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
+#include <vector>
 
 #include "console/console.h"
-#include "editors/artifacts/artifact_editor.h"
-#include "editors/character/character_lookup.h"
+#include "editors/edit_outcome.h"
+#include "editors/edit_session.h"
 #include "savegame/file_io.h"
-#include "savegame/save_file.h"
 #include "savegame/state_store.h"
-#include "savegame/structure_scan.h"
 #include "shell/picker.h"
 #include "vocabulary/name_tables.h"
 
@@ -19,16 +19,15 @@ namespace sgedit {
 
 class App {
  public:
-  // The saved games are read and written through io; tests put one in
-  // between to watch every write.
+  // The saved games are those of the SAVEGAME directory in games_parent, read
+  // and written through io; tests put one in between to watch every write.
   // The journal and the backups go to state.
-  App(Console& console, StateStore& state, FileIo& io = SystemFileIo());
+  App(Console& console, StateStore& state, std::string games_parent, FileIo& io = SystemFileIo());
 
   // Runs until the user ends the program (or a quit is requested); the screen
-  // is then cleared and the saved game closed.
-  void Run();
-
-  const std::string& SaveGamePath() const { return save_game_path_; }
+  // is then cleared and the saved game closed. Gives what each editor the
+  // user ran came to, in order.
+  std::vector<EditOutcome> Run();
 
  private:
   enum class Step { kListing, kPicking, kMenu, kEnd };
@@ -36,11 +35,7 @@ class App {
   Step List();
   Step Pick();
   Step Menu();
-  void Dispatch();
-  // Asks for a character's name and finds it; says so when it cannot.
-  bool LookUpCharacter();
-  void EditUnit();
-  void EditArtifacts();
+  EditOutcome Dispatch();
   void DrawMenuEntries();
 
   // Opens the picked file, undoes what a commit cut short left in it, and
@@ -52,13 +47,12 @@ class App {
 
   Console& console_;
   StateStore& state_;
-  SaveGame save_game_;
-  LocatedRecords records_;
-  SaveGameListing listing_;
+  const std::string games_parent_;
+  FileIo& io_;
   NameTables names_;
-  CharacterLookup lookup_;
-  ArtifactChoice artifacts_;
-  std::string save_game_path_;
+  SaveGameListing listing_;
+  std::optional<EditSession> session_;
+  std::vector<EditOutcome> outcomes_;
   int16_t menu_selection_ = 1;
 };
 

@@ -27,11 +27,10 @@ int NameWidth(int k) {
 
 }  // namespace
 
-ListingOutcome ListSaveGames(SaveGameListing& listing) {
-  const std::string cwd = platform::CurrentDirectory();
+ListingOutcome ListSaveGames(FileIo& io, const std::string& parent, SaveGameListing& listing) {
   const char sep = platform::kPathSeparator;
-  listing.SaveGameDir = cwd + sep + SaveGameDirName(cwd) + sep;
-  RegularFiles files = RegularFileNames(listing.SaveGameDir);
+  listing.SaveGameDir = parent + sep + SaveGameDirName(io, parent) + sep;
+  RegularFiles files = RegularFileNames(io, listing.SaveGameDir);
   if (files.names.empty()) return {false, std::move(files.failure)};
   // Every name is sorted before the first 36 are taken, so that which files
   // are offered does not depend on the order the file system keeps them in.

@@ -8,6 +8,7 @@
 
 #include "console/console.h"
 #include "platform/file_system.h"
+#include "savegame/file_io.h"
 
 namespace sgedit {
 
@@ -15,7 +16,7 @@ inline constexpr int kMaxListedFiles = 36;
 
 struct SaveGameListing {
   std::string SaveGameDir;
-  std::vector<std::string> FileNames;  // FileCount is its size
+  std::vector<std::string> FileNames;
   // The files past the first 36 in byte order, which are not offered.
   int UnlistedCount = 0;
 };
@@ -27,10 +28,10 @@ struct ListingOutcome {
   platform::Failure failure;
 };
 
-// Lists the regular, not hidden files of the SAVEGAME directory below the
-// current directory, the first 36 of them in byte order (SortFileNames), and
-// counts the others. When none is found, the previous listing is kept.
-ListingOutcome ListSaveGames(SaveGameListing& listing);
+// Lists the regular, not hidden files of the SAVEGAME directory in parent,
+// the first 36 of them in byte order (SortFileNames), and counts the others.
+// When none is found, the previous listing is kept.
+ListingOutcome ListSaveGames(FileIo& io, const std::string& parent, SaveGameListing& listing);
 
 // Ascending byte order: the smaller byte first, a prefix before the longer name.
 void SortFileNames(std::vector<std::string>& names);

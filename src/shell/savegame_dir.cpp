@@ -11,13 +11,13 @@ namespace {
 
 constexpr char kSaveGameDirName[] = "SAVEGAME";
 
-bool IsDirectory(const std::string& path) {
-  const auto status = platform::StatusOfPath(path);
+bool IsDirectory(FileIo& io, const std::string& path) {
+  const auto status = io.StatusOfPath(path);
   return status && status->directory;
 }
 
-bool IsRegularFile(const std::string& path) {
-  const auto status = platform::StatusOfPath(path);
+bool IsRegularFile(FileIo& io, const std::string& path) {
+  const auto status = io.StatusOfPath(path);
   return status && status->regular;
 }
 
@@ -30,13 +30,13 @@ bool EqualIgnoringCase(const std::string& a, const std::string& b) {
 
 }  // namespace
 
-std::string SaveGameDirName(const std::string& parent) {
+std::string SaveGameDirName(FileIo& io, const std::string& parent) {
   const std::string prefix = parent + platform::kPathSeparator;
   // Looked for among the names listed, never by opening "SAVEGAME" itself,
   // which a file system that ignores case would find under any spelling.
   std::string best;
-  for (const auto& entry : platform::ListDirectory(parent)) {
-    if (!EqualIgnoringCase(entry.name, kSaveGameDirName) || !IsDirectory(prefix + entry.name)) {
+  for (const auto& entry : io.ListDirectory(parent)) {
+    if (!EqualIgnoringCase(entry.name, kSaveGameDirName) || !IsDirectory(io, prefix + entry.name)) {
       continue;
     }
     if (entry.name == kSaveGameDirName) return entry.name;
@@ -45,11 +45,11 @@ std::string SaveGameDirName(const std::string& parent) {
   return best.empty() ? kSaveGameDirName : best;
 }
 
-RegularFiles RegularFileNames(const std::string& dir) {
-  platform::DirectoryListing listing = platform::ReadDirectory(dir);
+RegularFiles RegularFileNames(FileIo& io, const std::string& dir) {
+  platform::DirectoryListing listing = io.ReadDirectory(dir);
   RegularFiles files{{}, std::move(listing.failure)};
   for (const auto& entry : listing.entries) {
-    if (!entry.hidden && IsRegularFile(dir + entry.name)) files.names.push_back(entry.name);
+    if (!entry.hidden && IsRegularFile(io, dir + entry.name)) files.names.push_back(entry.name);
   }
   return files;
 }

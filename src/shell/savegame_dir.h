@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "platform/file_system.h"
+#include "savegame/file_io.h"
 
 namespace sgedit {
 
@@ -13,7 +14,7 @@ namespace sgedit {
 // exact "SAVEGAME" wins; otherwise the directory whose name matches it
 // ignoring case (the first in byte order, should there be several);
 // "SAVEGAME" when there is none, or parent cannot be listed.
-std::string SaveGameDirName(const std::string& parent);
+std::string SaveGameDirName(FileIo& io, const std::string& parent);
 
 struct RegularFiles {
   std::vector<std::string> names;
@@ -23,6 +24,6 @@ struct RegularFiles {
 
 // The names of the regular files of dir, a path that ends in "/" (symlinks to regular files
 // included), hidden ones (a leading ".") left out, in the order the system returns them.
-RegularFiles RegularFileNames(const std::string& dir);
+RegularFiles RegularFileNames(FileIo& io, const std::string& dir);
 
 }  // namespace sgedit

@@ -44,15 +44,18 @@ class CommitFailuresTest : public ::testing::Test {
     BuildNameTables(names_);
 
     // Aldric, a Human Warrior holding "Sword of Flames*" (artifact 10).
-    unit_.CharacterName = "Aldric";
-    unit_.CharacterPos = static_cast<int32_t>(game.layout.character_names[0]);
+    character_.CharacterName = "Aldric";
+    character_.CharacterPos = static_cast<int32_t>(game.layout.character_names[0]);
     ScriptedConsole validate;
-    ASSERT_TRUE(ValidateCharacter(validate.console, save_, names_, unit_))
-        << "Aldric is a valid character";
+    const std::optional<UnitFields> unit =
+        ValidateCharacter(validate.console, save_, names_, character_);
+    ASSERT_TRUE(unit) << "Aldric is a valid character";
+    unit_ = *unit;
     for (int k = 1; k <= kArtifactCount; ++k) {
       if (names_.ArtifactNumbers[k] == 10) artifacts_.SelectedArtifact = static_cast<int16_t>(k);
     }
-    artifacts_.ArtifactPos = unit_.CharacterPos + static_cast<int32_t>(testing::kFirstArtifactSlot);
+    artifacts_.ArtifactPos =
+        character_.CharacterPos + static_cast<int32_t>(testing::kFirstArtifactSlot);
   }
 
   struct Editor {
@@ -64,30 +67,25 @@ class CommitFailuresTest : public ::testing::Test {
 
   std::vector<Editor> Editors() {
     // The unit as the editor changes it: more experience, the same record.
-    CharacterLookup changed = unit_;
+    UnitFields changed = unit_;
     changed.UnitExperience = 2000;
     return {
         {"map reveal",
          {"Y"},
-         [&](Console& c) { return RevealMap(c, save_, state_); },
+         [&](Console& c) { return RevealMap(c, session_); },
          "Map is now visible."},
         {"unit",
          {"Y"},
-         [&, changed](Console& c) { return CommitUnit(c, save_, state_, names_, changed, unit_); },
+         [&, changed](Console& c) { return CommitUnit(c, session_, character_, changed, unit_); },
          "Not all changes will take place until after first battle."},
-        {"cities",
-         {"2", "S", "Y"},
-         [&](Console& c) { return EditCities(c, save_, state_, records_, names_, path_); },
-         nullptr},
+        {"cities", {"2", "S", "Y"}, [&](Console& c) { return EditCities(c, session_); }, nullptr},
         {"resources",
          {"9", "S", "Y"},
-         [&](Console& c) { return EditResources(c, save_, state_, records_, path_); },
+         [&](Console& c) { return EditResources(c, session_); },
          nullptr},
         {"artifacts",
          {keys::kDown, keys::kEnter, "Y"},
-         [&](Console& c) {
-           return ChangeArtifact(c, save_, state_, names_, unit_, path_, artifacts_);
-         },
+         [&](Console& c) { return ChangeArtifact(c, session_, character_, artifacts_); },
          nullptr},
     };
   }
@@ -128,10 +126,12 @@ class CommitFailuresTest : public ::testing::Test {
   std::string path_ = dir_.Path("GAME");
   std::string original_;
   FailingIo io_;
-  SaveGame save_{io_};
-  LocatedRecords records_;
   NameTables names_;
-  CharacterLookup unit_;
+  EditSession session_{names_, state_, io_};
+  SaveGame& save_ = session_.Game();
+  LocatedRecords& records_ = session_.Records();
+  CharacterLookup character_;
+  UnitFields unit_;
   ArtifactChoice artifacts_;
 };
 

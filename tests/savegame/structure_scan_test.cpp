@@ -54,7 +54,7 @@ class StructureScanTest : public ::testing::Test {
     ScanPathIo io(scan_path);
     SaveGame save(io);
     EXPECT_EQ(save.OpenSaveGame(path), std::nullopt);
-    ScriptedKeys keys{" "};
+    testing::ScriptedKeys keys{" "};
     testing::ScreenRecorder recorder;
     Console console(keys, &recorder);
     ScanOutcome outcome;
@@ -499,7 +499,7 @@ TEST_F(StructureScanTest, AFileThatBecomesShorterIsTurnedAwayWithTheReasonOnScre
     testing::ShrinkingIo io(scan_path, path, 3, kBlockSize);
     SaveGame save(io);
     ASSERT_EQ(save.OpenSaveGame(path), std::nullopt);
-    ScriptedKeys keys{" "};
+    testing::ScriptedKeys keys{" "};
     Console console(keys);
     LocatedRecords records;
     EXPECT_FALSE(CheckSaveGame(console, save, records)) << NameOf(scan_path);

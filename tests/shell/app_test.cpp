@@ -21,8 +21,8 @@ namespace {
 using testing::BuildStandardGame;
 using testing::ReadFileBytes;
 using testing::RowText;
-using testing::ScopedCurrentDir;
 using testing::ScreenRecorder;
+using testing::ScriptedKeys;
 using testing::TempDir;
 
 using testing::kHighlight;
@@ -59,10 +59,9 @@ class AppTest : public ::testing::Test {
   void Run(std::initializer_list<Key> keys) {
     for (const Key& key : keys) keys_.Add(key);
     Console console(hooked_, &recorder_);
-    App app(console, state_.store);
+    App app(console, state_.store, dir_.path());
     app.Run();
     final_screen_ = console.screen;
-    save_game_path_ = app.SaveGamePath();
     EXPECT_EQ(keys_.Remaining(), 0u);
   }
 
@@ -89,13 +88,11 @@ class AppTest : public ::testing::Test {
 
   TempDir dir_;
   testing::ScratchState state_;
-  ScopedCurrentDir in_dir_{dir_.path()};
-  std::string saves_ = testing::SaveGameDirHere();
+  std::string saves_ = testing::SaveGameDirIn(dir_.path());
   ScriptedKeys keys_;
   HookedKeys hooked_{keys_};
   ScreenRecorder recorder_;
   Screen final_screen_;
-  std::string save_game_path_;
 };
 
 TEST_F(AppTest, PicksAFileScansItAndShowsTheMenu) {
@@ -107,7 +104,6 @@ TEST_F(AppTest, PicksAFileScansItAndShowsTheMenu) {
   const Screen& menu = When(2);
   EXPECT_EQ(Header(menu), "Editing " + saves_ + "GAME2");
   EXPECT_TRUE(ShowsMenu(menu, 1));
-  EXPECT_EQ(save_game_path_, saves_ + "GAME2");
   // "q" at the menu ended the program with a cleared screen.
   EXPECT_EQ(RowText(final_screen_, 1), "");
 }

@@ -17,7 +17,6 @@ namespace {
 
 using testing::MakeDirectory;
 using testing::RowText;
-using testing::ScopedCurrentDir;
 using testing::ScriptedConsole;
 using testing::TempDir;
 
@@ -142,8 +141,12 @@ class ListSaveGamesTest : public ::testing::Test {
  protected:
   void Touch(const std::string& path) { std::ofstream(path) << "x"; }
 
+  std::string In(const std::string& name) const { return dir_.Path(name); }
+  ListingOutcome List(SaveGameListing& listing) const {
+    return ListSaveGames(SystemFileIo(), dir_.path(), listing);
+  }
+
   TempDir dir_;
-  ScopedCurrentDir in_dir_{dir_.path()};
 };
 
 TEST_F(ListSaveGamesTest, ListsOnlyVisibleRegularFiles) {
@@ -154,16 +157,16 @@ TEST_F(ListSaveGamesTest, ListsOnlyVisibleRegularFiles) {
   MakeDirectory(saves + "/SUBDIR");
 
   SaveGameListing listing;
-  ASSERT_TRUE(ListSaveGames(listing).found);
+  ASSERT_TRUE(List(listing).found);
   EXPECT_EQ(listing.FileNames, (std::vector<std::string>{"GAME1"}));
-  EXPECT_EQ(listing.SaveGameDir, testing::SaveGameDirHere());
+  EXPECT_EQ(listing.SaveGameDir, testing::SaveGameDirIn(dir_.path()));
 }
 
 TEST_F(ListSaveGamesTest, ListsTheFirst36FilesInByteOrderAndCountsTheOthers) {
-  MakeDirectory("SAVEGAME");
-  for (int k = 1; k <= 40; ++k) Touch("SAVEGAME/SAVE" + std::to_string(k));
+  MakeDirectory(In("SAVEGAME"));
+  for (int k = 1; k <= 40; ++k) Touch(In("SAVEGAME/SAVE" + std::to_string(k)));
   SaveGameListing listing;
-  ASSERT_TRUE(ListSaveGames(listing).found);
+  ASSERT_TRUE(List(listing).found);
   // SAVE1, SAVE10 to SAVE19, SAVE2, ... SAVE4, SAVE40, SAVE5: SAVE6 to SAVE9
   // are the four left out, whatever order the file system keeps.
   std::vector<std::string> expected;
@@ -178,26 +181,26 @@ TEST_F(ListSaveGamesTest, ListsTheFirst36FilesInByteOrderAndCountsTheOthers) {
   EXPECT_EQ(listing.UnlistedCount, 4);
 
   // Fewer files leave none out.
-  for (int k = 1; k <= 4; ++k) std::filesystem::remove("SAVEGAME/SAVE" + std::to_string(k));
-  ASSERT_TRUE(ListSaveGames(listing).found);
+  for (int k = 1; k <= 4; ++k) std::filesystem::remove(In("SAVEGAME/SAVE" + std::to_string(k)));
+  ASSERT_TRUE(List(listing).found);
   EXPECT_EQ(listing.FileNames.size(), 36u);
   EXPECT_EQ(listing.UnlistedCount, 0);
 }
 
 TEST_F(ListSaveGamesTest, FindsTheDirectoryIgnoringCaseWhenNoExactNameExists) {
-  MakeDirectory("SaveGame");
-  Touch("SaveGame/MIXED");
+  MakeDirectory(In("SaveGame"));
+  Touch(In("SaveGame/MIXED"));
   SaveGameListing listing;
-  ASSERT_TRUE(ListSaveGames(listing).found);
+  ASSERT_TRUE(List(listing).found);
   EXPECT_EQ(listing.FileNames, std::vector<std::string>{"MIXED"});
   // A file system that ignores case itself (Windows, macOS) finds it by the
   // exact name and cannot hold a second directory of the same letters.
-  if (std::filesystem::exists("SAVEGAME")) return;
+  if (std::filesystem::exists(In("SAVEGAME"))) return;
   EXPECT_TRUE(listing.SaveGameDir.ends_with(std::string("SaveGame") + platform::kPathSeparator));
 
-  MakeDirectory("SAVEGAME");
-  Touch("SAVEGAME/EXACT");
-  ASSERT_TRUE(ListSaveGames(listing).found);
+  MakeDirectory(In("SAVEGAME"));
+  Touch(In("SAVEGAME/EXACT"));
+  ASSERT_TRUE(List(listing).found);
   EXPECT_EQ(listing.FileNames, std::vector<std::string>{"EXACT"});
 }
 
@@ -208,15 +211,15 @@ TEST_F(ListSaveGamesTest, AnEmptyOrMissingDirectoryKeepsThePreviousNames) {
   // No directory, a file in its place, and an empty one: none of them a failure.
   const std::function<void()> steps[] = {
       [] {},
-      [this] { Touch("SAVEGAME"); },
-      [] {
-        std::filesystem::remove("SAVEGAME");
-        MakeDirectory("SAVEGAME");
+      [this] { Touch(In("SAVEGAME")); },
+      [this] {
+        std::filesystem::remove(In("SAVEGAME"));
+        MakeDirectory(In("SAVEGAME"));
       },
   };
   for (const auto& step : steps) {
     step();
-    const ListingOutcome outcome = ListSaveGames(listing);
+    const ListingOutcome outcome = List(listing);
     EXPECT_FALSE(outcome.found);
     EXPECT_EQ(outcome.failure, std::nullopt);
     EXPECT_EQ(listing.FileNames, std::vector<std::string>{"OLD"});

@@ -1,12 +1,12 @@
 #include "editors/artifacts/artifact_editor.h"
 
 #include <algorithm>
+#include <optional>
 #include <vector>
 
 #include "console/name_glyphs.h"
 #include "console/prompts.h"
 #include "console/selection.h"
-#include "editors/commit_report.h"
 
 namespace sgedit {
 namespace {
@@ -115,11 +115,30 @@ bool AllZero(const uint8_t* begin, const uint8_t* end) {
 
 }  // namespace
 
-bool ChooseArtifact(Console& console, const NameTables& names, const CharacterLookup& lookup,
-                    const std::string& save_game_path, ArtifactChoice& choice) {
+EditOutcome EditArtifacts(Console& console, EditSession& session) {
+  const std::optional<CharacterLookup> character = LookUpCharacter(console, session);
+  if (!character) return EditOutcome::kFailed;
+  ArtifactChoice choice;
+  // Esc on the choice screen only ends this edit.
+  if (!ChooseArtifact(console, session, *character, choice)) return EditOutcome::kLeft;
+  FindArtifact(session.Game(), session.Names(), *character, choice);
+  if (choice.ArtifactMatchCount == 1) {
+    choice.ArtifactPos = choice.ArtifactMatches[1];
+    return ChangeArtifact(console, session, *character, choice);
+  }
+  // On the frame's bottom line, the key prompt just below it.
+  ShowMessage(
+      console,
+      {choice.ArtifactMatchCount > 1 ? "Cannot resolve location." : "Cannot find artifact."},
+      kFrameBottomRow);
+  return EditOutcome::kFailed;
+}
+
+bool ChooseArtifact(Console& console, const EditSession& session, const CharacterLookup& lookup,
+                    ArtifactChoice& choice) {
   console.screen.DrawFrame();
   const ListEnd end =
-      RunArtifactList(console, names, save_game_path, lookup,
+      RunArtifactList(console, session.Names(), session.Path(), lookup,
                       {{kFirstMessageRow, 1, kHiliteHint},
                        {kSecondMessageRow, 1, "Press <Enter> to select or <ESC> to exit."}},
                       1);
@@ -163,12 +182,12 @@ void FindArtifact(SaveGame& save_game, const NameTables& names, const CharacterL
   }
 }
 
-EditOutcome ChangeArtifact(Console& console, SaveGame& save_game, StateStore& state,
-                           const NameTables& names, const CharacterLookup& lookup,
-                           const std::string& save_game_path, const ArtifactChoice& choice) {
+EditOutcome ChangeArtifact(Console& console, EditSession& session, const CharacterLookup& lookup,
+                           const ArtifactChoice& choice) {
+  const NameTables& names = session.Names();
   console.screen.DrawFrame();
   const ListEnd end = RunArtifactList(
-      console, names, save_game_path, lookup,
+      console, names, session.Path(), lookup,
       {{19, 3, "* Greater Artifacts"},
        {kFirstMessageRow, 1, names.ArtifactNames[choice.SelectedArtifact] + " found!"},
        {kSecondMessageRow, 1, kHiliteHint},
@@ -183,8 +202,7 @@ EditOutcome ChangeArtifact(Console& console, SaveGame& save_game, StateStore& st
   change.Write(
       choice.ArtifactPos, code,
       static_cast<uint8_t>(kArtifactCodeBase + names.ArtifactNumbers[choice.SelectedArtifact]));
-  return CommitAndReport(console, save_game, state, change) ? EditOutcome::kSaved
-                                                            : EditOutcome::kFailed;
+  return session.Commit(console, change) ? EditOutcome::kSaved : EditOutcome::kFailed;
 }
 
 }  // namespace sgedit

@@ -5,13 +5,12 @@
 
 #include <array>
 #include <cstdint>
-#include <string>
 
 #include "console/console.h"
 #include "editors/character/character_lookup.h"
 #include "editors/edit_outcome.h"
+#include "editors/edit_session.h"
 #include "savegame/save_file.h"
-#include "savegame/state_store.h"
 #include "vocabulary/name_tables.h"
 
 namespace sgedit {
@@ -21,7 +20,7 @@ inline constexpr int kArtifactMatchCapacity = 20;
 // The candidate code bytes from the first byte of the character's name on.
 inline constexpr int32_t kArtifactSearchLength = 2000;
 
-// The artifact choice and the last search's results. Owned by the shell.
+// The artifact choice and its search's results, for one run of the editor.
 struct ArtifactChoice {
   // Sorted position (1-95) into ArtifactNames and ArtifactNumbers of the
   // artifact picked on the choice screen.
@@ -35,11 +34,16 @@ struct ArtifactChoice {
   int32_t ArtifactPos = 0;
 };
 
+// The whole flow: the character's lookup, the choice, the search, and the
+// change screen when exactly one slot holds the chosen artifact; otherwise
+// the user is told that it was not found or that its slot is not clear.
+EditOutcome EditArtifacts(Console& console, EditSession& session);
+
 // The choice screen, always starting on sorted position 1. SelectedArtifact
 // is the highlighted position on return. True when the user chose it with
 // Enter, false when the screen was left with Esc.
-bool ChooseArtifact(Console& console, const NameTables& names, const CharacterLookup& lookup,
-                    const std::string& save_game_path, ArtifactChoice& choice);
+bool ChooseArtifact(Console& console, const EditSession& session, const CharacterLookup& lookup,
+                    ArtifactChoice& choice);
 
 // Looks for the selected artifact's code in the slots that begin within
 // kArtifactSearchLength bytes of CharacterPos. A slot whose byte 18 is 128 is
@@ -50,8 +54,7 @@ void FindArtifact(SaveGame& save_game, const NameTables& names, const CharacterL
 // The change screen, starting on the selected (found) artifact. After
 // confirmation writes the highlighted artifact's code at ArtifactPos, the only
 // byte it ever writes.
-EditOutcome ChangeArtifact(Console& console, SaveGame& save_game, StateStore& state,
-                           const NameTables& names, const CharacterLookup& lookup,
-                           const std::string& save_game_path, const ArtifactChoice& choice);
+EditOutcome ChangeArtifact(Console& console, EditSession& session, const CharacterLookup& lookup,
+                           const ArtifactChoice& choice);
 
 }  // namespace sgedit

@@ -83,21 +83,30 @@ std::optional<int32_t> FindCharacter(Console& console, SaveGame& save_game,
   return lookup.CharacterPos;
 }
 
-bool ValidateCharacter(Console& console, SaveGame& save_game, const NameTables& names,
-                       CharacterLookup& lookup) {
+std::optional<CharacterLookup> LookUpCharacter(Console& console, EditSession& session) {
+  CharacterLookup lookup;
+  if (FindCharacter(console, session.Game(), session.Records(), lookup)) return lookup;
+  ShowMessage(console, {"Could not find character."});
+  return std::nullopt;
+}
+
+std::optional<UnitFields> ValidateCharacter(Console& console, SaveGame& save_game,
+                                            const NameTables& names,
+                                            const CharacterLookup& lookup) {
   const int32_t pos = lookup.CharacterPos;
   const auto experience =
       static_cast<uint16_t>(save_game.ReadSaveByte(pos + kExperienceHighOffset) << 8 |
                             save_game.ReadSaveByte(pos + kExperienceLowOffset));
-  lookup.UnitExperience = static_cast<int16_t>(experience);
-  lookup.UnitHitPoints = save_game.ReadSaveByte(pos + kHitPointsOffset);
+  UnitFields unit;
+  unit.UnitExperience = static_cast<int16_t>(experience);
+  unit.UnitHitPoints = save_game.ReadSaveByte(pos + kHitPointsOffset);
   const uint8_t class_code = save_game.ReadSaveByte(pos + kClassCodeOffset);
   for (int f = 1; f <= kNamedFaiths; ++f) {
     for (int c = 1; c <= kClassesPerFaith; ++c) {
       if (names.ClassCodes[f][c] == class_code) {
-        lookup.UnitFaith = static_cast<int16_t>(f);
-        lookup.UnitClass = static_cast<int16_t>(c);
-        return true;
+        unit.UnitFaith = static_cast<int16_t>(f);
+        unit.UnitClass = static_cast<int16_t>(c);
+        return unit;
       }
     }
   }
@@ -105,7 +114,7 @@ bool ValidateCharacter(Console& console, SaveGame& save_game, const NameTables& 
   // stay visible beside the message.
   console.screen.PrintAt(kFirstMessageRow, 1, "This does not appear to be a valid character.");
   PressAnyKey(console, kSecondMessageRow, 1);
-  return false;
+  return std::nullopt;
 }
 
 }  // namespace sgedit

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "console/console.h"
+#include "editors/edit_session.h"
 #include "savegame/save_file.h"
 #include "savegame/structure_scan.h"
 #include "vocabulary/name_tables.h"
@@ -20,8 +21,7 @@ inline constexpr int32_t kHitPointsOffset = -48;
 inline constexpr int32_t kExperienceLowOffset = -35;
 inline constexpr int32_t kExperienceHighOffset = -34;
 
-// The last lookup's character and the unit fields read from its record.
-// Owned by the shell; the unit and artifact editors read it.
+// The character a lookup found, by the name the user entered.
 struct CharacterLookup {
   // As entered, without leading and trailing blanks; "" when the entry was
   // cancelled or left blank.
@@ -29,6 +29,11 @@ struct CharacterLookup {
   // Offset of the name's first byte; 0 when no character is located. The unit
   // area starts far beyond offset 0, so 0 is never a real position.
   int32_t CharacterPos = 0;
+};
+
+// The unit fields of a character record: as read, or as the unit screen
+// changes them.
+struct UnitFields {
   // The stored 16-bit value taken as signed.
   int32_t UnitExperience = 0;
   int16_t UnitHitPoints = 0;  // 0-255
@@ -50,11 +55,15 @@ void EnterCharacterName(Console& console, CharacterLookup& lookup);
 std::optional<int32_t> FindCharacter(Console& console, SaveGame& save_game,
                                      const LocatedRecords& records, CharacterLookup& lookup);
 
+// FindCharacter, and "Could not find character." (with a key to go on)
+// whenever it gives nothing.
+std::optional<CharacterLookup> LookUpCharacter(Console& console, EditSession& session);
+
 // For a located character (CharacterPos not 0): reads experience and hit
-// points and turns the class code into UnitFaith and UnitClass. True when the
-// class code is one of the game's; false after the user has been told that
+// points and turns the class code into UnitFaith and UnitClass. Nothing when
+// the class code is none of the game's, after the user has been told that
 // this is no valid character.
-bool ValidateCharacter(Console& console, SaveGame& save_game, const NameTables& names,
-                       CharacterLookup& lookup);
+std::optional<UnitFields> ValidateCharacter(Console& console, SaveGame& save_game,
+                                            const NameTables& names, const CharacterLookup& lookup);
 
 }  // namespace sgedit

@@ -8,7 +8,6 @@
 #include "console/name_glyphs.h"
 #include "console/prompts.h"
 #include "console/selection.h"
-#include "editors/commit_report.h"
 
 namespace sgedit {
 namespace {
@@ -115,15 +114,13 @@ struct Cities {
 
 class CityEditor {
  public:
-  CityEditor(Console& console, SaveGame& save_game, StateStore& state,
-             const LocatedRecords& records, const NameTables& names, const std::string& path)
+  CityEditor(Console& console, EditSession& session)
       : console_(console),
         screen_(console.screen),
-        save_game_(save_game),
-        state_(state),
-        records_(records),
-        names_(names),
-        path_(path) {
+        session_(session),
+        save_game_(session.Game()),
+        records_(session.Records()),
+        names_(session.Names()) {
     for (int f = 1; f <= kFaithCount; ++f) complete_[f] = IsComplete(f);
   }
 
@@ -220,7 +217,7 @@ class CityEditor {
       BlankBefore(row, kTrainingPrintColumn, kTrainingShownWidth);
       BlankBefore(row, kFollowersPrintColumn, kFollowersShownWidth);
     }
-    PrintPathLine(screen_, 3, 2, "Editing file - ", path_);
+    PrintPathLine(screen_, 3, 2, "Editing file - ", session_.Path());
     screen_.PrintAt(4, 2, "Editing - " + names_.FaithNames[f] + kTenBlanks);
     // Padded to the longest name, so that no letter of a longer one stays.
     const std::string& name = cities_.CityNames[f];
@@ -306,8 +303,7 @@ class CityEditor {
       return EditOutcome::kLeft;
     }
     // Nothing follows a save: a failed commit has shown its reason itself.
-    return CommitAndReport(console_, save_game_, state_, CityChanges()) ? EditOutcome::kSaved
-                                                                        : EditOutcome::kFailed;
+    return session_.Commit(console_, CityChanges()) ? EditOutcome::kSaved : EditOutcome::kFailed;
   }
 
   // Every field of every complete faith, each over the value it was read as;
@@ -343,11 +339,10 @@ class CityEditor {
 
   Console& console_;
   Screen& screen_;
+  EditSession& session_;
   SaveGame& save_game_;
-  StateStore& state_;
   const LocatedRecords& records_;
   const NameTables& names_;
-  const std::string& path_;
   std::array<bool, kFaithCount + 1> complete_{};
   Cities cities_;
   Cities as_read_;
@@ -358,10 +353,8 @@ class CityEditor {
 
 }  // namespace
 
-EditOutcome EditCities(Console& console, SaveGame& save_game, StateStore& state,
-                       const LocatedRecords& records, const NameTables& names,
-                       const std::string& save_game_path) {
-  return CityEditor(console, save_game, state, records, names, save_game_path).Run();
+EditOutcome EditCities(Console& console, EditSession& session) {
+  return CityEditor(console, session).Run();
 }
 
 }  // namespace sgedit

@@ -1,7 +1,6 @@
 #include "editors/map/map_reveal.h"
 
 #include "console/prompts.h"
-#include "editors/commit_report.h"
 
 namespace sgedit {
 namespace {
@@ -13,7 +12,7 @@ constexpr uint8_t kVisible = 255;
 
 }  // namespace
 
-EditOutcome RevealMap(Console& console, SaveGame& save_game, StateStore& state) {
+EditOutcome RevealMap(Console& console, EditSession& session) {
   Screen& screen = console.screen;
   if (!AskYesNo(console, "Do you want to make the map visible? (Y/N)")) {
     screen.ClearMessageRows();
@@ -26,7 +25,7 @@ EditOutcome RevealMap(Console& console, SaveGame& save_game, StateStore& state) 
   for (int32_t k = 0; k < kMapCellCount; ++k) {
     cells.Write(kFirstMapCell + kMapCellSize * k, kVisible);
   }
-  if (!CommitAndReport(console, save_game, state, cells)) return EditOutcome::kFailed;
+  if (!session.Commit(console, cells)) return EditOutcome::kFailed;
   ShowMessage(console, {"Map is now visible."});
   return EditOutcome::kSaved;
 }

@@ -3,13 +3,12 @@
 
 #include "console/console.h"
 #include "editors/edit_outcome.h"
-#include "savegame/save_file.h"
-#include "savegame/state_store.h"
+#include "editors/edit_session.h"
 
 namespace sgedit {
 
 // Asks first; on "Y" writes 255 into the first byte of each of the 16384 map
 // cells, as one commit.
-EditOutcome RevealMap(Console& console, SaveGame& save_game, StateStore& state);
+EditOutcome RevealMap(Console& console, EditSession& session);
 
 }  // namespace sgedit

@@ -1,7 +1,5 @@
 #include "editors/resources/resource_block.h"
 
-#include <limits>
-
 namespace sgedit {
 namespace {
 
@@ -19,13 +17,6 @@ bool IsNameCharacter(uint8_t b) {
          b == '\'';
 }
 
-// Offsets past the 32-bit range lie beyond every file and read as 0, as
-// every other byte outside the file does.
-uint8_t ByteAt(SaveGame& save_game, int64_t offset) {
-  if (offset > std::numeric_limits<int32_t>::max()) return 0;
-  return save_game.ReadSaveByte(offset);
-}
-
 // Whether a run still open when the range ends counts as a name.
 enum class OpenRun { kCounts, kIgnored };
 
@@ -36,7 +27,7 @@ std::optional<NameRun> FindName(SaveGame& save_game, int64_t first, int64_t last
                                 OpenRun open_run) {
   NameRun run;
   for (int64_t p = first; p <= last; ++p) {
-    const uint8_t b = ByteAt(save_game, p);
+    const uint8_t b = save_game.ReadSaveByte(p);
     if (IsNameCharacter(b)) {
       if (run.text.empty()) run.first = static_cast<int32_t>(p);
       run.text.push_back(static_cast<char>(b));
@@ -68,10 +59,10 @@ std::optional<NameRun> FindNextName(SaveGame& save_game, const LocatedRecords& r
 
 bool LooksLikeThePlayersBlock(SaveGame& save_game, int32_t name_pos) {
   for (const int32_t offset : kZeroCheckOffsets) {
-    if (ByteAt(save_game, int64_t{name_pos} + offset) != 0) return false;
+    if (save_game.ReadSaveByte(int64_t{name_pos} + offset) != 0) return false;
   }
   for (const int32_t offset : kOneCheckOffsets) {
-    if (ByteAt(save_game, int64_t{name_pos} + offset) != 1) return false;
+    if (save_game.ReadSaveByte(int64_t{name_pos} + offset) != 1) return false;
   }
   return true;
 }

@@ -9,7 +9,6 @@
 #include "console/name_glyphs.h"
 #include "console/prompts.h"
 #include "console/selection.h"
-#include "editors/commit_report.h"
 #include "editors/resources/resource_block.h"
 
 namespace sgedit {
@@ -40,14 +39,12 @@ struct LocatedResources {
 
 class ResourceEditor {
  public:
-  ResourceEditor(Console& console, SaveGame& save_game, StateStore& state,
-                 const LocatedRecords& records, const std::string& save_game_path)
+  ResourceEditor(Console& console, EditSession& session)
       : console_(console),
         screen_(console.screen),
-        save_game_(save_game),
-        state_(state),
-        records_(records),
-        save_game_path_(save_game_path) {}
+        session_(session),
+        save_game_(session.Game()),
+        records_(session.Records()) {}
 
   EditOutcome Run() {
     if (!Locate()) return EditOutcome::kFailed;
@@ -86,8 +83,9 @@ class ResourceEditor {
     return false;
   }
 
-  // Ale's low byte is the lowest of the eight and is written first, so a
-  // block that starts before the file fails its commit before any byte lands.
+  // A block that starts before the file has counters at negative offsets;
+  // they read as 0, and the commit refuses the whole change before it
+  // writes anything.
   int32_t CounterOffset(int counter) const {
     return ResourceCounterOffset(found_.NamePos, counter);
   }
@@ -101,7 +99,7 @@ class ResourceEditor {
 
   void DrawScreen() {
     screen_.DrawFrame();
-    PrintPathLine(screen_, 2, 2, "Editing ", save_game_path_);
+    PrintPathLine(screen_, 2, 2, "Editing ", session_.Path());
     for (int j = kAle; j <= kCrystals; ++j) {
       screen_.PrintAt(CounterRow(j), kLabelColumn, std::string(kResourceCounterNames[j]) + ":");
     }
@@ -140,25 +138,22 @@ class ResourceEditor {
     for (int j = kAle; j <= kCrystals; ++j) {
       changes.WriteWord(CounterOffset(j), found_.Resources[j], as_read_[j]);
     }
-    return CommitAndReport(console_, save_game_, state_, changes) ? EditOutcome::kSaved
-                                                                  : EditOutcome::kFailed;
+    return session_.Commit(console_, changes) ? EditOutcome::kSaved : EditOutcome::kFailed;
   }
 
   Console& console_;
   Screen& screen_;
+  EditSession& session_;
   SaveGame& save_game_;
-  StateStore& state_;
   const LocatedRecords& records_;
-  const std::string& save_game_path_;
   LocatedResources found_;
   std::array<int16_t, kCrystals + 1> as_read_{};
 };
 
 }  // namespace
 
-EditOutcome EditResources(Console& console, SaveGame& save_game, StateStore& state,
-                          const LocatedRecords& records, const std::string& save_game_path) {
-  return ResourceEditor(console, save_game, state, records, save_game_path).Run();
+EditOutcome EditResources(Console& console, EditSession& session) {
+  return ResourceEditor(console, session).Run();
 }
 
 }  // namespace sgedit

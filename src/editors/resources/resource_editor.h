@@ -3,13 +3,9 @@
 // section, shown on one screen and written back in place after a confirmation.
 #pragma once
 
-#include <string>
-
 #include "console/console.h"
 #include "editors/edit_outcome.h"
-#include "savegame/save_file.h"
-#include "savegame/state_store.h"
-#include "savegame/structure_scan.h"
+#include "editors/edit_session.h"
 
 namespace sgedit {
 
@@ -19,7 +15,6 @@ namespace sgedit {
 // and nothing is kept afterwards; the file changes only after "Y" to the save
 // question. Returns to the caller after a message, after Esc, or after the
 // save question.
-EditOutcome EditResources(Console& console, SaveGame& save_game, StateStore& state,
-                          const LocatedRecords& records, const std::string& save_game_path);
+EditOutcome EditResources(Console& console, EditSession& session);
 
 }  // namespace sgedit

@@ -1,13 +1,13 @@
 #include "editors/unit/unit_editor.h"
 
 #include <algorithm>
+#include <optional>
 #include <string>
 
 #include "console/field_editor.h"
 #include "console/name_glyphs.h"
 #include "console/prompts.h"
 #include "console/selection.h"
-#include "editors/commit_report.h"
 
 namespace sgedit {
 namespace {
@@ -36,16 +36,16 @@ size_t WidestClassName(const NameTables& names) {
 
 class UnitScreen {
  public:
-  UnitScreen(Console& console, const std::string& path, const NameTables& names,
-             CharacterLookup& unit)
+  UnitScreen(Console& console, const EditSession& session, const CharacterLookup& character,
+             UnitFields& unit)
       : console_(console),
         screen_(console.screen),
-        names_(names),
+        names_(session.Names()),
         unit_(unit),
-        class_width_(WidestClassName(names)) {
+        class_width_(WidestClassName(names_)) {
     faith_ = previous_faith_ = unit.UnitFaith;
     class_ = previous_class_ = unit.UnitClass;
-    DrawFixedParts(path);
+    DrawFixedParts(session.Path(), character.CharacterName);
   }
 
   // True when the user asked to save.
@@ -58,12 +58,12 @@ class UnitScreen {
   }
 
  private:
-  void DrawFixedParts(const std::string& path) {
+  void DrawFixedParts(const std::string& path, const std::string& character_name) {
     screen_.DrawFrame();
     screen_.PrintAt(2, 5, "File Name:");
     PrintPathLine(screen_, 2, 25, "", path);
     screen_.PrintAt(3, 5, "Character Name:");
-    screen_.PrintAt(3, 25, unit_.CharacterName);
+    screen_.PrintAt(3, 25, character_name);
     screen_.PrintAt(4, 5, "Faith:");
     screen_.PrintAt(4, 25, names_.FaithNames[unit_.UnitFaith]);
     screen_.PrintAt(5, 5, "Character Class:");
@@ -177,7 +177,7 @@ class UnitScreen {
   Console& console_;
   Screen& screen_;
   const NameTables& names_;
-  CharacterLookup& unit_;
+  UnitFields& unit_;
   const size_t class_width_;
   int faith_;
   int class_;
@@ -192,18 +192,28 @@ class UnitScreen {
 
 }  // namespace
 
-bool EditUnitScreen(Console& console, const std::string& save_game_path, const NameTables& names,
-                    CharacterLookup& unit) {
-  return UnitScreen(console, save_game_path, names, unit).Run();
+EditOutcome EditUnit(Console& console, EditSession& session) {
+  const std::optional<CharacterLookup> character = LookUpCharacter(console, session);
+  if (!character) return EditOutcome::kFailed;
+  const std::optional<UnitFields> as_read =
+      ValidateCharacter(console, session.Game(), session.Names(), *character);
+  if (!as_read) return EditOutcome::kFailed;
+  UnitFields unit = *as_read;
+  if (!EditUnitScreen(console, session, *character, unit)) return EditOutcome::kLeft;
+  return CommitUnit(console, session, *character, unit, *as_read);
 }
 
-EditOutcome CommitUnit(Console& console, SaveGame& save_game, StateStore& state,
-                       const NameTables& names, const CharacterLookup& unit,
-                       const CharacterLookup& as_read) {
+bool EditUnitScreen(Console& console, const EditSession& session, const CharacterLookup& character,
+                    UnitFields& unit) {
+  return UnitScreen(console, session, character, unit).Run();
+}
+
+EditOutcome CommitUnit(Console& console, EditSession& session, const CharacterLookup& character,
+                       const UnitFields& unit, const UnitFields& as_read) {
   if (!AskYesNo(console, "Are you sure you want to save? (Y/N)")) return EditOutcome::kLeft;
-  const int32_t pos = unit.CharacterPos;
-  const auto class_code = [&](const CharacterLookup& u) {
-    return static_cast<uint8_t>(names.ClassCodes[u.UnitFaith][u.UnitClass]);
+  const int32_t pos = character.CharacterPos;
+  const auto class_code = [&](const UnitFields& u) {
+    return static_cast<uint8_t>(session.Names().ClassCodes[u.UnitFaith][u.UnitClass]);
   };
   ChangeSet changes;
   // Experience is stored in 16 bits; the field keeps within them.
@@ -212,7 +222,7 @@ EditOutcome CommitUnit(Console& console, SaveGame& save_game, StateStore& state,
   changes.Write(pos + kClassCodeOffset, class_code(unit), class_code(as_read));
   changes.Write(pos + kHitPointsOffset, static_cast<uint8_t>(unit.UnitHitPoints),
                 static_cast<uint8_t>(as_read.UnitHitPoints));
-  if (!CommitAndReport(console, save_game, state, changes)) return EditOutcome::kFailed;
+  if (!session.Commit(console, changes)) return EditOutcome::kFailed;
   console.screen.PrintAt(kSecondMessageRow, 1,
                          "Not all changes will take place until after first battle.");
   PressAnyKey(console, kThirdMessageRow, 1);

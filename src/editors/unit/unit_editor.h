@@ -1,29 +1,28 @@
-// The unit edit screen: a located character's faith, class, experience and
-// current hit points, and the commit that writes them back.
+// "Edit Unit": a character looked up by name, its faith, class, experience
+// and current hit points on one screen, and the commit that writes them back.
 #pragma once
-
-#include <string>
 
 #include "console/console.h"
 #include "editors/character/character_lookup.h"
 #include "editors/edit_outcome.h"
-#include "savegame/save_file.h"
-#include "savegame/state_store.h"
-#include "vocabulary/name_tables.h"
+#include "editors/edit_session.h"
 
 namespace sgedit {
 
-// Shows the character of a successful ValidateCharacter. True when the user
-// asked to save the selection, which UnitFaith and UnitClass then hold; false
-// when the screen was left with Esc. Experience and hit points are changed in
-// place whenever an edit of their field ends normally.
-bool EditUnitScreen(Console& console, const std::string& save_game_path, const NameTables& names,
-                    CharacterLookup& unit);
+// The whole flow: the lookup, the record's check, the screen and the commit.
+EditOutcome EditUnit(Console& console, EditSession& session);
 
-// Asks for confirmation, then writes the four fields into the record, each
-// over the value as_read holds (the record as ValidateCharacter read it).
-EditOutcome CommitUnit(Console& console, SaveGame& save_game, StateStore& state,
-                       const NameTables& names, const CharacterLookup& unit,
-                       const CharacterLookup& as_read);
+// Shows the character with the fields of a successful ValidateCharacter. True
+// when the user asked to save the selection, which UnitFaith and UnitClass
+// then hold; false when the screen was left with Esc. Experience and hit
+// points are changed in place whenever an edit of their field ends normally.
+bool EditUnitScreen(Console& console, const EditSession& session, const CharacterLookup& character,
+                    UnitFields& unit);
+
+// Asks for confirmation, then writes the four fields into the character's
+// record, each over the value as_read holds (the record as ValidateCharacter
+// read it).
+EditOutcome CommitUnit(Console& console, EditSession& session, const CharacterLookup& character,
+                       const UnitFields& unit, const UnitFields& as_read);
 
 }  // namespace sgedit

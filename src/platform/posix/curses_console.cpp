@@ -23,6 +23,7 @@
 
 #include "console/cp437.h"
 #include "console/escaped_text.h"
+#include "console/size_notice.h"
 #include "platform/console_backend.h"
 #include "platform/posix/key_decoder.h"
 #include "platform/posix/signal_handling.h"
@@ -147,38 +148,6 @@ bool IsUtf8Locale() {
   const char* codeset = nl_langinfo(CODESET);
   return codeset != nullptr &&
          (strcasecmp(codeset, "UTF-8") == 0 || strcasecmp(codeset, "UTF8") == 0);
-}
-
-// Splits text into lines of at most width characters at blanks (a longer word
-// is cut).
-std::vector<std::string> WrapWords(std::string_view text, int width) {
-  std::vector<std::string> lines;
-  if (width <= 0) return lines;
-  const size_t limit = static_cast<size_t>(width);
-  std::string line;
-  size_t start = 0;
-  while (start < text.size()) {
-    size_t end = text.find(' ', start);
-    if (end == std::string_view::npos) end = text.size();
-    std::string_view word = text.substr(start, end - start);
-    start = end + 1;
-    while (!word.empty()) {
-      const size_t needed = line.empty() ? word.size() : line.size() + 1 + word.size();
-      if (needed <= limit) {
-        if (!line.empty()) line.push_back(' ');
-        line.append(word);
-        word = {};
-      } else if (line.empty()) {
-        lines.emplace_back(word.substr(0, limit));
-        word.remove_prefix(limit);
-      } else {
-        lines.push_back(std::move(line));
-        line.clear();
-      }
-    }
-  }
-  if (!line.empty()) lines.push_back(std::move(line));
-  return lines;
 }
 
 // ---------------------------------------------------------------------------
@@ -482,17 +451,9 @@ void CursesConsole::Draw(const Screen& screen) {
 }
 
 void CursesConsole::ShowSizeRequest() {
-  const std::string text = "sgedit needs a terminal of at least " +
-                           std::to_string(Screen::kColumns) + "x" + std::to_string(Screen::kRows) +
-                           "; this one is " + std::to_string(columns_) + "x" +
-                           std::to_string(rows_) + ". Please enlarge it. Press Ctrl-C to quit.";
-  std::vector<std::string> lines = WrapWords(text, columns_);
-  if (static_cast<int>(lines.size()) > rows_) lines.resize(rows_ > 0 ? rows_ : 0);
-  const int top = (rows_ - static_cast<int>(lines.size())) / 2;
-  for (size_t i = 0; i < lines.size(); ++i) {
-    const int left = (columns_ - static_cast<int>(lines[i].size())) / 2;
-    mvwaddnstr(stdscr, top + static_cast<int>(i), left, lines[i].c_str(),
-               static_cast<int>(lines[i].size()));
+  for (const NoticeLine& line : SizeNotice("terminal", columns_, rows_)) {
+    mvwaddnstr(stdscr, line.row, line.column, line.text.c_str(),
+               static_cast<int>(line.text.size()));
   }
 }
 

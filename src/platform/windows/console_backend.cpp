@@ -21,6 +21,7 @@
 #include <vector>
 
 #include "console/cp437.h"
+#include "console/size_notice.h"
 #include "platform/windows/console_keys.h"
 #include "platform/windows/vt_drawing.h"
 #include "platform/windows/wide_text.h"
@@ -106,34 +107,6 @@ void InstallHandlersOnce() {
 
 [[noreturn]] void Fail(const std::string& what) {
   throw std::runtime_error(what + ": " + windows::SystemMessage(GetLastError()));
-}
-
-// Splits text into lines of at most width characters at blanks (a longer
-// word is cut).
-std::vector<std::string> WrapWords(const std::string& text, size_t width) {
-  std::vector<std::string> lines;
-  std::string line;
-  size_t start = 0;
-  while (width > 0 && start < text.size()) {
-    size_t end = std::min(text.find(' ', start), text.size());
-    std::string word = text.substr(start, end - start);
-    start = end + 1;
-    while (!word.empty()) {
-      if (line.size() + (line.empty() ? 0 : 1) + word.size() <= width) {
-        if (!line.empty()) line += ' ';
-        line += word;
-        word.clear();
-      } else if (line.empty()) {
-        lines.push_back(word.substr(0, width));
-        word.erase(0, width);
-      } else {
-        lines.push_back(line);
-        line.clear();
-      }
-    }
-  }
-  if (!line.empty()) lines.push_back(line);
-  return lines;
 }
 
 // ---------------------------------------------------------------------------
@@ -281,18 +254,10 @@ void WindowsConsole::Fill(COORD size) {
 void WindowsConsole::ShowSizeRequest() {
   const int columns = window_.Right - window_.Left + 1;
   const int rows = window_.Bottom - window_.Top + 1;
-  const std::string text = "sgedit needs a console of at least " + std::to_string(kColumns) + "x" +
-                           std::to_string(kRows) + "; this one is " + std::to_string(columns) +
-                           "x" + std::to_string(rows) +
-                           ". Please enlarge it. Press Ctrl-C to quit.";
-  std::vector<std::string> lines = WrapWords(text, static_cast<size_t>(std::max(columns, 0)));
-  if (static_cast<int>(lines.size()) > rows) lines.resize(static_cast<size_t>(std::max(rows, 0)));
-  const int top = window_.Top + (rows - static_cast<int>(lines.size())) / 2;
-  for (size_t i = 0; i < lines.size(); ++i) {
-    const std::wstring line(lines[i].begin(), lines[i].end());  // ASCII
-    const COORD at = {
-        static_cast<SHORT>(window_.Left + (columns - static_cast<int>(line.size())) / 2),
-        static_cast<SHORT>(top + static_cast<int>(i))};
+  for (const NoticeLine& notice : SizeNotice("console", columns, rows)) {
+    const std::wstring line(notice.text.begin(), notice.text.end());  // ASCII
+    const COORD at = {static_cast<SHORT>(window_.Left + notice.column),
+                      static_cast<SHORT>(window_.Top + notice.row)};
     DWORD written = 0;
     WriteConsoleOutputCharacterW(buffer_, line.data(), static_cast<DWORD>(line.size()), at,
                                  &written);

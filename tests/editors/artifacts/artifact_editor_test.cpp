@@ -130,14 +130,13 @@ class ArtifactEditorTest : public ::testing::Test {
   // True when the choice was made with Enter.
   bool Choose(const std::vector<Key>& keys) {
     AddKeys(keys);
-    const bool chosen = ChooseArtifact(t_.console, names_, lookup_, path_, choice_);
+    const bool chosen = ChooseArtifact(t_.console, session_, lookup_, choice_);
     EXPECT_EQ(t_.keys.Remaining(), 0u);
     return chosen;
   }
   EditOutcome Change(const std::vector<Key>& keys) {
     AddKeys(keys);
-    const EditOutcome outcome =
-        ChangeArtifact(t_.console, save_, state_.store, names_, lookup_, path_, choice_);
+    const EditOutcome outcome = ChangeArtifact(t_.console, session_, lookup_, choice_);
     EXPECT_EQ(t_.keys.Remaining(), 0u);
     return outcome;
   }
@@ -145,9 +144,10 @@ class ArtifactEditorTest : public ::testing::Test {
   TempDir dir_;
   std::string path_ = dir_.Path("GAME");
   std::string original_;
-  SaveGame save_;
   testing::ScratchState state_;
   NameTables names_;
+  EditSession session_{names_, state_.store};
+  SaveGame& save_ = session_.Game();
   CharacterLookup lookup_;
   ArtifactChoice choice_;
   testing::ScriptedConsole t_;
@@ -227,7 +227,7 @@ TEST_F(ArtifactEditorTest, EveryMoveHighlightsOneWholeNameAndNeverTheBlankLine) 
              keys::kDown});
   }
   t_.keys.Add(keys::kEsc);
-  ChangeArtifact(t_.console, save_, state_.store, names_, lookup_, path_, choice_);
+  ChangeArtifact(t_.console, session_, lookup_, choice_);
   ASSERT_EQ(t_.recorder.frames.size(), 7u * kArtifactCount + 1);
   for (const Screen& frame : t_.recorder.frames) {
     const Highlight h = HighlightOf(frame);
@@ -257,9 +257,9 @@ TEST_F(ArtifactEditorTest, ChangeScreenShowsTheLegendAndAlwaysNamesTheFoundArtif
 }
 
 TEST_F(ArtifactEditorTest, BothScreensCutALongPathAtItsStartAndShowUtf8ByItsLetters) {
-  const std::string file = path_;
-  // What the screens show; the file is still the one opened.
-  path_ = "/" + std::string(80, 'd') + "/SAVEGAME/" + testing::Utf8(u8"Éü.SAV");
+  const std::string file = testing::CopyToLongUtf8Path(dir_, path_);
+  save_.CloseSaveGame();
+  ASSERT_EQ(save_.OpenSaveGame(file), std::nullopt);
   ASSERT_TRUE(Choose({keys::kEnter}));
   EXPECT_EQ(Change({keys::kEsc}), EditOutcome::kLeft);
   for (const Screen& s : {t_.Shown(0), t_.screen()}) {
@@ -412,7 +412,7 @@ class ArtifactMenuTest : public ::testing::Test {
     const size_t menu_again = 6 + name.size() + 1 + after_name.size();
     t_.keys.Add("q");
     testing::ScratchState state;
-    App app(t_.console, state.store);
+    App app(t_.console, state.store, dir_.path());
     app.Run();
     EXPECT_EQ(t_.keys.Remaining(), 0u);
     const Screen& menu = t_.Shown(menu_again);
@@ -426,8 +426,7 @@ class ArtifactMenuTest : public ::testing::Test {
   }
 
   TempDir dir_;
-  testing::ScopedCurrentDir in_dir_{dir_.path()};
-  std::string saves_ = testing::SaveGameDirHere();
+  std::string saves_ = testing::SaveGameDirIn(dir_.path());
   testing::ScriptedConsole t_;
   std::string original_;
 };

@@ -406,10 +406,10 @@ TEST_F(CharacterLookupValidateTest, ReadsTheRecordAndTurnsItsClassCodeIntoFaithA
       {"Lordling", 1, true, 1, 5, 32767, 255},
       {"Aerin", 2, true, 8, 6, -32768, 1},
       {"Brannoc", 3, true, 7, 5, -1, 0},
-      {"Oddity", 4, false, 3, 4, 0x1234, 30},
-      {"Glitch", 5, false, 3, 4, 5, 7},
+      {"Oddity", 4, false, 0, 0, 0, 0},
+      {"Glitch", 5, false, 0, 0, 0, 0},
       // The first occurrence decides, even when its record is not valid.
-      {"Vesper", 6, false, 3, 4, 9, 9},
+      {"Vesper", 6, false, 0, 0, 0, 0},
   };
   for (const auto& c : cases) {
     // As the shell runs them: the search, then the check on the same screen.
@@ -419,13 +419,15 @@ TEST_F(CharacterLookupValidateTest, ReadsTheRecordAndTurnsItsClassCodeIntoFaithA
     FindCharacter(session.console, save_, records_, lookup_);
     ASSERT_EQ(lookup_.CharacterPos, static_cast<int32_t>(game.layout.character_names[c.record]))
         << c.name;
-    lookup_.UnitFaith = 3;
-    lookup_.UnitClass = 4;
-    EXPECT_EQ(ValidateCharacter(session.console, save_, names_, lookup_), c.valid) << c.name;
-    EXPECT_EQ(lookup_.UnitFaith, c.faith) << c.name;
-    EXPECT_EQ(lookup_.UnitClass, c.class_index) << c.name;
-    EXPECT_EQ(lookup_.UnitExperience, c.experience) << c.name;
-    EXPECT_EQ(lookup_.UnitHitPoints, c.hit_points) << c.name;
+    const std::optional<UnitFields> unit =
+        ValidateCharacter(session.console, save_, names_, lookup_);
+    ASSERT_EQ(unit.has_value(), c.valid) << c.name;
+    if (unit) {
+      EXPECT_EQ(unit->UnitFaith, c.faith) << c.name;
+      EXPECT_EQ(unit->UnitClass, c.class_index) << c.name;
+      EXPECT_EQ(unit->UnitExperience, c.experience) << c.name;
+      EXPECT_EQ(unit->UnitHitPoints, c.hit_points) << c.name;
+    }
     EXPECT_EQ(session.keys.Remaining(), 0u) << c.name;
     // The search passed offset 199999, so its progress stays on row 24.
     const std::string progress = "Searching for " + std::string(c.name) + ".";

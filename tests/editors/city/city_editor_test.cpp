@@ -93,7 +93,7 @@ class CityEditorTest : public ::testing::Test {
     for (const Key& key : keys) t_.keys.Add(key);
     t_.recorder.frames.clear();
     try {
-      outcome_ = EditCities(t_.console, save_, state_.store, records_, names_, path_);
+      outcome_ = EditCities(t_.console, session_);
     } catch (const std::runtime_error& e) {
       ADD_FAILURE() << e.what() << ", showing:\n" << ::testing::PrintToString(t_.MessageRows());
     }
@@ -130,10 +130,11 @@ class CityEditorTest : public ::testing::Test {
   TempDir dir_;
   std::string path_ = dir_.Path("GAME");
   std::string original_;
-  SaveGame save_;
   testing::ScratchState state_;
-  LocatedRecords records_;
   NameTables names_;
+  EditSession session_{names_, state_.store};
+  SaveGame& save_ = session_.Game();
+  LocatedRecords& records_ = session_.Records();
   testing::ScriptedConsole t_;
   EditOutcome outcome_ = EditOutcome::kFailed;
 };

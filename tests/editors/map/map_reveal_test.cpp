@@ -25,7 +25,7 @@ class MapRevealTest : public ::testing::Test {
 
   EditOutcome Reveal(std::initializer_list<Key> keys) {
     for (const Key& key : keys) t_.keys.Add(key);
-    const EditOutcome outcome = RevealMap(t_.console, save_, state_.store);
+    const EditOutcome outcome = RevealMap(t_.console, session_);
     EXPECT_EQ(t_.keys.Remaining(), 0u);
     return outcome;
   }
@@ -33,8 +33,10 @@ class MapRevealTest : public ::testing::Test {
   TempDir dir_;
   std::string path_ = dir_.Path("GAME");
   std::string original_;
-  SaveGame save_;
   testing::ScratchState state_;
+  NameTables names_;
+  EditSession session_{names_, state_.store};
+  SaveGame& save_ = session_.Game();
   ScriptedConsole t_;
 };
 

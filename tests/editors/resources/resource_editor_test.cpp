@@ -54,7 +54,7 @@ class ResourceSession {
   EditOutcome Edit(const std::vector<Key>& keys) {
     for (const Key& key : keys) t_.keys.Add(key);
     t_.recorder.frames.clear();
-    const EditOutcome outcome = EditResources(t_.console, save_, state_.store, records_, path_);
+    const EditOutcome outcome = EditResources(t_.console, session_);
     EXPECT_EQ(t_.keys.Remaining(), 0u);
     return outcome;
   }
@@ -76,9 +76,11 @@ class ResourceSession {
   TempDir dir_;
   std::string path_ = dir_.Path("GAME1.SAV");
   std::string original_;
-  SaveGame save_;
   testing::ScratchState state_;
-  LocatedRecords records_;
+  NameTables names_;
+  EditSession session_{names_, state_.store};
+  SaveGame& save_ = session_.Game();
+  LocatedRecords& records_ = session_.Records();
   testing::ScriptedConsole t_;
 };
 

@@ -17,7 +17,7 @@ using testing::ScriptedConsole;
 using testing::TempDir;
 
 using testing::kHighlight;
-constexpr int32_t kNamePos = 200100;
+constexpr int32_t kUnitNamePos = 200100;
 
 class UnitEditorTest : public ::testing::Test {
  protected:
@@ -25,12 +25,12 @@ class UnitEditorTest : public ::testing::Test {
     BuildNameTables(names_);
     testing::SaveGameImage image(256 * 1024);
     // An Elf Warrior (faith 1, class 2).
-    testing::PlaceCharacter(image, kNamePos, {"Aldric", 15, 40, 1200, {}});
+    testing::PlaceCharacter(image, kUnitNamePos, {"Aldric", 15, 40, 1200, {}});
     image.WriteTo(path_);
     original_ = ReadFileBytes(path_);
     ASSERT_EQ(save_.OpenSaveGame(path_), std::nullopt);
-    unit_.CharacterName = "Aldric";
-    unit_.CharacterPos = kNamePos;
+    character_.CharacterName = "Aldric";
+    character_.CharacterPos = kUnitNamePos;
     unit_.UnitFaith = 1;
     unit_.UnitClass = 2;
     unit_.UnitExperience = 1200;
@@ -41,14 +41,13 @@ class UnitEditorTest : public ::testing::Test {
   // Runs the screen on the keys; all of them must be used.
   void Edit(std::initializer_list<Key> keys) {
     for (const Key& key : keys) t_.keys.Add(key);
-    saved_ = EditUnitScreen(t_.console, path_, names_, unit_);
+    saved_ = EditUnitScreen(t_.console, session_, character_, unit_);
     EXPECT_EQ(t_.keys.Remaining(), 0u);
   }
 
   EditOutcome Commit(std::initializer_list<Key> keys) {
     for (const Key& key : keys) t_.keys.Add(key);
-    const EditOutcome outcome =
-        CommitUnit(t_.console, save_, state_.store, names_, unit_, as_read_);
+    const EditOutcome outcome = CommitUnit(t_.console, session_, character_, unit_, as_read_);
     EXPECT_EQ(t_.keys.Remaining(), 0u);
     return outcome;
   }
@@ -68,11 +67,13 @@ class UnitEditorTest : public ::testing::Test {
   TempDir dir_;
   std::string path_ = dir_.Path("GAME");
   std::string original_;
-  SaveGame save_;
-  NameTables names_;
-  CharacterLookup unit_;
-  CharacterLookup as_read_;
   testing::ScratchState state_;
+  NameTables names_;
+  EditSession session_{names_, state_.store};
+  SaveGame& save_ = session_.Game();
+  CharacterLookup character_;
+  UnitFields unit_;
+  UnitFields as_read_;
   ScriptedConsole t_;
   bool saved_ = false;
 };
@@ -104,9 +105,11 @@ TEST_F(UnitEditorTest, ShowsTheCharacterWithItsFaithAndClassLists) {
 }
 
 TEST_F(UnitEditorTest, TheFileNameIsCutAtItsStartInsideTheFrameAndShowsUtf8ByItsLetters) {
-  const std::string path = "/" + std::string(80, 'd') + "/SAVEGAME/" + testing::Utf8(u8"Éü.SAV");
+  const std::string path = testing::CopyToLongUtf8Path(dir_, path_);
+  save_.CloseSaveGame();
+  ASSERT_EQ(save_.OpenSaveGame(path), std::nullopt);
   t_.keys.Add(keys::kEsc);
-  EXPECT_FALSE(EditUnitScreen(t_.console, path, names_, unit_));
+  EXPECT_FALSE(EditUnitScreen(t_.console, session_, character_, unit_));
   const Screen& s = t_.screen();
   EXPECT_EQ(s.Text(2, 5, 22), "File Name:          \021d");
   EXPECT_EQ(s.Text(2, 64, 17), "/SAVEGAME/\220\201.SAV\272");
@@ -128,7 +131,7 @@ TEST_F(UnitEditorTest, ClassNamesWipeTheLongerNamesOfThePreviousFaithButNeverThe
     for (int k = 0; k < kClassesPerFaith; ++k) t_.keys.Add(keys::kUp);
     t_.keys.Add(keys::kEsc);
     const size_t first_picture = t_.recorder.frames.size();
-    EXPECT_FALSE(EditUnitScreen(t_.console, path_, names_, unit_));
+    EXPECT_FALSE(EditUnitScreen(t_.console, session_, character_, unit_));
     const int faith = ups == 0 ? 1 : kNamedFaiths + 1 - ups;
     for (size_t shown = first_picture; shown < t_.recorder.frames.size(); ++shown) {
       const Screen& s = t_.Shown(shown);
@@ -162,7 +165,7 @@ TEST_F(UnitEditorTest, SelectionKeysWrapAndMoveRoundTheFields) {
     SetUp();
     for (const Key& key : c.keys) t_.keys.Add(key);
     t_.keys.Add(keys::kEnter);
-    EXPECT_TRUE(EditUnitScreen(t_.console, path_, names_, unit_));
+    EXPECT_TRUE(EditUnitScreen(t_.console, session_, character_, unit_));
     EXPECT_EQ(t_.keys.Remaining(), 0u);
     EXPECT_EQ(unit_.UnitFaith, c.faith);
     EXPECT_EQ(unit_.UnitClass, c.klass);
@@ -222,10 +225,10 @@ TEST_F(UnitEditorTest, CommitWritesExactlyTheFourFieldsAfterYes) {
   unit_.UnitHitPoints = 99;
   EXPECT_EQ(Commit({keys::kEsc, "y", " "}), EditOutcome::kSaved);
   std::string expected = original_;
-  expected[kNamePos - 35] = static_cast<char>(31000 & 0xFF);
-  expected[kNamePos - 34] = static_cast<char>(31000 >> 8);
-  expected[kNamePos - 52] = 1;
-  expected[kNamePos - 48] = 99;
+  expected[kUnitNamePos - 35] = static_cast<char>(31000 & 0xFF);
+  expected[kUnitNamePos - 34] = static_cast<char>(31000 >> 8);
+  expected[kUnitNamePos - 52] = 1;
+  expected[kUnitNamePos - 48] = 99;
   EXPECT_EQ(ReadFileBytes(path_), expected);
   EXPECT_EQ(RowText(t_.screen(), 22), "Are you sure you want to save? (Y/N)");
   EXPECT_EQ(RowText(t_.screen(), 23), "Not all changes will take place until after first battle.");
@@ -242,8 +245,8 @@ TEST_F(UnitEditorTest, CommitWithNoOrNothingChangedLeavesTheBytes) {
   unit_.UnitExperience = -2;  // read from a stored 0xFFFE and never edited
   Commit({"Y", " "});
   std::string expected = original_;
-  expected[kNamePos - 35] = '\xFE';
-  expected[kNamePos - 34] = '\xFF';
+  expected[kUnitNamePos - 35] = '\xFE';
+  expected[kUnitNamePos - 34] = '\xFF';
   EXPECT_EQ(ReadFileBytes(path_), expected);
 }
 

@@ -14,17 +14,17 @@ namespace {
 
 TEST(ListSaveGamesLinksTest, ListsALinkToAFileButNotToADirectoryNorAFifo) {
   testing::TempDir dir;
-  const testing::ScopedCurrentDir in_dir(dir.path());
-  testing::MakeDirectory("SAVEGAME");
-  std::ofstream("SAVEGAME/GAME1") << "x";
-  testing::MakeDirectory("SAVEGAME/SUBDIR");
-  ASSERT_EQ(symlink("SUBDIR", "SAVEGAME/DIRLINK"), 0);
-  ASSERT_EQ(symlink("GAME1", "SAVEGAME/FILELINK"), 0);
-  ASSERT_EQ(symlink("MISSING", "SAVEGAME/DANGLING"), 0);
-  ASSERT_EQ(mkfifo("SAVEGAME/FIFO", 0600), 0);
+  const std::string saves = testing::SaveGameDirIn(dir.path());
+  testing::MakeDirectory(saves);
+  std::ofstream(saves + "GAME1") << "x";
+  testing::MakeDirectory(saves + "SUBDIR");
+  ASSERT_EQ(symlink("SUBDIR", (saves + "DIRLINK").c_str()), 0);
+  ASSERT_EQ(symlink("GAME1", (saves + "FILELINK").c_str()), 0);
+  ASSERT_EQ(symlink("MISSING", (saves + "DANGLING").c_str()), 0);
+  ASSERT_EQ(mkfifo((saves + "FIFO").c_str(), 0600), 0);
 
   SaveGameListing listing;
-  ASSERT_TRUE(ListSaveGames(listing).found);
+  ASSERT_TRUE(ListSaveGames(SystemFileIo(), dir.path(), listing).found);
   EXPECT_EQ(listing.FileNames, (std::vector<std::string>{"FILELINK", "GAME1"}));
 }
 

@@ -1,4 +1,4 @@
-#include "editors/commit_report.h"
+#include "editors/edit_session.h"
 
 #include <string>
 #include <vector>
@@ -6,6 +6,7 @@
 #include "console/name_glyphs.h"
 #include "console/prompts.h"
 #include "console/screen.h"
+#include "savegame/commit.h"
 
 namespace sgedit {
 namespace {
@@ -53,9 +54,8 @@ std::vector<std::string> Explain(const CommitOutcome& outcome) {
 
 }  // namespace
 
-bool CommitAndReport(Console& console, SaveGame& save_game, StateStore& state,
-                     const ChangeSet& changes) {
-  const CommitOutcome outcome = CommitChanges(save_game, state, changes);
+bool EditSession::Commit(Console& console, const ChangeSet& changes) {
+  const CommitOutcome outcome = CommitChanges(save_game_, state_, changes);
   if (outcome.result == CommitResult::kWritten) return true;
   ShowMessage(console, Explain(outcome));
   return false;

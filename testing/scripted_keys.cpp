@@ -1,8 +1,8 @@
-#include "console/keyboard.h"
+#include "testing/scripted_keys.h"
 
 #include <stdexcept>
 
-namespace sgedit {
+namespace sgedit::testing {
 
 void ScriptedKeys::Type(std::string_view text) {
   for (char c : text) keys_.push_back(Key(1, c));
@@ -15,4 +15,4 @@ Key ScriptedKeys::ReadKey() {
   return key;
 }
 
-}  // namespace sgedit
+}  // namespace sgedit::testing

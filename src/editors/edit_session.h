@@ -1,0 +1,45 @@
+// What every editor works on: the open saved game, the records its scan
+// located, the name tables, and the commit that writes a confirmed change and
+// tells the user when it could not.
+#pragma once
+
+#include <string>
+
+#include "console/console.h"
+#include "savegame/change_set.h"
+#include "savegame/file_io.h"
+#include "savegame/save_file.h"
+#include "savegame/state_store.h"
+#include "savegame/structure_scan.h"
+#include "vocabulary/name_tables.h"
+
+namespace sgedit {
+
+// Made when a saved game is opened and dropped when it is closed. The names
+// and the state store belong to the caller and outlive the session.
+class EditSession {
+ public:
+  EditSession(const NameTables& names, StateStore& state, FileIo& io = SystemFileIo())
+      : save_game_(io), names_(names), state_(state) {}
+  EditSession(const EditSession&) = delete;
+  EditSession& operator=(const EditSession&) = delete;
+
+  SaveGame& Game() { return save_game_; }
+  const std::string& Path() const { return save_game_.Path(); }
+  LocatedRecords& Records() { return records_; }
+  const LocatedRecords& Records() const { return records_; }
+  const NameTables& Names() const { return names_; }
+
+  // Commits the change. When not every byte was written, the message rows say
+  // what happened to the file and a key has been pressed; the editor then
+  // shows no success message. True when the change was made.
+  bool Commit(Console& console, const ChangeSet& changes);
+
+ private:
+  SaveGame save_game_;
+  LocatedRecords records_;
+  const NameTables& names_;
+  StateStore& state_;
+};
+
+}  // namespace sgedit
