@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // What every benchmark shares: saved games generated once per run into a
 // temporary directory, the pread + memmem baseline the scans are measured
 // against, and the timing of a piece of work beside that baseline.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The probe search alone, on a block of random bytes that stays in the cache
 // as a block just read does: the widest vectors this processor has against
 // the portable ones in the same iteration, for the scan's shapes of one set

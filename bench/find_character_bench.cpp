@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // FindCharacter against the baseline of reading the same file in 1 MiB blocks
 // and searching it with memmem for the name and its zero byte. Each iteration
 // times both, so the ratio compares them under the same conditions in the

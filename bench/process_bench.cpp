@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The whole editor as a user feels it: build/sgedit on an 80x25
 // pseudo-terminal, opening a generated saved game (Enter in the picker until
 // the main menu is drawn) and searching its unit area for a character that

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A program run as a user runs it: a child process on its own 80x25
 // pseudo-terminal, fed keys and watched through what it writes to the
 // terminal.

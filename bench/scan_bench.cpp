@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // ScanSaveGame against the baseline of reading the same file in 1 MiB blocks
 // and searching it for "LS_REG" with memmem. Each iteration times both, so
 // the ratio compares them under the same conditions in the same run.

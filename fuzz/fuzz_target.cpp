@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // libFuzzer's entry: each input is saved games and keys (see
 // testing/fuzz_input.h) run through the whole program, then run again and
 // cut short in the middle of its first change. A broken promise aborts, so

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // sgedit-fuzz-seeds DIR: writes the fuzz target's seed inputs into DIR (the
 // repository keeps them in fuzz/corpus; a unit test checks they are current).
 #include <cstdio>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // sgedit: the command line, then the editor on the platform's console.
 #include <cstdio>
 #include <iostream>

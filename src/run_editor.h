@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The editor on the platform's console, until the user ends it.
 #pragma once
 

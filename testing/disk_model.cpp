@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+
 #include "testing/disk_model.h"
 
 #include <algorithm>

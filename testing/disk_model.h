@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // What a disk holds for sure, and what a power cut may still take away: for
 // each file the bytes as of its last flush and the writes made since, for
 // each directory the names as of its last flush and the changes made since.

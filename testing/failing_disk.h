@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A FileIo that makes chosen calls fail on real files, to hold every commit
 // to its promise on a failing disk. Each call is counted by the file or
 // directory it goes to (the saved game, the journal, a lock, a backup) and by

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+
 #include "testing/fuzz_input.h"
 
 #include <algorithm>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The fuzz target's input: which saved games to put into SAVEGAME/ and which
 // keys to press, both taken from one string of bytes.
 //

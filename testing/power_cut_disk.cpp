@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+
 #include "testing/power_cut_disk.h"
 
 #include <algorithm>

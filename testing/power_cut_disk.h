@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A FileIo that lets every call happen on real files and records, for the
 // directory it watches, each call that changes what a power cut would leave:
 // writes, flushes, new files, renames, removals, new directories and

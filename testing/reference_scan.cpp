@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+
 #include "testing/reference_scan.h"
 
 #include <array>

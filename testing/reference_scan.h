@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The structure scan of a saved game, written as plainly as the format reads:
 // one byte at a time over the bytes in memory. Tests hold what the program
 // located to it, so it shares no code with the program's own scan.

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+
 #include "testing/savegame_builder.h"
 
 #include <algorithm>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Builds saved games from the parts of the format the editor knows: the map
 // cells, the "LS_SPR" tag at its fixed place, characters, city and building
 // records, the "LS_USE", "LS_PLR" and "LS_REG" tags, the resource block and

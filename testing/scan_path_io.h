@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The two ways the scans read a saved game: from mapped pages of the file, or
 // into buffers of their own, as on a system that maps nothing. Tests hold
 // both to the same results, also when the file becomes shorter under them.

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+
 #include "testing/scripted_keys.h"
 
 #include <stdexcept>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A keyboard for tests, the benchmarks and the whole-program harness.
 #pragma once
 

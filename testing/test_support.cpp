@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+
 #include "testing/test_support.h"
 
 #include <algorithm>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Shared helpers for the tests: temporary directories, and the one console
 // they drive screens with, on a scripted keyboard and recording what it shows.
 #pragma once

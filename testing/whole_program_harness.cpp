@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+
 #include "testing/whole_program_harness.h"
 
 #include <algorithm>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Runs the whole editor, from the listing of SAVEGAME/ to the end of the
 // program, on real saved games in a directory of its own, and holds every run
 // to the program's promise: a saved game changes only after a save question

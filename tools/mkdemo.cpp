@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // sgedit-mkdemo DIR: writes DIR/SAVEGAME/ with generated saved games to try
 // the editor on, two of them broken so that the rejections can be seen. The
 // good ones sort first, so the picker opens on one that the editor accepts.

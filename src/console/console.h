@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The console a screen works with: the cell model, the keyboard and the
 // display that shows the model.
 #pragma once

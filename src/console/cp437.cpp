@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+
 #include "console/cp437.h"
 
 namespace sgedit {

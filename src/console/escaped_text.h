@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Bytes from outside the program (file names, saved-game texts, the
 // environment, the command line) made safe to print on a terminal or in a
 // JSON string.

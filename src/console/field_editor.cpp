@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+
 #include "console/field_editor.h"
 
 #include <algorithm>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The in-place number editors every editor screen uses. The number is shown
 // highlighted in a field of width columns at (row, column); the user overtypes
 // it with digits and ends the edit with a navigation, save or Esc key. The

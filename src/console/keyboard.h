@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Keys as the editor sees them: a plain key is one byte, an extended key is a
 // zero byte followed by the PC scan code. The backend translates whatever the
 // terminal sends into these byte strings.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // How names from outside the saved game (file names, paths) are shown: by
 // their characters where they are UTF-8, and cut to the room they have with
 // a mark where something was cut, so that they never run over the frame or

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+
 #include "console/progress_line.h"
 
 namespace sgedit {

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The progress text of long work on row 24: a text that grows by one dot at
 // each progress point, shown while the work goes on.
 #pragma once

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+
 #include "console/prompts.h"
 
 namespace sgedit {

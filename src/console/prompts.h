@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The prompts every message and question goes through.
 #pragma once
 

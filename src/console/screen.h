@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The 80x25 text screen as a model of cells. Every screen of the editor draws
 // here; the terminal backend only renders it, and tests read it directly.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Moving a highlighted selection through a list that runs round.
 #pragma once
 

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+
 #include "console/size_notice.h"
 
 #include <algorithm>

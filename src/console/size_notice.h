@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The notice a console shows instead of the screen while it is smaller than
 // 80x25: what is needed, what it is, and what to press, wrapped at blanks to
 // its width and centred.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // UTF-8 decoding, for names that come from the system as bytes: most file
 // names today are UTF-8, but nothing makes them so.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // What an editor's run came to, for its caller and its tests.
 #pragma once
 

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+
 #include "editors/edit_session.h"
 
 #include <string>

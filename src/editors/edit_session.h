@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // What every editor works on: the open saved game, the records its scan
 // located, the name tables, and the commit that writes a confirmed change and
 // tells the user when it could not.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The real console behind the editor: shows the 80x25 cell model and turns
 // what the user types into the editor's DOS key strings. One implementation
 // per platform (ncursesw on POSIX, the Win32 console on Windows).

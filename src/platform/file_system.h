@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // What the editor needs of the system's files and directories. Each platform
 // has one implementation (platform/posix/, platform/windows/), chosen by the
 // build; everything above this header is the same on every platform.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Read-only views of a saved game's pages as the system's file cache holds
 // them, so that a scan reads the file without copying it. A view of a file
 // that becomes shorter while it is read has pages that are gone; a read of

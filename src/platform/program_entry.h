@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Where the program starts: each platform's own entry point hands the
 // arguments after the program's name to ProgramMain as UTF-8 text (on
 // Windows they arrive as UTF-16).

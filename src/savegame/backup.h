@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The backups of the saved games: whole copies, taken before the first
 // commit after each open unless the newest copy already holds the same
 // bytes. Each game directory has a folder of its own in the state

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Scans of a stretch of the saved game that read it in large blocks yet
 // behave exactly as a loop over single bytes would: the same candidates are
 // tested in the same order, and a progress dot is shown before the byte at

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // One block of the saved game with a margin on each side, as the scans read
 // it: mapped from the file where the system maps files, else read into a
 // page-aligned buffer of its own. Either way, bytes outside the file are 0.

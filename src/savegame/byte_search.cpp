@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+
 #include "savegame/byte_search.h"
 
 #include <cstring>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Fast searches over blocks of a saved game.
 #pragma once
 

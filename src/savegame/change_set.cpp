@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+
 #include "savegame/change_set.h"
 
 #include <algorithm>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The bytes one confirmed change writes, staged by an editor before anything
 // reaches the file: each with the value it gets and, where the screen was
 // built from it, the value the editor read there.

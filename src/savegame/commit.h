@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // One confirmed change, made all or nothing, only on the file the screen was
 // built from, and by one sgedit at a time:
 //  1. the state directory's parts are there and the user's alone, and the

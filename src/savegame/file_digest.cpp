@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+
 #include "savegame/file_digest.h"
 
 #include <algorithm>

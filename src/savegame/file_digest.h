@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The digest of a whole saved game: the sum, modulo 2^64, of a 64-bit XXH3
 // hash of each 4 KiB page of the file, seeded with the page's number. A sum
 // lets the pages be hashed in any order and on any thread (the scans hash

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Every call through which the saved games, their listing, the journal, the
 // lock and the backups reach the file system: opening, reading, writing,
 // flushing, locking, statuses, names, directories and the current directory. The editor uses the

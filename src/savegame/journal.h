@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The rollback journal of one commit: which file it changes (its identity,
 // its length and the digest of its whole content before the commit) and,
 // for every byte it changes, the old and the new value. It is on disk before

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The journal's file in the state directory: journal/DEV-INO.journal for the
 // saved game with that identity. It stays from one commit to the next (it is
 // spent, not removed, when a commit ends) and is removed when the saved game

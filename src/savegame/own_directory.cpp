@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+
 #include "savegame/own_directory.h"
 
 #include <vector>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The directories sgedit keeps its own files in, below the state directory.
 // They are made for the user alone, and each one must be a real directory of
 // the user's that nobody else can write: a link or a writable directory

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The page hash of the digest compiled for AVX2, which hashes about eight
 // times as fast as the SSE2 that every x86-64 has; file_digest.cpp chooses it
 // on a processor that has it. XXH3 gives the same hash on any vectors. This

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+
 #include "savegame/page_runs.h"
 
 #include <algorithm>

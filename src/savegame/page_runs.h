@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The pages of the saved game that a commit or a repair changes, read whole:
 // the bytes to write come from them, the bytes to compare with, and the
 // change of the file's digest (the pages' hashes before and after). Pages

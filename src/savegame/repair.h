@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // What a journal left behind stands for, and the repair of a commit that was
 // cut short. A journal is undone only on the very file it was cut short in:
 // the same identity and length, and, with the journal's old bytes put back,

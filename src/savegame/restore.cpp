@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+
 #include "savegame/restore.h"
 
 #include <algorithm>

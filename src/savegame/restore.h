@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Putting a backup back: under the saved game's lock, never while a journal
 // of it waits, and only after the file as it is has been backed up too. The
 // copy is written to a passing file beside the saved game, flushed, renamed

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+
 #include "savegame/save_file.h"
 
 #include <algorithm>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The open saved game: byte reads by offset through a small read cache, and
 // what a commit needs to know that the file is still the one the screens were
 // built from. The file's length never changes; writes are made only by a

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // One writer at a time: a commit, the repair of a commit cut short and a
 // restore each hold the saved game's lock, a file of the state directory
 // named after the saved game's identity, so that every path to the file

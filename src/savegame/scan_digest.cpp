@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+
 #include "savegame/scan_digest.h"
 
 #include <algorithm>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The digest of the whole saved game (savegame/file_digest.h), built from the
 // blocks the scans load, so that it costs no pass of its own: the thread that
 // loads a block hashes its pages, unless a load of it did before (each tag

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The editor's own files, kept in the user's state directory and never in
 // the game's SAVEGAME directory (the game reads that one): the journal of a
 // commit under way, the lock that keeps two sgedits from changing one saved

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The structure check and the scan that locates the tags and records the
 // editors work on.
 #pragma once

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+
 #include "shell/app.h"
 
 #include <array>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The editor's outer flow: listing, picking and scanning saved games, the main
 // menu and its dispatch, and the end of the program.
 #pragma once

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+
 #include "shell/backup_commands.h"
 
 #include <optional>

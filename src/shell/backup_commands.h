@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // `sgedit --backups FILE` and `sgedit --restore FILE [BACKUP]`: the saved
 // game's backups, newest first, and putting one back.
 #pragma once

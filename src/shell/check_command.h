@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // `sgedit --check FILE... [--json]`: whether the editor would accept each
 // saved game, and if not why and where; for an accepted one where its tags
 // and records are. Opens every file for reading only: it can never write.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // What `sgedit --check` found in one saved game, and the two ways it prints
 // it: lines for people, one JSON document for scripts.
 #pragma once

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+
 #include "shell/json_writer.h"
 
 #include <cstdio>

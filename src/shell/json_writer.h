@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Writes one JSON document, indented, one member or element a line.
 #pragma once
 

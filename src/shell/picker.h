@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The saved games of the SAVEGAME directory: listing, sorting, and the
 // two-column picker.
 #pragma once

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+
 #include "shell/repair_report.h"
 
 #include "console/name_glyphs.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // What the open of a saved game tells of a journal it found: a change cut
 // short and undone, a journal kept aside, another sgedit at work.
 #pragma once

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+
 #include "shell/savegame_dir.h"
 
 #include <algorithm>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Where the saved games are: the directory SAVEGAME below a given directory.
 #pragma once
 

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+
 #include "shell/structure_check.h"
 
 #include <optional>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The structure scan as the user sees it: its progress on the message rows
 // and, for a file it turns away, the reason, acknowledged with a key.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The game's fixed vocabulary: faith names, class names and the class codes a
 // character record stores, and the artifact names in sorted order with the
 // artifact number of each.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The system's own converter from code page 437, to hold the program's table
 // to: glibc's iconv on POSIX, MultiByteToWideChar on Windows.
 #pragma once

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+
 #include "console/escaped_text.h"
 
 #include <gtest/gtest.h>

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+
 #include "console/name_glyphs.h"
 
 #include <gtest/gtest.h>

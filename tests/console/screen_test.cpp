@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+
 #include "console/screen.h"
 
 #include <gtest/gtest.h>

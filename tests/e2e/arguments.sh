@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # The command line: --help, --version, wrong arguments, and no terminal.
 source "$(dirname "$0")/lib.sh"
 

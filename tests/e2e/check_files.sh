@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # `sgedit --check` as a script calls it: the exit status says whether every
 # file was accepted (0), one was not or could not be read (1), or the command
 # line was wrong (2); a file nobody may write is checked all the same and left

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # A crash signal gives the terminal back before the editor dies of it. SIGTSTP
 # hands the terminal back to the shell, and "fg" brings the screen back as it
 # was, keys working.

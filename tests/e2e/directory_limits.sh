@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # The limits of the SAVEGAME directory: of more than 36 saved games the first
 # 36 in byte order are offered, and row 24 says how many more there are; a
 # working directory longer than the system's limit for a path gives the

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # "Edit Artifacts" for real: an artifact the character does not hold is not
 # found; then Aldric's "Sword of Flames*" is replaced by "Thunderblade*", and
 # exactly that byte of the saved game changes.

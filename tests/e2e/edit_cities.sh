@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # "Edit Cities" for real: page to the second faith, type a new training value
 # for its mage tower, save, and check that exactly that value and the copies
 # of every faith's thieves' guild level changed.

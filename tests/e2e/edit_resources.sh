@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # "Edit Resources" for real: find the player's block, change Gold, save, and
 # check that exactly its two bytes changed; a second visit shows the new value.
 source "$(dirname "$0")/lib.sh"

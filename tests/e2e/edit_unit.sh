@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # "Edit Unit" for real: find a character by name, move it to another faith,
 # type new hit points, save, and check that exactly those bytes changed; a
 # long class name never hides the experience.

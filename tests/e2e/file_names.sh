@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # File names with control characters in them (an escape sequence that would
 # clear the screen and turn the text red, a BEL, a newline, a carriage return,
 # an 8-bit CSI) reach the terminal only as glyphs: each in its place in the

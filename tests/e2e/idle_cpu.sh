@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # Waiting for a key costs no CPU time: over two seconds an editor waiting at
 # the menu, and others waiting in the picker, in the name field of "Edit
 # Unit", on the city screen and behind the request to enlarge the terminal,

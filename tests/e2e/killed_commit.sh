@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # A commit cut short by kill -9 is undone the next time the file is opened:
 # Show Map (one write of all cells) and Edit Cities (several writes: the
 # building levels lie before the city records) on a disk slowed down after

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # After paging or typing, no digit, sign or letter of a longer value stays on
 # screen: Life's city is given a 20-letter name, a mage tower level of 100, a
 # barracks training of -10000 and 1000 unassigned followers, then Death's

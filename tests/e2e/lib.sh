@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # Helpers for the end-to-end tests: each test runs the real editor inside a
 # shell in its own tmux server, at 80x25, types keys and reads the screen.
 # Needs SGEDIT and MKDEMO (paths of the binaries) in the environment.

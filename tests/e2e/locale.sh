@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # Outside a UTF-8 locale the frame is drawn with the terminal's own line
 # drawing characters, whole and in place, and the texts beside it are
 # unchanged: the picker, the menu and the unit screen, under several terminal

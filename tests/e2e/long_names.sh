@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # Long file names and paths stay inside their room: in the picker a name is
 # cut before the second column or the frame's side with a right-pointing
 # arrow; the path line of every screen that names the open file, the message

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # The picker, opening a good file, the menu, Esc back to the picker, a
 # rejected file, Esc ending the program, and the terminal given back.
 source "$(dirname "$0")/lib.sh"

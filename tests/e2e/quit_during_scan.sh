@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # SIGTERM and Ctrl-C while the structure scan runs end the editor at once, as
 # "Exit" does: exit code 0, the terminal given back, the saved game as it was.
 # A resize during the scan redraws the screen. The saved game is the demo's

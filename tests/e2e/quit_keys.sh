@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # Ctrl-C and a termination signal end the editor like "Exit" does and give
 # the terminal back; a plain key at the menu ends it too.
 source "$(dirname "$0")/lib.sh"

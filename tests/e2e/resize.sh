@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # Resizing: a terminal smaller than 80x25 shows only the request to enlarge it
 # (which says how to quit) and drops the keys typed meanwhile; back at 80x25 the screen is exactly as
 # it was, colours included. A larger terminal shows the screen unchanged in

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # The editor built with AddressSanitizer and UndefinedBehaviorSanitizer, on
 # the paths the unit tests cannot take: started, a saved game opened, one
 # commit, Exit; then started again and ended by Ctrl-C. The first report

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # "Show Map" for real: "N" leaves the file alone, "Y" sets the first byte of
 # every map cell to 255 and changes nothing else.
 source "$(dirname "$0")/lib.sh"

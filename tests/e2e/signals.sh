@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # SIGINT, SIGTERM, SIGHUP and Ctrl-C end the editor wherever it waits for a
 # key (the picker is left to quit_keys.sh): it exits as "Exit" does, with 0,
 # leaves the saved game as it was and gives the terminal back. A terminal that

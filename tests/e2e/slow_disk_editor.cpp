@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The editor as it ships, on a disk that stalls for seconds after the first
 // write that changes a saved game: a test can kill the program in the middle
 // of that commit and see the next run repair the file.

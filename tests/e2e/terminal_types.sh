@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # The keys under common terminal types. tmux sends every key in one
 # xterm-like form, in the cursor and keypad modes the editor set; the editor
 # reads them through each type's terminfo description, which may name other

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # A file name that is UTF-8 shows its letters (code page 437 has Ü, ï and é;
 # it has no €, shown as "?"); a name that is not UTF-8 (Latin-1 "été") shows
 # its bytes' code page 437 glyphs. Each one opens by its real name, and every

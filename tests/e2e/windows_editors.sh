@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # sgedit.exe under Wine in an 80x25 tmux pane, on the demo saved games that
 # sgedit-mkdemo.exe writes: the picker, GAME1.SAV opened, one save in each of
 # the five editors, Esc back to the menu each time and the program ended;

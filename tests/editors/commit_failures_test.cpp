@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Every editor's commit on a failing disk, at every step of the commit: the
 // message rows tell what happened to the file, no success is claimed, and the
 // file ends as it was, or keeps a journal that the next open repairs.

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # dist_test.sh BUILD SOURCE VERSION: the dist target of the build tree BUILD
 # (`make dist`) writes sgedit-VERSION.tar.gz: every file git tracks in
 # SOURCE, in byte order below sgedit-VERSION/, each with the last commit's

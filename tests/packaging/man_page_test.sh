@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # MAN_PAGE renders without a single warning from groff (all warnings on) or
 # from mandoc's checker (down to its style notes).
 set -uo pipefail

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # package_test.sh BUILD VERSION MAN_PAGE LICENSE hardened|plain: builds the
 # .deb and the .tar.gz from the build tree BUILD as `make package` does,
 # unpacks both and checks what a user and a packager get: the editor runs and

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The platform's file system on real files in a scratch directory: the same
 // expectations hold on every platform.
 #include "platform/file_system.h"

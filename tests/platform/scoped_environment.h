@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Sets or removes an environment variable until the end of the scope. One
 // implementation per platform (posix/, windows/), as the system's own calls
 // differ.

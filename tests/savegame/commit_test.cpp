@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The commit as a transaction on real files: it writes only on the file the
 // screen was built from, by one sgedit at a time, after a backup and a
 // flushed journal, and tells the truth about what the file holds after a

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The repair of a commit cut short: undone only on the very file it was cut
 // short in, by content; every other journal is kept aside and the file left
 // as it is.

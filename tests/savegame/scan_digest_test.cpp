@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The digest the structure scan leaves on the saved game, and what a file
 // that becomes shorter while it is scanned gives, on the mapped and the read
 // path.

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+
 #include "savegame/structure_scan.h"
 
 #include <gtest/gtest.h>

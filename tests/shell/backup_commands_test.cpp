@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // sgedit --backups and --restore on real files: the list tells which copy
 // holds the file as it is, and a restore puts exactly the chosen copy back,
 // after backing the file up as it was, or changes nothing and says why.

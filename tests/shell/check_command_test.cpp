@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+
 #include "shell/check_command.h"
 
 #include <gtest/gtest.h>

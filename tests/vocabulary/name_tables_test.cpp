@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+
 #include "vocabulary/name_tables.h"
 
 #include <gtest/gtest.h>

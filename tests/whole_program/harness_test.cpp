@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The whole-program harness: the seed inputs reach every save and keep the
 // promise, the committed corpus is current, and the checks catch a program
 // that writes elsewhere, other bytes or beyond the end of the file.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Random keys through the whole program, 100 000 in all, on the standard game
 // and on broken ones, with the promise checked after every run. The keys come
 // from a fixed seed (SGEDIT_RANDOM_KEYS_SEED sets another) and lean towards

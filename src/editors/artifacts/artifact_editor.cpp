@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+
 #include "editors/artifacts/artifact_editor.h"
 
 #include <algorithm>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Exchanging one artifact a located character holds for another: the choice
 // of the artifact held now, the search for its slot near the character's name,
 // and the change screen that writes the replacement's code into that slot.

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+
 #include "editors/character/character_lookup.h"
 
 #include <algorithm>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Finding a character by its name in the unit area of the open saved game
 // (from "LS_SPR" up to the "LS_USE" tag), and checking that the bytes before
 // the name look like a character record.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The city editor: the city of every faith on one paged grid of building
 // levels, training values and followers, all saved together after a
 // confirmation, or discarded with Esc.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // "Show Map": makes the whole map of the saved game visible.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Where the player's resource counters lie: a name in the player section
 // (between the "LS_PLR" and "LS_REG" tags) and the block of fixed distances
 // around it. Reads only; the editor asks the user about a doubtful name, and

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+
 #include "editors/resources/resource_editor.h"
 
 #include <array>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // "Edit Resources": the player's four resource counters (Ale, Fame, Gold and
 // Crystals), found at fixed distances before a character name in the player
 // section, shown on one screen and written back in place after a confirmation.

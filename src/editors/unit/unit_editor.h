@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // "Edit Unit": a character looked up by name, its faith, class, experience
 // and current hit points on one screen, and the commit that writes them back.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The ncursesw console: renders the 80x25 model (code page 437 as Unicode
 // glyphs or the terminal's line drawing, PC colours as curses colours, a
 // notice while the terminal is too small) and reads keys through the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The file system over POSIX calls.
 #include "platform/file_system.h"
 

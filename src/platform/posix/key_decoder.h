@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // What a terminal sends for a key, turned into the editor's DOS key strings.
 // The input is the characters the terminal sent, as the locale decodes them;
 // the escape sequences of the xterm family, the Linux console, screen, tmux,

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Mapped reads over mmap, and the SIGBUS handler that turns a read of a page
 // the file no longer holds into a failure of that read.
 #include "platform/mapped_file.h"

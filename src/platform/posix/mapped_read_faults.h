@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // SIGBUS, which the system raises when a mapped page is read that the file
 // no longer holds. The mapped reads own its handler: a fault inside the
 // window a thread is reading jumps back to that thread's recovery point

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+
 #include "platform/program_entry.h"
 
 int main(int argc, char** argv) {

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+
 #include "platform/posix/signal_handling.h"
 
 #include <fcntl.h>

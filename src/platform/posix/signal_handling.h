@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The signals that end the program: SIGINT, SIGTERM and SIGHUP become a quit
 // request that the console reads at its next key or progress report; SIGSEGV,
 // SIGBUS, SIGFPE, SIGILL and SIGABRT give the terminal back before the

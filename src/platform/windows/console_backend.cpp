@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The Windows console behind the editor. The console is itself a grid of
 // characters with PC colour attributes, so the cell model is copied into a
 // screen buffer of sgedit's own and keys are read as console input events

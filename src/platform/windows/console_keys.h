@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // What one key event of the Windows console means to the editor. The console
 // reports the PC scan code of every key, so the cursor and function keys are
 // taken from it directly; typed characters come as UTF-16 and are mapped to

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The file system over the Win32 wide API. Paths arrive as UTF-8 and are
 // handed to Windows as UTF-16, so every name the system can hold can be
 // opened by its real name.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // No mapped reads on Windows: a file with a mapped view cannot be made
 // shorter, so the game's own save would fail while a scan runs. The scans
 // read the file instead.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The wide entry point (the program links with -municode), so that file names
 // on the command line keep every character the console passed.
 #include "platform/program_entry.h"

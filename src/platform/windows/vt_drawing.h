@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The console's cells as virtual-terminal text, for consoles that take it:
 // the cursor moved with CUP and every colour named with SGR, so that the
 // picture never depends on which colours a console counts as its defaults.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The program's UTF-8 text against the UTF-16 the Win32 API takes, and the
 // system's readable text for an error code.
 #pragma once

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+
 #include "editors/map/map_reveal.h"
 
 #include <gtest/gtest.h>

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+
 #include "editors/unit/unit_editor.h"
 
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Mapped reads of real files: what a window outside the file holds, and what
 // reading one gives once the file has become shorter under it.
 #include "platform/mapped_file.h"

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+
 #include "scoped_environment.h"
 
 #include <cstdlib>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A manual check of the Windows console backend: all 256 glyphs in all
 // colours, the bytes of every key read, progress during work, and the
 // console given back at the end. Esc ends it; P shows three seconds of

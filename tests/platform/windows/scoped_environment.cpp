@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The Win32 environment block, which is what the platform layer reads.
 #include "scoped_environment.h"
 

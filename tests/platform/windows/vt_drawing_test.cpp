@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+
 #include "platform/windows/vt_drawing.h"
 
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // What POSIX lets another program do to a saved game that sgedit holds open
 // and Windows does not: rename a new file straight over it, or remove its
 // last name while it stays open.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Power cuts at every call of every editor's commit, of the repair of a
 // commit cut short and of a restore, each in the states a power cut can leave
 // the disk in (a seeded sample where there are too many): the next open,

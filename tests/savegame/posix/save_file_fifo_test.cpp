@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A FIFO in place of a saved game, which only POSIX systems have.
 #include <gtest/gtest.h>
 #include <sys/stat.h>

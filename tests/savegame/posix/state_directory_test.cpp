@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Links and writable directories in the state directory, which POSIX lets
 // another user set up: nothing is written anywhere.
 #include <gtest/gtest.h>

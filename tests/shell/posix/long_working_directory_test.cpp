@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A working directory longer than the system's limit for a path: it can be
 // entered one level at a time, but the SAVEGAME directory below it cannot be
 // read by its whole name, and the listing says why instead of finding nothing.

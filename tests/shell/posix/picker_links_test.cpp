@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The picker over what only POSIX systems put in a directory as a matter of
 // course: symbolic links and FIFOs.
 #include <gtest/gtest.h>
