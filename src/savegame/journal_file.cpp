@@ -58,7 +58,7 @@ platform::Failure ReadJournal(FileIo& io, const std::string& path, int64_t file_
 platform::Failure KeepJournalAside(FileIo& io, const std::string& path, std::string& kept) {
   const std::string stem = path + ".kept-" + BackupStamp();
   kept = stem;
-  for (int n = 2; io.StatusOfPath(kept) || io.CheckOwnDirectory(kept); ++n) {
+  for (int n = 2; io.StatusOfPath(kept); ++n) {
     kept = stem + "-" + std::to_string(n);
   }
   if (auto failure = io.RenameFile(path, kept)) return failure;
