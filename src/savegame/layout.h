@@ -85,13 +85,15 @@ inline constexpr int kArtifactFirstZeroRun = 1;         // +1 to +7 are 0
 inline constexpr int kArtifactCheckByte = 8;            // neither 0 nor 255
 inline constexpr int kArtifactSecondZeroRun = 9;        // +9 to +14 are 0
 inline constexpr int kArtifactZerosEnd = 15;            // the byte after the second run
-inline constexpr int kArtifactSoleSlotByte = 18;  // kSoleSlotMark makes the slot the only match
-inline constexpr uint8_t kArtifactSoleSlotMark = 128;  // what that byte then holds
+// A slot whose byte 18 holds 128 is the only match, whatever came before it.
+inline constexpr int kArtifactSoleSlotByte = 18;
+inline constexpr uint8_t kArtifactSoleSlotMark = 128;
 
 // --- The player's resource block, hung on a name in the player section
 // (from "LS_PLR" to "LS_REG").
-inline constexpr int64_t kResourceNameSearchStart =
-    7;  // from "LS_PLR" to the first name byte looked at
+// The first name byte looked at lies this far past "LS_PLR" (past the tag and
+// the byte after it).
+inline constexpr int64_t kResourceNameSearchStart = 7;
 inline constexpr size_t kShortestResourceName = 2;  // name characters in a run that counts
 inline constexpr std::array<int32_t, 2> kResourceZeroChecks = {-280, -276};  // bytes that hold 0
 inline constexpr std::array<int32_t, 2> kResourceOneChecks = {35, 39};       // bytes that hold 1
