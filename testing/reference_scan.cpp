@@ -3,7 +3,6 @@
 #include "testing/reference_scan.h"
 
 #include <array>
-#include <string_view>
 
 namespace sgedit::testing {
 namespace {
@@ -12,17 +11,18 @@ class Locator {
  public:
   explicit Locator(const std::vector<uint8_t>& file) : file_(file) {}
 
-  std::optional<LocatedRecords> Run() {
-    if (!TagAt(kSprTagOffset, "LS_SPR")) return std::nullopt;
-    found_.SprTagPos = kSprTagOffset;
-    found_.UseTagPos = FindTag(kSprTagOffset, "LS_USE", true);
-    if (found_.UseTagPos == 0) return std::nullopt;
+  ReferenceOutcome Run() {
+    if (!TagAt(196644, "LS_SPR")) {
+      out_.verdict.result = ScanResult::kNoMap;
+      return out_;
+    }
+    LocatedRecords& found = out_.records;
+    found.SprTagPos = 196644;
+    if (!Find(found.UseTagPos, found.SprTagPos, "LS_USE", true)) return out_;
     DeriveBuildings();
-    found_.PlrTagPos = FindTag(found_.UseTagPos, "LS_PLR", false);
-    if (found_.PlrTagPos == 0) return std::nullopt;
-    found_.RegTagPos = FindTag(found_.PlrTagPos, "LS_REG", false);
-    if (found_.RegTagPos == 0) return std::nullopt;
-    return found_;
+    if (!Find(found.PlrTagPos, found.UseTagPos, "LS_PLR", false)) return out_;
+    if (!Find(found.RegTagPos, found.PlrTagPos, "LS_REG", false)) return out_;
+    return out_;
   }
 
  private:
@@ -38,17 +38,25 @@ class Locator {
     return true;
   }
 
-  // The offset of the tag's "L" from from on, or 0. Before "LS_USE" every
-  // other byte is tested for the start of a record.
-  int32_t FindTag(int64_t from, std::string_view tag, bool collect) {
+  // Sets pos to the offset of the tag's "L" from from on; a tag not found
+  // turns the file away.
+  bool Find(int32_t& pos, int64_t from, std::string_view tag, bool collect) {
+    ReferenceSearch& search = out_.searches.emplace_back(ReferenceSearch{tag, from, from, 0});
     for (int64_t p = from; p < static_cast<int64_t>(file_.size()); ++p) {
+      search.end = p + 1;
       if (At(p) == 'L') {
-        if (TagAt(p, tag)) return static_cast<int32_t>(p);
+        if (TagAt(p, tag)) {
+          pos = search.found = static_cast<int32_t>(p);
+          return true;
+        }
       } else if (collect) {
         TestForRecord(p);
       }
     }
-    return 0;
+    out_.verdict.result = ScanResult::kWrongStructure;
+    out_.verdict.missing_tag = tag;
+    out_.verdict.searched_from = from;
+    return false;
   }
 
   void TestForRecord(int64_t p) {
@@ -57,7 +65,8 @@ class Locator {
     // fills no slot.
     if (At(p) == 252 && cities_ < 8 && At(p + 764) == 4) {
       ++cities_;
-      if (At(p + 48) < 8) found_.CityPos[At(p + 48) + 1] = static_cast<int32_t>(p);
+      out_.verdict.cities.push_back({static_cast<int32_t>(p), At(p + 48)});
+      if (At(p + 48) < 8) out_.records.CityPos[At(p + 48) + 1] = static_cast<int32_t>(p);
     }
     // A building: marker 68, 0 after it, 2 seven bytes before it, and at
     // least 111 bytes after the last one accepted. At most 32 count.
@@ -73,25 +82,27 @@ class Locator {
   // nothing. A record's training value lies 31 bytes before the next record's
   // marker, and the last record's 81 bytes after its own.
   void DeriveBuildings() {
+    out_.verdict.building_records = buildings_;
     const auto training = [&](int r) {
       return r + 1 < buildings_ ? markers_[r + 1] - 31 : markers_[r] + 81;
     };
     for (int g = 0; 4 * g + 4 <= buildings_; ++g) {
       const int first = 4 * g;
       const uint8_t faith_byte = At(markers_[first] + 12);
+      out_.verdict.building_groups.push_back({static_cast<int32_t>(markers_[first]), faith_byte});
       if (faith_byte >= 8) continue;
       const int f = faith_byte + 1;
       // Building 4 is the third record of the group; it has no training value.
       const std::array<int, 4> records = {first, first + 1, first + 3, first + 2};
       for (int t = 1; t <= 4; ++t) {
-        found_.BuildingLevelPos[t][f] = static_cast<int32_t>(markers_[records[t - 1]] + 20);
-        if (t <= 3) found_.TrainingPos[t][f] = static_cast<int32_t>(training(records[t - 1]));
+        out_.records.BuildingLevelPos[t][f] = static_cast<int32_t>(markers_[records[t - 1]] + 20);
+        if (t <= 3) out_.records.TrainingPos[t][f] = static_cast<int32_t>(training(records[t - 1]));
       }
     }
   }
 
   const std::vector<uint8_t>& file_;
-  LocatedRecords found_;
+  ReferenceOutcome out_;
   int cities_ = 0;
   int buildings_ = 0;
   int64_t last_building_ = 0;
@@ -100,8 +111,11 @@ class Locator {
 
 }  // namespace
 
-std::optional<LocatedRecords> ReferenceScan(const std::vector<uint8_t>& file) {
-  return Locator(file).Run();
+std::optional<LocatedRecords> ReferenceOutcome::Located() const {
+  if (!Accepted()) return std::nullopt;
+  return records;
 }
+
+ReferenceOutcome ReferenceScan(const std::vector<uint8_t>& file) { return Locator(file).Run(); }
 
 }  // namespace sgedit::testing

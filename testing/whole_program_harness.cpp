@@ -813,7 +813,7 @@ class WholeProgramHarness::Impl {
           bytes[journal[i].offset] = journal[i].value;
         }
       }
-      it = located_.emplace(key, ReferenceScan(bytes)).first;
+      it = located_.emplace(key, ReferenceScan(bytes).Located()).first;
     }
     return it->second;
   }

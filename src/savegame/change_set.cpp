@@ -7,8 +7,19 @@
 namespace sgedit {
 
 void ChangeSet::Write(int64_t offset, uint8_t value, std::optional<uint8_t> read_as) {
-  if (!staged_.empty() && offset <= staged_.back().offset) in_order_ = false;
-  staged_.push_back({offset, value, read_as});
+  if (staged_.empty() || staged_.back().offset < offset) {
+    staged_.push_back({offset, value, read_as});
+    return;
+  }
+  const auto at = std::lower_bound(
+      staged_.begin(), staged_.end(), offset,
+      [](const StagedByte& staged, int64_t wanted) { return staged.offset < wanted; });
+  if (at != staged_.end() && at->offset == offset) {
+    at->value = value;
+    if (!at->read_as) at->read_as = read_as;
+    return;
+  }
+  staged_.insert(at, {offset, value, read_as});
 }
 
 void ChangeSet::WriteWord(int64_t offset, int16_t value, std::optional<int16_t> read_as) {
@@ -21,24 +32,6 @@ void ChangeSet::WriteWord(int64_t offset, int16_t value, std::optional<int16_t> 
   Write(offset + 1, static_cast<uint8_t>(pattern >> 8),
         read_pattern ? std::optional<uint8_t>(static_cast<uint8_t>(*read_pattern >> 8))
                      : std::nullopt);
-}
-
-const std::vector<StagedByte>& ChangeSet::Bytes() const {
-  if (in_order_) return staged_;
-  std::stable_sort(staged_.begin(), staged_.end(),
-                   [](const StagedByte& a, const StagedByte& b) { return a.offset < b.offset; });
-  std::vector<StagedByte> bytes;
-  for (const StagedByte& b : staged_) {
-    if (bytes.empty() || bytes.back().offset != b.offset) {
-      bytes.push_back(b);
-      continue;
-    }
-    bytes.back().value = b.value;
-    if (!bytes.back().read_as) bytes.back().read_as = b.read_as;
-  }
-  staged_ = std::move(bytes);
-  in_order_ = true;
-  return staged_;
 }
 
 }  // namespace sgedit

@@ -27,14 +27,13 @@ class ChangeSet {
   void WriteWord(int64_t offset, int16_t value, std::optional<int16_t> read_as = std::nullopt);
 
   // In ascending offset order, one entry per offset.
-  const std::vector<StagedByte>& Bytes() const;
+  const std::vector<StagedByte>& Bytes() const { return staged_; }
   bool Empty() const { return staged_.empty(); }
 
  private:
-  // Put in order, and each offset once, when Bytes is first asked for after
-  // a write out of order.
-  mutable std::vector<StagedByte> staged_;
-  mutable bool in_order_ = true;
+  // Kept in order as the bytes are staged: the editors write mostly in
+  // ascending order, which appends.
+  std::vector<StagedByte> staged_;
 };
 
 }  // namespace sgedit

@@ -16,23 +16,6 @@
 namespace sgedit {
 namespace {
 
-constexpr uint8_t kCityMarker = 252;
-constexpr int kCityCheckOffset = 764;
-constexpr uint8_t kCityCheckValue = 4;
-constexpr int kCityFaithOffset = 48;
-constexpr int kMaxCities = 8;
-
-constexpr uint8_t kBuildingMarker = 68;
-constexpr int kBuildingCheckBehind = 7;
-constexpr uint8_t kBuildingCheckValue = 2;
-constexpr int kBuildingMinDistance = 111;
-constexpr int kBuildingFaithOffset = 12;
-constexpr int kTrainingBeforeNextMarker = 31;
-// Where the training value of the last record lies: the same place as for the
-// others when records follow each other every 112 bytes.
-constexpr int kLastTrainingOffset = 81;
-constexpr int kMaxBuildings = 32;
-
 static_assert(kScanMargin > kCityCheckOffset && kScanMargin > kBuildingCheckBehind,
               "the record tests look around a candidate within the scan's margin");
 
@@ -153,7 +136,6 @@ int32_t FindTag(SaveGame& save_game, ScanProgress& progress, ScanDigest& digest,
 
 void CheckAndScan(SaveGame& save_game, LocatedRecords& records, ScanProgress& progress,
                   ScanDigest& digest, ScanVerdict& verdict) {
-  constexpr std::string_view kSprTag = "LS_SPR";
   for (size_t i = 0; i < kSprTag.size(); ++i) {
     if (save_game.ReadSaveByte(kSprTagOffset + static_cast<int32_t>(i)) !=
         static_cast<uint8_t>(kSprTag[i])) {
@@ -174,10 +156,10 @@ void CheckAndScan(SaveGame& save_game, LocatedRecords& records, ScanProgress& pr
     return false;
   };
   RecordCollector collector{records, verdict};
-  if (!find(records.UseTagPos, kSprTagOffset, "LS_USE", &collector)) return;
+  if (!find(records.UseTagPos, kSprTagOffset, kUseTag, &collector)) return;
   collector.DeriveBuildingTables(save_game);
-  if (!find(records.PlrTagPos, records.UseTagPos, "LS_PLR", nullptr)) return;
-  if (!find(records.RegTagPos, records.PlrTagPos, "LS_REG", nullptr)) return;
+  if (!find(records.PlrTagPos, records.UseTagPos, kPlrTag, nullptr)) return;
+  if (!find(records.RegTagPos, records.PlrTagPos, kRegTag, nullptr)) return;
   // The searches stopped at "LS_REG"; the digest needs the file to its end.
   save_game.NoteReadFailure(digest.HashTheRest(save_game));
 }

@@ -9,16 +9,10 @@
 #include <string_view>
 #include <vector>
 
+#include "savegame/layout.h"
 #include "savegame/save_file.h"
 
 namespace sgedit {
-
-inline constexpr int32_t kSprTagOffset = 196644;
-inline constexpr int kFaithCount = 8;
-inline constexpr int kBuildingCount = 4;
-inline constexpr int kTrainedBuildingCount = 3;
-// A building record's stored level lies this far past its marker byte.
-inline constexpr int32_t kBuildingLevelOffset = 20;
 
 // Offsets found by the last scan. The tables are indexed from 1 (faith 1-8,
 // building 1-4) as the game numbers them; 0 means "not located in this file".

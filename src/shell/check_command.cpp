@@ -7,6 +7,8 @@
 
 #include "console/escaped_text.h"
 #include "editors/resources/resource_block.h"
+#include "savegame/city_name.h"
+#include "savegame/layout.h"
 #include "savegame/repair.h"
 #include "savegame/save_file.h"
 #include "savegame/structure_scan.h"
@@ -16,22 +18,8 @@
 namespace sgedit {
 namespace {
 
-constexpr int32_t kCityNameOffset = 4;
-constexpr int kCityNameLength = 20;
-constexpr size_t kMapTagLength = 6;
-
 // The check shows no progress.
 class Unseen : public ScanProgress {};
-
-std::string CityName(SaveGame& save_game, int32_t marker) {
-  std::string name;
-  for (int i = 0; i < kCityNameLength; ++i) {
-    const uint8_t b = save_game.ReadSaveByte(int64_t{marker} + kCityNameOffset + i);
-    if (b == 0) break;
-    name.push_back(static_cast<char>(b));
-  }
-  return name;
-}
 
 ResourceCheck CheckResources(SaveGame& save_game, const LocatedRecords& records) {
   ResourceCheck resources;
@@ -54,11 +42,11 @@ FileCheck CheckFile(const std::string& path, const StateStore& state) {
   if (state.Dir()) check.journal = InspectJournal(save_game, state);
   Unseen progress;
   check.verdict = ScanSaveGame(save_game, check.records, progress);
-  for (size_t i = 0; i < kMapTagLength && kSprTagOffset + int64_t(i) < check.length; ++i) {
+  for (size_t i = 0; i < kTagLength && kSprTagOffset + int64_t(i) < check.length; ++i) {
     check.map_tag_bytes.push_back(static_cast<char>(save_game.ReadSaveByte(kSprTagOffset + i)));
   }
   for (const AcceptedRecord& city : check.verdict.cities) {
-    check.city_names.push_back(CityName(save_game, city.pos));
+    check.city_names.push_back(ReadCityName(save_game, city.pos));
   }
   if (check.Accepted()) check.resources = CheckResources(save_game, check.records);
   return check;

@@ -8,12 +8,11 @@
 #include "console/escaped_text.h"
 #include "sgedit_version.h"
 #include "shell/json_writer.h"
-#include "shell/structure_check.h"
+#include "shell/scan_messages.h"
 
 namespace sgedit {
 namespace {
 
-constexpr int kRecordsPerGroup = 4;
 constexpr char kNoCity[] = "no city record names it";
 constexpr char kNoBuildings[] = "no group of four building records names it";
 constexpr char kNoFaith[] = "out of range: names no faith";
@@ -42,7 +41,7 @@ RecordUse UseOf(const AcceptedRecord& record, int32_t slot) {
 
 int RecordsInNoGroup(const ScanVerdict& verdict) {
   return verdict.building_records -
-         kRecordsPerGroup * static_cast<int>(verdict.building_groups.size());
+         kBuildingCount * static_cast<int>(verdict.building_groups.size());
 }
 
 std::string Quoted(std::string_view bytes) { return "\"" + EscapeControlBytes(bytes) + "\""; }
@@ -65,7 +64,7 @@ Rejection RejectionOf(const FileCheck& check) {
   const std::string length = OffsetText(check.length);
   switch (verdict.result) {
     case ScanResult::kNoMap:
-      if (check.map_tag_bytes.size() < 6) {
+      if (check.map_tag_bytes.size() < kTagLength) {
         return {kNoMapMessage, "the file ends at " + length + ", before the 6 bytes at " +
                                    OffsetText(kSprTagOffset) + " that hold \"LS_SPR\""};
       }
@@ -84,14 +83,14 @@ Rejection RejectionOf(const FileCheck& check) {
 }
 
 struct Tag {
-  const char* name;
+  std::string_view name;
   int32_t pos;
 };
 std::array<Tag, 4> TagsOf(const LocatedRecords& records) {
-  return {{{"LS_SPR", records.SprTagPos},
-           {"LS_USE", records.UseTagPos},
-           {"LS_PLR", records.PlrTagPos},
-           {"LS_REG", records.RegTagPos}}};
+  return {{{kSprTag, records.SprTagPos},
+           {kUseTag, records.UseTagPos},
+           {kPlrTag, records.PlrTagPos},
+           {kRegTag, records.RegTagPos}}};
 }
 
 std::string JournalLine(const std::optional<JournalInspection>& journal) {
@@ -454,7 +453,7 @@ void WriteFile(JsonWriter& json, const FileCheck& check, const NameTables& names
       json.Key("offset");
       json.Number(kSprTagOffset);
       json.Key("expected");
-      json.String("LS_SPR");
+      json.String(kSprTag);
       json.Key("found");
       json.String(EscapeControlBytes(check.map_tag_bytes));
     } else if (verdict.result == ScanResult::kWrongStructure) {

@@ -7,6 +7,7 @@
 
 #include "console/progress_line.h"
 #include "console/prompts.h"
+#include "shell/scan_messages.h"
 
 namespace sgedit {
 namespace {
@@ -18,7 +19,7 @@ class ScanOnScreen : public ScanProgress {
   void MapFound() override { console_.screen.PrintAt(kSecondMessageRow, 1, "LS_MAP found."); }
   void SearchStarted(std::string_view tag) override {
     // The last search begins on cleared message rows.
-    if (tag == "LS_REG") console_.screen.ClearMessageRows();
+    if (tag == kRegTag) console_.screen.ClearMessageRows();
     line_.emplace(console_, "Searching for " + std::string(tag));
     line_->Clear();
   }

@@ -9,11 +9,6 @@
 
 namespace sgedit {
 
-// What the user is told of a file turned away; `sgedit --check` says the same.
-inline constexpr char kNoMapMessage[] = "Map could not be found.";
-inline constexpr char kWrongStructureMessage[] = "File does not have correct structure.";
-inline constexpr char kUnreadableMessage[] = "The saved game could not be read:";
-
 // True when the file was accepted; the records are then filled.
 bool CheckSaveGame(Console& console, SaveGame& save_game, LocatedRecords& records);
 

@@ -11,6 +11,7 @@
 #include "savegame/block_scan.h"
 #include "savegame/file_io.h"
 #include "shell/structure_check.h"
+#include "testing/reference_scan.h"
 #include "testing/savegame_builder.h"
 #include "testing/scan_path_io.h"
 #include "testing/test_support.h"
@@ -48,6 +49,22 @@ void ExpectSameRecords(const LocatedRecords& a, const LocatedRecords& b) {
   EXPECT_EQ(a.TrainingPos, b.TrainingPos);
 }
 
+std::vector<std::pair<int32_t, uint8_t>> Flat(const std::vector<AcceptedRecord>& records) {
+  std::vector<std::pair<int32_t, uint8_t>> flat;
+  for (const AcceptedRecord& r : records) flat.emplace_back(r.pos, r.faith_byte);
+  return flat;
+}
+
+// What --check reports of a scan beyond its records.
+void ExpectSameVerdict(const ScanVerdict& a, const ScanVerdict& b) {
+  EXPECT_EQ(a.result, b.result);
+  EXPECT_EQ(a.missing_tag, b.missing_tag);
+  EXPECT_EQ(a.searched_from, b.searched_from);
+  EXPECT_EQ(Flat(a.cities), Flat(b.cities));
+  EXPECT_EQ(Flat(a.building_groups), Flat(b.building_groups));
+  EXPECT_EQ(a.building_records, b.building_records);
+}
+
 class StructureScanTest : public ::testing::Test {
  protected:
   ScanOutcome Scan(const SaveGameImage& image, ScanPath scan_path = ScanPath::kMapped) {
@@ -74,98 +91,44 @@ class StructureScanTest : public ::testing::Test {
   TempDir dir_;
 };
 
-// The scan as the format describes it, one byte at a time: the oracle the
-// block-reading scan is held to.
+// What the screen shows of a scan that went as the byte-by-byte reference
+// scan went: the oracle the block-reading scan is held to. A search shows a
+// dot for every examined byte whose count from the file's start is a multiple
+// of 50000.
 ScanOutcome ReferenceScan(const std::vector<uint8_t>& file) {
-  const int64_t length = static_cast<int64_t>(file.size());
-  auto byte = [&](int64_t p) -> uint8_t { return p >= 0 && p < length ? file[p] : 0; };
+  const testing::ReferenceOutcome reference = testing::ReferenceScan(file);
   Screen screen;
   ScanOutcome out;
-  LocatedRecords& r = out.records;
-  auto finish = [&](bool accepted) {
-    out.accepted = accepted;
-    for (int row = 22; row <= 25; ++row) out.message_rows.push_back(RowText(screen, row));
-    return out;
-  };
-  auto tag_at = [&](int64_t p, const char* tag) {
-    for (int i = 0; i < 6; ++i) {
-      if (byte(p + i) != static_cast<uint8_t>(tag[i])) return false;
-    }
-    return true;
-  };
+  out.accepted = reference.Accepted();
+  out.records = reference.records;
   screen.ClearMessageRows();
   screen.PrintAt(22, 1, "Checking File Structure.");
-  if (!tag_at(196644, "LS_SPR")) {
+  if (reference.verdict.result == ScanResult::kNoMap) {
     screen.PrintAt(23, 1, "Map could not be found.");
     screen.PrintAt(24, 1, "Press any key to continue");
-    return finish(false);
+  } else {
+    screen.PrintAt(23, 1, "LS_MAP found.");
   }
-  screen.PrintAt(23, 1, "LS_MAP found.");
-  r.SprTagPos = 196644;
-
-  int cities = 0, buildings = 0;
-  int64_t last = 0;
-  int64_t next[34] = {}, level[34] = {}, faith[34] = {};
-  auto scan = [&](int64_t from, const char* tag, bool collect) -> int32_t {
-    std::string progress = std::string("Searching for ") + tag;
+  constexpr int64_t kDotEvery = 50000;
+  for (const testing::ReferenceSearch& search : reference.searches) {
+    if (search.tag == "LS_REG") screen.ClearMessageRows();
+    std::string progress = "Searching for " + std::string(search.tag);
     screen.PrintAt(24, 1, std::string(79, ' '));
-    for (int64_t p = from; p < length; ++p) {
-      if ((p + 1) % 50000 == 0) {
-        progress += '.';
-        screen.PrintAt(24, 1, progress);
-        out.progress.push_back(RowText(screen, 24));
-      }
-      const uint8_t b = byte(p);
-      if (b == 'L') {
-        if (tag_at(p, tag)) {
-          screen.PrintAt(23, 1, std::string(tag) + " found.");
-          return static_cast<int32_t>(p);
-        }
-        continue;
-      }
-      if (!collect) continue;
-      if (b == 252 && cities < 8 && byte(p + 764) == 4) {
-        ++cities;
-        if (byte(p + 48) < 8) r.CityPos[byte(p + 48) + 1] = static_cast<int32_t>(p);
-      }
-      if (b == 68 && buildings < 32 && byte(p + 1) == 0 && byte(p - 7) == 2 && p >= last + 111) {
-        ++buildings;
-        next[buildings] = p - 31;
-        level[buildings] = p + 20;
-        faith[buildings] = p + 12;
-        next[buildings + 1] = p + 81;
-        last = p;
-      }
+    for (int64_t count = (search.from / kDotEvery + 1) * kDotEvery; count <= search.end;
+         count += kDotEvery) {
+      progress += '.';
+      screen.PrintAt(24, 1, progress);
+      out.progress.push_back(RowText(screen, 24));
     }
-    return 0;
-  };
-  auto reject = [&] {
+    if (search.found != 0) screen.PrintAt(23, 1, std::string(search.tag) + " found.");
+  }
+  if (reference.verdict.result == ScanResult::kWrongStructure) {
     screen.ClearMessageRows();
     screen.PrintAt(22, 1, "File does not have correct structure.");
     screen.PrintAt(23, 1, "Press any key to continue");
-    return finish(false);
-  };
-  r.UseTagPos = scan(196644, "LS_USE", true);
-  if (r.UseTagPos == 0) return reject();
-  for (int i = 1; i <= buildings; ++i) next[i] = next[i + 1];
-  for (int g = 1; 4 * g <= buildings; ++g) {
-    const int n = byte(faith[4 * g - 3]);
-    if (n >= 8) continue;
-    const int f = n + 1;
-    r.TrainingPos[1][f] = static_cast<int32_t>(next[4 * g - 3]);
-    r.TrainingPos[2][f] = static_cast<int32_t>(next[4 * g - 2]);
-    r.TrainingPos[3][f] = static_cast<int32_t>(next[4 * g]);
-    r.BuildingLevelPos[1][f] = static_cast<int32_t>(level[4 * g - 3]);
-    r.BuildingLevelPos[2][f] = static_cast<int32_t>(level[4 * g - 2]);
-    r.BuildingLevelPos[3][f] = static_cast<int32_t>(level[4 * g]);
-    r.BuildingLevelPos[4][f] = static_cast<int32_t>(level[4 * g - 1]);
   }
-  r.PlrTagPos = scan(r.UseTagPos, "LS_PLR", false);
-  if (r.PlrTagPos == 0) return reject();
-  screen.ClearMessageRows();
-  r.RegTagPos = scan(r.PlrTagPos, "LS_REG", false);
-  if (r.RegTagPos == 0) return reject();
-  return finish(true);
+  for (int row = 22; row <= 25; ++row) out.message_rows.push_back(RowText(screen, row));
+  return out;
 }
 
 TEST_F(StructureScanTest, AcceptsAStandardGameAndLocatesEveryRecord) {
@@ -415,6 +378,12 @@ TEST_F(StructureScanTest, BlockScanMatchesTheByteByByteScanOnRandomFiles) {
       EXPECT_EQ(outcome.progress, expected.progress) << seed << " " << NameOf(path);
       ExpectSameRecords(outcome.records, expected.records);
     }
+    SaveGame save;
+    ASSERT_EQ(save.OpenSaveGame(dir_.Path("GAME.SAV")), std::nullopt);
+    LocatedRecords records;
+    ScanProgress unseen;
+    ExpectSameVerdict(ScanSaveGame(save, records, unseen),
+                      testing::ReferenceScan(image.bytes()).verdict);
   }
 }
 

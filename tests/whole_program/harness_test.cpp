@@ -173,7 +173,7 @@ TEST(WholeProgramHarnessTest, TheReferenceScanLocatesWhatTheProgramLocates) {
       ASSERT_EQ(save_game.OpenSaveGame(path), std::nullopt);
       LocatedRecords located;
       const bool accepted = ScanAccepted(save_game, located);
-      const std::optional<LocatedRecords> reference = ReferenceScan(file.bytes);
+      const std::optional<LocatedRecords> reference = ReferenceScan(file.bytes).Located();
       ASSERT_EQ(reference.has_value(), accepted);
       if (!accepted) {
         ++rejected;

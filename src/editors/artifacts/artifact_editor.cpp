@@ -9,6 +9,7 @@
 #include "console/name_glyphs.h"
 #include "console/prompts.h"
 #include "console/selection.h"
+#include "savegame/layout.h"
 
 namespace sgedit {
 namespace {
@@ -19,14 +20,6 @@ constexpr int kEntriesPerPage = 24;
 constexpr int kLinesPerColumn = 12;
 constexpr int kFirstListRow = 6;
 constexpr std::array<int, 2> kListColumns = {5, 45};
-
-// An artifact slot, relative to its code byte.
-constexpr int kFirstZeroRun = 1;   // +1 to +7 are 0
-constexpr int kCheckByte = 8;      // neither 0 nor 255
-constexpr int kSecondZeroRun = 9;  // +9 to +14 are 0
-constexpr int kSlotZerosEnd = 15;
-constexpr int kSoleSlotByte = 18;  // 128 makes the slot the only match
-constexpr uint8_t kSoleSlotMark = 128;
 
 constexpr char kHiliteHint[] = "Use arrow keys to hilite choice.";
 
@@ -157,21 +150,21 @@ void FindArtifact(SaveGame& save_game, const NameTables& names, const CharacterL
   // The candidates and the bytes up to the last one's byte 18, in one read.
   // Bytes beyond the end of the file read as 0, as single-byte reads give
   // them, so a slot cut off by the end is tested as if zeros followed it.
-  std::array<uint8_t, kArtifactSearchLength + kSoleSlotByte> window;
+  std::array<uint8_t, kArtifactSearchLength + kArtifactSoleSlotByte> window;
   save_game.ReadBlock(lookup.CharacterPos, window);
   for (int32_t d = 0; d < kArtifactSearchLength; ++d) {
     const uint8_t* slot = &window[d];
     if (slot[0] != wanted) continue;
     const int32_t pos = lookup.CharacterPos + d;
-    if (slot[kSoleSlotByte] == kSoleSlotMark) {
+    if (slot[kArtifactSoleSlotByte] == kArtifactSoleSlotMark) {
       choice.ArtifactMatches.fill(0);
       choice.ArtifactMatches[1] = pos;
       choice.ArtifactMatchCount = 1;
       return;
     }
-    if (slot[kCheckByte] == 0 || slot[kCheckByte] == 255) continue;
-    if (!AllZero(slot + kFirstZeroRun, slot + kCheckByte) ||
-        !AllZero(slot + kSecondZeroRun, slot + kSlotZerosEnd)) {
+    if (slot[kArtifactCheckByte] == 0 || slot[kArtifactCheckByte] == 255) continue;
+    if (!AllZero(slot + kArtifactFirstZeroRun, slot + kArtifactCheckByte) ||
+        !AllZero(slot + kArtifactSecondZeroRun, slot + kArtifactZerosEnd)) {
       continue;
     }
     // Every accepted slot is counted, so that the caller can tell one match

@@ -18,8 +18,6 @@ namespace sgedit {
 
 // The slot offsets a search keeps; further accepted slots are only counted.
 inline constexpr int kArtifactMatchCapacity = 20;
-// The candidate code bytes from the first byte of the character's name on.
-inline constexpr int32_t kArtifactSearchLength = 2000;
 
 // The artifact choice and its search's results, for one run of the editor.
 struct ArtifactChoice {

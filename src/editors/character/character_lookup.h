@@ -10,17 +10,12 @@
 
 #include "console/console.h"
 #include "editors/edit_session.h"
+#include "savegame/layout.h"
 #include "savegame/save_file.h"
 #include "savegame/structure_scan.h"
 #include "vocabulary/name_tables.h"
 
 namespace sgedit {
-
-// The fields of a character record, relative to the first byte of its name.
-inline constexpr int32_t kClassCodeOffset = -52;
-inline constexpr int32_t kHitPointsOffset = -48;
-inline constexpr int32_t kExperienceLowOffset = -35;
-inline constexpr int32_t kExperienceHighOffset = -34;
 
 // The character a lookup found, by the name the user entered.
 struct CharacterLookup {

@@ -10,6 +10,8 @@
 #include "console/name_glyphs.h"
 #include "console/prompts.h"
 #include "console/selection.h"
+#include "savegame/city_name.h"
+#include "savegame/layout.h"
 
 namespace sgedit {
 namespace {
@@ -33,15 +35,8 @@ constexpr int kUnassigned = 1;
 constexpr int kMarket = 2;
 constexpr int kMagistrate = 5;
 
-// Fields of a city record, relative to its marker.
-constexpr int32_t kNameOffset = 4;
-constexpr int kNameLength = 20;
-constexpr int32_t kCityLevelOffset = 144;
-constexpr int32_t kUnassignedOffset = 156;
-constexpr int32_t kMarketOffset = 224;
-constexpr int32_t kFollowerSpacing = 68;
-constexpr int32_t kLastCityFieldOffset = kMarketOffset + kFollowerSpacing * (kMagistrate - kMarket);
-int32_t FollowerOffset(int j) { return kMarketOffset + kFollowerSpacing * (j - kMarket); }
+static_assert(kMagistrate - kMarket + 1 == kCityFollowerBytes, "a follower byte for each row");
+int32_t FollowerOffset(int j) { return CityFollowerOffset(j - kMarket); }
 
 constexpr int32_t kMaxLevel = 3;
 constexpr int32_t kMaxTraining = 32000;
@@ -195,18 +190,13 @@ class CityEditor {
 
   void Load(int f) {
     const int32_t city = records_.CityPos[f];
-    std::string& name = cities_.CityNames[f];
-    for (int i = 0; i < kNameLength; ++i) {
-      const uint8_t b = Read(city + kNameOffset + i);
-      if (b == 0) break;
-      name.push_back(static_cast<char>(b));
-    }
+    cities_.CityNames[f] = ReadCityName(save_game_, city);
     cities_.BuildingLevels[kCityLevelRow][f] = Read(city + kCityLevelOffset);
     for (int t = 1; t <= kTrainedBuildingCount; ++t) {
       cities_.TrainingValues[t][f] = ReadWord(records_.TrainingPos[t][f]);
       cities_.BuildingLevels[t][f] = Read(records_.BuildingLevelPos[t][f]);
     }
-    cities_.Followers[kUnassigned][f] = ReadWord(city + kUnassignedOffset);
+    cities_.Followers[kUnassigned][f] = ReadWord(city + kCityUnassignedOffset);
     for (int j = kMarket; j <= kMagistrate; ++j) {
       cities_.Followers[j][f] = Read(city + FollowerOffset(j));
     }
@@ -224,7 +214,7 @@ class CityEditor {
     // Padded to the longest name, so that no letter of a longer one stays.
     const std::string& name = cities_.CityNames[f];
     screen_.PrintAt(
-        5, 2, "City Name - " + name + std::string(kNameLength - name.size(), ' ') + kTenBlanks);
+        5, 2, "City Name - " + name + std::string(kCityNameLength - name.size(), ' ') + kTenBlanks);
     for (int t = 1; t <= kBuildingCount; ++t) {
       screen_.PrintIntegerRight(ScreenRow(t), kLevelPrintColumn, cities_.BuildingLevels[t][f]);
     }
@@ -329,7 +319,7 @@ class CityEditor {
       const int32_t city = records_.CityPos[f];
       changes.Write(city + kCityLevelOffset, byte(now.BuildingLevels[kCityLevelRow][f]),
                     byte(was.BuildingLevels[kCityLevelRow][f]));
-      changes.WriteWord(city + kUnassignedOffset, now.Followers[kUnassigned][f],
+      changes.WriteWord(city + kCityUnassignedOffset, now.Followers[kUnassigned][f],
                         was.Followers[kUnassigned][f]);
       for (int j = kMarket; j <= kMagistrate; ++j) {
         changes.Write(city + FollowerOffset(j), byte(now.Followers[j][f]),

@@ -3,16 +3,9 @@
 #include "editors/map/map_reveal.h"
 
 #include "console/prompts.h"
+#include "savegame/layout.h"
 
 namespace sgedit {
-namespace {
-
-constexpr int32_t kFirstMapCell = 131108;
-constexpr int32_t kMapCellCount = 16384;
-constexpr int32_t kMapCellSize = 4;
-constexpr uint8_t kVisible = 255;
-
-}  // namespace
 
 EditOutcome RevealMap(Console& console, EditSession& session) {
   Screen& screen = console.screen;
@@ -25,7 +18,7 @@ EditOutcome RevealMap(Console& console, EditSession& session) {
   console.ShowProgress();
   ChangeSet cells;
   for (int32_t k = 0; k < kMapCellCount; ++k) {
-    cells.Write(kFirstMapCell + kMapCellSize * k, kVisible);
+    cells.Write(kFirstMapCell + kMapCellSize * k, kVisibleMapCell);
   }
   if (!session.Commit(console, cells)) return EditOutcome::kFailed;
   ShowMessage(console, {"Map is now visible."});

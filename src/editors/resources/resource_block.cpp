@@ -5,15 +5,6 @@
 namespace sgedit {
 namespace {
 
-constexpr int64_t kNameSearchStart = 7;
-constexpr size_t kShortestName = 2;
-
-constexpr std::array<int32_t, 2> kZeroCheckOffsets = {-280, -276};
-constexpr std::array<int32_t, 2> kOneCheckOffsets = {35, 39};
-// The four 16-bit counters are 12 bytes apart, Ale's the lowest.
-constexpr int32_t kAleOffset = -103;
-constexpr int32_t kCounterSpacing = 12;
-
 bool IsNameCharacter(uint8_t b) {
   return (b >= 'A' && b <= 'Z') || (b >= 'a' && b <= 'z') || b == ' ' || b == '_' || b == '-' ||
          b == '\'';
@@ -33,20 +24,20 @@ std::optional<NameRun> FindName(SaveGame& save_game, int64_t first, int64_t last
     if (IsNameCharacter(b)) {
       if (run.text.empty()) run.first = static_cast<int32_t>(p);
       run.text.push_back(static_cast<char>(b));
-    } else if (run.text.size() >= kShortestName) {
+    } else if (run.text.size() >= kShortestResourceName) {
       return run;
     } else {
       run.text.clear();
     }
   }
-  if (open_run == OpenRun::kCounts && run.text.size() >= kShortestName) return run;
+  if (open_run == OpenRun::kCounts && run.text.size() >= kShortestResourceName) return run;
   return std::nullopt;
 }
 
 }  // namespace
 
 int64_t FirstNameSearchStart(const LocatedRecords& records) {
-  return int64_t{records.PlrTagPos} + kNameSearchStart;
+  return int64_t{records.PlrTagPos} + kResourceNameSearchStart;
 }
 
 std::optional<NameRun> FindFirstName(SaveGame& save_game, const LocatedRecords& records) {
@@ -60,10 +51,10 @@ std::optional<NameRun> FindNextName(SaveGame& save_game, const LocatedRecords& r
 }
 
 bool LooksLikeThePlayersBlock(SaveGame& save_game, int32_t name_pos) {
-  for (const int32_t offset : kZeroCheckOffsets) {
+  for (const int32_t offset : kResourceZeroChecks) {
     if (save_game.ReadSaveByte(int64_t{name_pos} + offset) != 0) return false;
   }
-  for (const int32_t offset : kOneCheckOffsets) {
+  for (const int32_t offset : kResourceOneChecks) {
     if (save_game.ReadSaveByte(int64_t{name_pos} + offset) != 1) return false;
   }
   return true;

@@ -11,12 +11,12 @@
 #include <string>
 #include <string_view>
 
+#include "savegame/layout.h"
 #include "savegame/save_file.h"
 #include "savegame/structure_scan.h"
 
 namespace sgedit {
 
-enum ResourceCounter { kAle = 1, kFame = 2, kGold = 3, kCrystals = 4 };
 inline constexpr std::array<std::string_view, kCrystals + 1> kResourceCounterNames = {
     "", "Ale", "Fame", "Gold", "Crystals"};
 
@@ -40,7 +40,7 @@ std::optional<NameRun> FindNextName(SaveGame& save_game, const LocatedRecords& r
                                     const NameRun& declined);
 
 // Whether the bytes around the name at name_pos are those of the player's
-// block: 0 at 280 and 276 bytes before it, 1 at 35 and 39 bytes after it.
+// block: 0 and 1 at the places of kResourceZeroChecks and kResourceOneChecks.
 bool LooksLikeThePlayersBlock(SaveGame& save_game, int32_t name_pos);
 
 // The low byte of counter in the block around the name at name_pos; its high

@@ -17,15 +17,19 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "console/cp437.h"
 #include "console/escaped_text.h"
 #include "console/size_notice.h"
 #include "platform/console_backend.h"
+#include "platform/posix/box_glyphs.h"
+#include "platform/posix/colour_pairs.h"
 #include "platform/posix/key_decoder.h"
 #include "platform/posix/signal_handling.h"
 
@@ -33,6 +37,12 @@
 // with names such as std::string::erase.
 #define NCURSES_NOMACROS 1
 #include <curses.h>
+
+static_assert(COLOR_BLACK == sgedit::platform::posix::kCursesBlack &&
+                  COLOR_WHITE == sgedit::platform::posix::kCursesWhite && COLOR_RED == 1 &&
+                  COLOR_GREEN == 2 && COLOR_YELLOW == 3 && COLOR_BLUE == 4 && COLOR_MAGENTA == 5 &&
+                  COLOR_CYAN == 6,
+              "ColourPairs uses the terminal's colour numbers, which curses names");
 
 namespace sgedit::platform {
 namespace posix {
@@ -45,105 +55,34 @@ constexpr auto kProgressInterval = std::chrono::milliseconds(33);
 // ---------------------------------------------------------------------------
 // Glyphs and colours.
 
-// The arms of a box-drawing character, for terminals that have only the
-// single-line drawing set.
-enum Arms : uint8_t { kUp = 1, kDown = 2, kLeft = 4, kRight = 8 };
-
-struct BoxGlyph {
-  uint8_t byte;
-  uint8_t arms;
-};
-
-// Bytes 179-218 of code page 437, single, double and mixed lines.
-constexpr BoxGlyph kBoxGlyphs[] = {
-    {179, kUp | kDown},
-    {180, kUp | kDown | kLeft},
-    {181, kUp | kDown | kLeft},
-    {182, kUp | kDown | kLeft},
-    {183, kDown | kLeft},
-    {184, kDown | kLeft},
-    {185, kUp | kDown | kLeft},
-    {186, kUp | kDown},
-    {187, kDown | kLeft},
-    {188, kUp | kLeft},
-    {189, kUp | kLeft},
-    {190, kUp | kLeft},
-    {191, kDown | kLeft},
-    {192, kUp | kRight},
-    {193, kUp | kLeft | kRight},
-    {194, kDown | kLeft | kRight},
-    {195, kUp | kDown | kRight},
-    {196, kLeft | kRight},
-    {197, kUp | kDown | kLeft | kRight},
-    {198, kUp | kDown | kRight},
-    {199, kUp | kDown | kRight},
-    {200, kUp | kRight},
-    {201, kDown | kRight},
-    {202, kUp | kLeft | kRight},
-    {203, kDown | kLeft | kRight},
-    {204, kUp | kDown | kRight},
-    {205, kLeft | kRight},
-    {206, kUp | kDown | kLeft | kRight},
-    {207, kUp | kLeft | kRight},
-    {208, kUp | kLeft | kRight},
-    {209, kDown | kLeft | kRight},
-    {210, kDown | kLeft | kRight},
-    {211, kUp | kRight},
-    {212, kUp | kRight},
-    {213, kDown | kRight},
-    {214, kDown | kRight},
-    {215, kUp | kDown | kLeft | kRight},
-    {216, kUp | kDown | kLeft | kRight},
-    {217, kUp | kLeft},
-    {218, kDown | kRight},
-};
-
 // The line-drawing character with the given arms (curses' ACS table is only
 // filled in once a terminal is set up).
 chtype LineDrawing(uint8_t arms) {
   switch (arms) {
-    case kUp | kDown:
+    case kArmUp | kArmDown:
       return ACS_VLINE;
-    case kLeft | kRight:
+    case kArmLeft | kArmRight:
       return ACS_HLINE;
-    case kDown | kRight:
+    case kArmDown | kArmRight:
       return ACS_ULCORNER;
-    case kDown | kLeft:
+    case kArmDown | kArmLeft:
       return ACS_URCORNER;
-    case kUp | kRight:
+    case kArmUp | kArmRight:
       return ACS_LLCORNER;
-    case kUp | kLeft:
+    case kArmUp | kArmLeft:
       return ACS_LRCORNER;
-    case kUp | kDown | kRight:
+    case kArmUp | kArmDown | kArmRight:
       return ACS_LTEE;
-    case kUp | kDown | kLeft:
+    case kArmUp | kArmDown | kArmLeft:
       return ACS_RTEE;
-    case kDown | kLeft | kRight:
+    case kArmDown | kArmLeft | kArmRight:
       return ACS_TTEE;
-    case kUp | kLeft | kRight:
+    case kArmUp | kArmLeft | kArmRight:
       return ACS_BTEE;
     default:
       return ACS_PLUS;
   }
 }
-
-// Curses' number of each of the eight PC colours; PC order is black, blue,
-// green, cyan, red, magenta, brown, light grey.
-constexpr std::array<short, 8> kCursesColour = {
-    COLOR_BLACK, COLOR_BLUE,    COLOR_GREEN,  COLOR_CYAN,
-    COLOR_RED,   COLOR_MAGENTA, COLOR_YELLOW, COLOR_WHITE,
-};
-
-enum class ColourMode {
-  kNone,     // attributes only
-  kEight,    // bright foregrounds are bold
-  kSixteen,  // bright colours are curses colours 8-15
-};
-
-struct Style {
-  attr_t attributes = A_NORMAL;
-  short pair = 0;
-};
 
 bool IsUtf8Locale() {
   const char* codeset = nl_langinfo(CODESET);
@@ -261,10 +200,8 @@ class CursesConsole final : public ConsoleBackend {
 
   void SetUpGlyphs();
   void SetUpColours();
-  const Style& StyleOf(Colour colour);
-  // The pair of two curses colours, allocated on first use; -1 when the
-  // terminal has no pair left.
-  short PairFor(short foreground, short background);
+  // The attributes and pair a cell of this colour is drawn with.
+  std::pair<attr_t, short> StyleOf(Colour colour);
 
   void MeasureTerminal();
   void RepaintAll();
@@ -284,23 +221,12 @@ class CursesConsole final : public ConsoleBackend {
 
   bool utf8_ = false;
   bool cursor_hidden_ = false;
-  ColourMode colour_mode_ = ColourMode::kNone;
-  bool pair_zero_is_grey_on_black_ = false;
-  bool bold_available_ = false;
-  int pair_limit_ = 0;
-  short next_pair_ = 1;
+  std::optional<ColourPairs> colours_;
 
   // What each byte shows as: a wide character in a UTF-8 locale, a narrow
   // (possibly line-drawing) character otherwise.
   std::array<wchar_t, 256> wide_glyphs_{};
   std::array<chtype, 256> narrow_glyphs_{};
-
-  // Styles by PC colour (background * 16 + foreground), filled on first use.
-  std::array<Style, 256> styles_{};
-  std::array<bool, 256> style_known_{};
-  // Colour pairs by curses colours (background * 16 + foreground); 0 is
-  // unallocated.
-  std::array<short, 256> pairs_{};
 
   // The last model handed to Render, and what the terminal shows of it.
   std::array<Cell, kCellCount> model_{};
@@ -333,81 +259,37 @@ void CursesConsole::SetUpGlyphs() {
       // rest of its row.
       if (wcwidth(glyph) != 1) glyph = L'?';
       wide_glyphs_[byte] = glyph;
-    } else if (byte >= 32 && byte <= 126) {
-      narrow_glyphs_[byte] = static_cast<chtype>(byte);
-    } else if (byte == 0 || byte == 255) {
-      // Both are blanks in code page 437.
-      narrow_glyphs_[byte] = ' ';
+    } else if (const uint8_t arms = BoxArms(b); arms != 0) {
+      narrow_glyphs_[byte] = LineDrawing(arms);
     } else {
-      narrow_glyphs_[byte] = '?';
+      narrow_glyphs_[byte] = static_cast<chtype>(static_cast<unsigned char>(NarrowGlyph(b)));
     }
-  }
-  if (!utf8_) {
-    for (const BoxGlyph& box : kBoxGlyphs) narrow_glyphs_[box.byte] = LineDrawing(box.arms);
   }
 }
 
 void CursesConsole::SetUpColours() {
-  bold_available_ = (termattrs() & A_BOLD) != 0;
-  if (!has_colors() || start_color() == ERR || COLORS < 8) {
-    colour_mode_ = ColourMode::kNone;
-    return;
+  TerminalColours terminal;
+  terminal.bold_available = (termattrs() & A_BOLD) != 0;
+  if (has_colors() && start_color() != ERR && COLORS >= 8) {
+    // Pair 0, which also fills whatever lies outside the model, is light
+    // grey on black, the colour of ordinary text.
+    terminal.pair_zero_is_grey_on_black = assume_default_colors(COLOR_WHITE, COLOR_BLACK) == OK;
+    terminal.pair_limit = COLOR_PAIRS;
+    // All 256 PC combinations fit in pairs 1-255 beside pair 0.
+    terminal.mode =
+        (COLORS >= 16 && COLOR_PAIRS >= 256) ? ColourMode::kSixteen : ColourMode::kEight;
   }
-  // Pair 0, which also fills whatever lies outside the model, is light grey
-  // on black, the colour of ordinary text.
-  pair_zero_is_grey_on_black_ = assume_default_colors(COLOR_WHITE, COLOR_BLACK) == OK;
-  pair_limit_ = COLOR_PAIRS;
-  // All 256 PC combinations fit in pairs 1-255 beside pair 0.
-  colour_mode_ = (COLORS >= 16 && COLOR_PAIRS >= 256) ? ColourMode::kSixteen : ColourMode::kEight;
+  colours_.emplace(terminal, [](short pair, short foreground, short background) {
+    return init_pair(pair, foreground, background) != ERR;
+  });
 }
 
-short CursesConsole::PairFor(short foreground, short background) {
-  if (pair_zero_is_grey_on_black_ && foreground == COLOR_WHITE && background == COLOR_BLACK) {
-    return 0;
-  }
-  short& pair = pairs_[background * 16 + foreground];
-  if (pair == 0) {
-    if (next_pair_ >= pair_limit_ || next_pair_ >= 256 ||
-        init_pair(next_pair_, foreground, background) == ERR) {
-      return -1;
-    }
-    pair = next_pair_++;
-  }
-  return pair;
-}
-
-const Style& CursesConsole::StyleOf(Colour colour) {
-  const int foreground = colour.foreground & 15;
-  const int background = colour.background & 15;
-  const int index = background * 16 + foreground;
-  Style& style = styles_[index];
-  if (style_known_[index]) return style;
-  style_known_[index] = true;
-
-  const bool ordinary = foreground == 7 && background == 0;
-  switch (colour_mode_) {
-    case ColourMode::kNone:
-      // Without colour only attributes can tell text apart: a coloured
-      // background is reversed, a coloured foreground bold.
-      if (!ordinary) {
-        style.attributes = (background != 0 || !bold_available_) ? A_REVERSE : A_BOLD;
-      }
-      break;
-    case ColourMode::kEight:
-      if (foreground >= 8) style.attributes = A_BOLD;
-      style.pair = PairFor(kCursesColour[foreground & 7], kCursesColour[background & 7]);
-      break;
-    case ColourMode::kSixteen:
-      style.pair = PairFor(static_cast<short>((foreground & 8) + kCursesColour[foreground & 7]),
-                           static_cast<short>((background & 8) + kCursesColour[background & 7]));
-      break;
-  }
-  if (style.pair < 0) {
-    // Out of colour pairs: at least keep the cell apart from ordinary text.
-    style.pair = 0;
-    style.attributes |= A_REVERSE;
-  }
-  return style;
+std::pair<attr_t, short> CursesConsole::StyleOf(Colour colour) {
+  const CellStyle& style = colours_->StyleOf(colour);
+  attr_t attributes = A_NORMAL;
+  if (style.bold) attributes |= A_BOLD;
+  if (style.reverse) attributes |= A_REVERSE;
+  return {attributes, style.pair};
 }
 
 void CursesConsole::MeasureTerminal() {
@@ -419,16 +301,16 @@ void CursesConsole::MeasureTerminal() {
 void CursesConsole::DrawCell(int index, const Cell& cell) {
   const int y = index / Screen::kColumns;
   const int x = index % Screen::kColumns;
-  const Style& style = StyleOf(cell.colour);
+  const auto [attributes, pair] = StyleOf(cell.colour);
   if (utf8_) {
     const wchar_t text[2] = {wide_glyphs_[cell.glyph], L'\0'};
     cchar_t character;
-    setcchar(&character, text, style.attributes, style.pair, nullptr);
+    setcchar(&character, text, attributes, pair, nullptr);
     // Writing the bottom-right cell returns ERR because the cursor cannot
     // move on without scrolling; the cell is written all the same.
     mvwadd_wch(stdscr, y, x, &character);
   } else {
-    mvwaddch(stdscr, y, x, narrow_glyphs_[cell.glyph] | style.attributes | COLOR_PAIR(style.pair));
+    mvwaddch(stdscr, y, x, narrow_glyphs_[cell.glyph] | attributes | COLOR_PAIR(pair));
   }
 }
 

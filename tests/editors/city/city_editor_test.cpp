@@ -11,6 +11,7 @@
 #include <utility>
 #include <vector>
 
+#include "savegame/layout.h"
 #include "testing/savegame_builder.h"
 #include "testing/test_support.h"
 
@@ -25,10 +26,8 @@ using testing::kHighlight;
 constexpr int kLife = 1;
 constexpr int kDeath = 2;
 
-// City record fields, relative to its marker.
-constexpr int32_t kCityLevel = 144;
-constexpr int32_t kUnassigned = 156;
-int32_t FollowerByte(int j) { return 224 + 68 * (j - 2); }
+// The follower byte of grid row j (2 Market to 5 Magistrate).
+int32_t FollowerByte(int j) { return CityFollowerOffset(j - 2); }
 
 // Keeps every screen as it was shown before a key was read.
 using Field = std::pair<int, int>;  // (column, row) of the grid
@@ -122,10 +121,10 @@ class CityEditorTest : public ::testing::Test {
     const int32_t city = records_.CityPos[f];
     if (column == 1) {
       return static_cast<uint8_t>(
-          bytes[row == 4 ? city + kCityLevel : records_.BuildingLevelPos[row][f]]);
+          bytes[row == 4 ? city + kCityLevelOffset : records_.BuildingLevelPos[row][f]]);
     }
     if (column == 2) return Word(bytes, records_.TrainingPos[row][f]);
-    if (row == 1) return Word(bytes, city + kUnassigned);
+    if (row == 1) return Word(bytes, city + kCityUnassignedOffset);
     return static_cast<uint8_t>(bytes[city + FollowerByte(row)]);
   }
 
@@ -278,8 +277,8 @@ TEST_F(CityEditorTest, ShorterValuesFullyReplaceTheLongerOnesOfTheFaithBefore) {
     const size_t life_barracks = game.layout.building_markers[4];
     const size_t life_city = game.layout.city_markers[kLife - 1];
     const size_t life_mage_tower = game.layout.building_markers[7];
-    const size_t places[] = {life_mage_tower + 20, life_barracks + 81, life_city + kUnassigned,
-                             life_city + FollowerByte(5)};
+    const size_t places[] = {life_mage_tower + 20, life_barracks + 81,
+                             life_city + kCityUnassignedOffset, life_city + FollowerByte(5)};
     if (c.word) {
       game.image.PutWord(places[c.place], c.life_value);
     } else {
@@ -329,8 +328,8 @@ TEST_F(CityEditorTest, FieldsHoldTheirLimits) {
   for (const auto& c : cases) {
     testing::StandardGame game = testing::BuildStandardGame();
     const size_t life_city = game.layout.city_markers[kLife - 1];
-    game.image.PutByte(life_city + kCityLevel, c.city_level);
-    game.image.PutWord(life_city + kUnassigned, c.unassigned);
+    game.image.PutByte(life_city + kCityLevelOffset, c.city_level);
+    game.image.PutWord(life_city + kCityUnassignedOffset, c.unassigned);
     game.image.PutByte(life_city + FollowerByte(2), c.market);
     Open(game.image);
     // A held value needs a second Enter; otherwise the save question ignores it.
@@ -362,7 +361,7 @@ TEST_F(CityEditorTest, ANewCityLevelLowersTheGovernedCountsOfItsFaithOnly) {
     Edit(Join({GoTo({1, 4}), Typed(c.level), {keys::kDown, "S", "Y"}}));
     std::string expected = WithCopies();
     const int32_t life_city = records_.CityPos[kLife];
-    expected[life_city + kCityLevel] = c.level[0] - '0';
+    expected[life_city + kCityLevelOffset] = c.level[0] - '0';
     for (int j = 2; j <= 5; ++j) {
       expected[life_city + FollowerByte(j)] = static_cast<char>(c.followers[j - 2]);
     }
@@ -447,7 +446,7 @@ TEST_F(CityEditorTest, SavingWritesTheChangesAndCopiesTheThievesGuildLevel) {
 TEST_F(CityEditorTest, NegativeStoredValuesAreShownAndWrittenBackUnchanged) {
   testing::StandardGame game = testing::BuildStandardGame();
   game.image.PutWord(game.layout.building_markers[4] + 81, 0x8000);  // Life's barracks
-  game.image.PutWord(game.layout.city_markers[kLife - 1] + kUnassigned, 0xFFFF);
+  game.image.PutWord(game.layout.city_markers[kLife - 1] + kCityUnassignedOffset, 0xFFFF);
   Open(game.image);
   Edit({"S", "Y"});
   EXPECT_EQ(screen().Text(12, 35, 6), "-32768");

@@ -7,6 +7,8 @@
 #include <cstdio>
 #include <vector>
 
+#include "editors/resources/resource_block.h"
+#include "savegame/layout.h"
 #include "testing/savegame_builder.h"
 #include "testing/test_support.h"
 
@@ -19,7 +21,6 @@ using testing::TempDir;
 
 const Colour kNormal{7, 0};
 using testing::kHighlight;
-enum Counter { kAle = 1, kFame = 2, kGold = 3, kCrystals = 4 };
 
 const std::string kFirstMethodFailed = "Cannot find resources by first method.";
 const std::string kPressAnyKey = "Press any key to continue";
@@ -28,7 +29,9 @@ std::string Question(const std::string& name) {
   return "Is " + name + " one of your characters? (Y/N)";
 }
 
-size_t CounterOffset(size_t name_pos, int counter) { return name_pos - 103 + 12 * (counter - 1); }
+size_t CounterOffset(size_t name_pos, int counter) {
+  return static_cast<size_t>(ResourceCounterOffset(static_cast<int32_t>(name_pos), counter));
+}
 
 // The bytes with one counter of the block at name_pos replaced, low byte first.
 std::string WithCounter(std::string bytes, size_t name_pos, int counter, uint16_t value) {

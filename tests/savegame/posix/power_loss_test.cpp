@@ -23,6 +23,7 @@
 #include "savegame/backup.h"
 #include "savegame/commit.h"
 #include "savegame/file_digest.h"
+#include "savegame/layout.h"
 #include "savegame/repair.h"
 #include "savegame/restore.h"
 #include "testing/disk_model.h"
@@ -109,8 +110,13 @@ std::vector<PowerLossShape> PowerLossShapes(const testing::GameLayout& layout,
   }
   for (int f = 1; f <= kFaithCount; ++f) {
     // The city's level, unassigned count and followers, then its buildings.
-    for (const int field : {144, 156, 157, 224, 292, 360, 428}) {
-      shapes[2].offsets.push_back(records.CityPos[f] + field);
+    const int32_t city = records.CityPos[f];
+    for (const int32_t field :
+         {kCityLevelOffset, kCityUnassignedOffset, kCityUnassignedOffset + 1}) {
+      shapes[2].offsets.push_back(city + field);
+    }
+    for (int k = 0; k < kCityFollowerBytes; ++k) {
+      shapes[2].offsets.push_back(city + CityFollowerOffset(k));
     }
     for (int t = 1; t <= kBuildingCount; ++t)
       shapes[2].offsets.push_back(records.BuildingLevelPos[t][f]);
@@ -120,7 +126,7 @@ std::vector<PowerLossShape> PowerLossShapes(const testing::GameLayout& layout,
     }
   }
   const auto name = static_cast<int32_t>(layout.resource_name);
-  for (int counter = 1; counter <= 4; ++counter) {
+  for (int counter = kAle; counter <= kCrystals; ++counter) {
     shapes[3].offsets.push_back(ResourceCounterOffset(name, counter));
     shapes[3].offsets.push_back(ResourceCounterOffset(name, counter) + 1);
   }
