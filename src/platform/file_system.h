@@ -97,6 +97,11 @@ Failure CreateNew(const std::string& path, File& file);
 // Windows a reparse point) in its place is refused, never followed.
 Failure OpenOwnFile(const std::string& path, Access access, File& file);
 
+// Gives the open file the access rights of the file at path (its permission
+// bits on POSIX; on Windows a new file takes its directory's, and nothing is
+// done). Used where a file is written anew in another's place.
+Failure CopyAccessRights(const std::string& path, const File& file);
+
 // Takes an exclusive lock on the open file, without waiting: locked tells
 // whether it was taken or is held by another open of the file (in this
 // process or another). Every sgedit honours it; other programs never see it.

@@ -38,6 +38,10 @@ platform::Failure FileIo::MapForReading(const platform::File& file, int64_t file
 
 platform::Failure FileIo::Flush(const platform::File& file) { return platform::Flush(file); }
 
+platform::Failure FileIo::CopyAccessRights(const std::string& path, const platform::File& file) {
+  return platform::CopyAccessRights(path, file);
+}
+
 platform::Failure FileIo::TryLock(const platform::File& file, bool& locked) {
   return platform::TryLock(file, locked);
 }

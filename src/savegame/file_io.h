@@ -35,6 +35,7 @@ class FileIo {
                                           int64_t offset, size_t size,
                                           platform::MappedBytes& mapped);
   virtual platform::Failure Flush(const platform::File& file);
+  virtual platform::Failure CopyAccessRights(const std::string& path, const platform::File& file);
   virtual platform::Failure TryLock(const platform::File& file, bool& locked);
   virtual std::optional<platform::FileStatus> StatusOf(const platform::File& file);
   virtual std::optional<platform::FileStatus> StatusOfPath(const std::string& path);

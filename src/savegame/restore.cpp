@@ -142,7 +142,9 @@ class Restore {
     if (auto failure = io_.CreateNew(temp, to))
       return RestoreOutcome(RestoreResult::kFailed, *failure);
     bool intact = false;
-    auto failure = CopyBackup(io_, from, chosen, to, intact);
+    // The restored saved game keeps who may read and write it.
+    auto failure = io_.StatusOfPath(path_) ? io_.CopyAccessRights(path_, to) : std::nullopt;
+    if (!failure) failure = CopyBackup(io_, from, chosen, to, intact);
     to.Close();
     if (!failure && !intact) {
       io_.RemoveFile(temp);

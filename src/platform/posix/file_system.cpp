@@ -106,6 +106,13 @@ Failure CreateNew(const std::string& path, File& file) {
   return std::nullopt;
 }
 
+Failure CopyAccessRights(const std::string& path, const File& file) {
+  struct stat info {};
+  if (stat(path.c_str(), &info) != 0) return Reason(errno);
+  if (fchmod(Descriptor(file), info.st_mode & 07777) != 0) return Reason(errno);
+  return std::nullopt;
+}
+
 Failure TryLock(const File& file, bool& locked) {
   locked = false;
   // flock, not fcntl: its lock belongs to the open file, so two opens within

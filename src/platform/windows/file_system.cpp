@@ -115,6 +115,8 @@ Failure OpenOwnFile(const std::string& path, Access access, File& file) {
   return std::nullopt;
 }
 
+Failure CopyAccessRights(const std::string&, const File&) { return std::nullopt; }
+
 Failure TryLock(const File& file, bool& locked) {
   OVERLAPPED whole = At(0);
   locked = LockFileEx(HandleOf(file), LOCKFILE_EXCLUSIVE_LOCK | LOCKFILE_FAIL_IMMEDIATELY, 0,
