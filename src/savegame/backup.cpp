@@ -13,6 +13,7 @@
 #include <string_view>
 
 #include "savegame/file_digest.h"
+#include "savegame/path_names.h"
 
 namespace sgedit {
 namespace {
@@ -80,18 +81,6 @@ std::string Label(std::string_view text) {
   return label.empty() || label.front() == '.' ? "_" + label : label;
 }
 
-constexpr std::string_view kSeparators = "/\\";
-
-std::string_view DirectoryOf(std::string_view path) {
-  const size_t at = path.find_last_of(kSeparators);
-  return at == std::string_view::npos ? std::string_view() : path.substr(0, at);
-}
-
-std::string_view LastName(std::string_view path) {
-  const size_t at = path.find_last_of(kSeparators);
-  return at == std::string_view::npos ? path : path.substr(at + 1);
-}
-
 platform::Failure CopyInto(SaveGame& save_game, const platform::File& copy, uint64_t& digest) {
   FileIo& io = save_game.Io();
   const int64_t length = save_game.SaveGameLength();
@@ -125,14 +114,12 @@ void PruneBackups(FileIo& io, const std::string& folder, const std::string& name
   }
 }
 
-std::string FileNameOf(const std::string& path) { return std::string(LastName(path)); }
-
 std::string BackupFolder(FileIo& io, const StateStore& state, const std::string& save_game_path) {
   const std::string absolute = io.AbsolutePath(save_game_path);
-  const std::string_view dir = DirectoryOf(absolute);
-  const std::string_view parent = DirectoryOf(dir);
+  const std::string dir = DirectoryOf(absolute);
+  const std::string parent = FileNameOf(DirectoryOf(dir));
   const std::string label =
-      parent.empty() ? Label(LastName(dir)) : Label(LastName(parent)) + "-" + Label(LastName(dir));
+      parent.empty() ? Label(FileNameOf(dir)) : Label(parent) + "-" + Label(FileNameOf(dir));
   const uint64_t hash =
       HashBytes(std::span(reinterpret_cast<const uint8_t*>(dir.data()), dir.size()));
   return state.BackupDir() + platform::kPathSeparator + label + "-" + Hex(hash >> 32, 8);

@@ -16,6 +16,7 @@
 
 #include "platform/file_system.h"
 #include "savegame/file_io.h"
+#include "savegame/path_names.h"
 #include "savegame/save_file.h"
 #include "savegame/state_store.h"
 
@@ -33,9 +34,6 @@ struct BackupCopy {
 
 // The folder that holds the backups of the saved game at this path.
 std::string BackupFolder(FileIo& io, const StateStore& state, const std::string& save_game_path);
-
-// The name of the saved game's file, its directory left off.
-std::string FileNameOf(const std::string& path);
 
 // The saved game's copies in folder, newest first.
 std::vector<BackupCopy> ListBackups(FileIo& io, const std::string& folder,

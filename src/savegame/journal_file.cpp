@@ -5,6 +5,7 @@
 #include <array>
 
 #include "savegame/backup.h"
+#include "savegame/path_names.h"
 #include "savegame/save_game_lock.h"
 
 namespace sgedit {
@@ -62,8 +63,7 @@ platform::Failure KeepJournalAside(FileIo& io, const std::string& path, std::str
     kept = stem + "-" + std::to_string(n);
   }
   if (auto failure = io.RenameFile(path, kept)) return failure;
-  const size_t slash = path.rfind(platform::kPathSeparator);
-  return io.FlushDirectory(path.substr(0, slash));
+  return io.FlushDirectory(DirectoryOf(path));
 }
 
 }  // namespace sgedit

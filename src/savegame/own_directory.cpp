@@ -4,6 +4,8 @@
 
 #include <vector>
 
+#include "savegame/path_names.h"
+
 namespace sgedit {
 namespace {
 
@@ -19,24 +21,18 @@ std::vector<std::string> Levels(const std::string& root, const std::string& dir)
   return levels;
 }
 
-std::string ParentOf(const std::string& dir) {
-  const size_t at = dir.find_last_of(std::string("/") + platform::kPathSeparator);
-  return at == std::string::npos || at == 0 ? dir.substr(0, at == 0 ? 1 : 0) : dir.substr(0, at);
-}
-
 // Makes the missing parents of dir, each flushed in its own parent as every
 // directory made here is: a parent whose name a power cut takes away would
 // take the journal below it along, with the saved game half written.
 std::optional<DirectoryProblem> MakeParents(FileIo& io, const std::string& dir) {
   std::vector<std::string> missing;
-  for (std::string parent = ParentOf(dir);
-       !parent.empty() && parent != ParentOf(parent) && !io.StatusOfPath(parent);
-       parent = ParentOf(parent)) {
+  for (std::string parent = DirectoryOf(dir);
+       parent != DirectoryOf(parent) && !io.StatusOfPath(parent); parent = DirectoryOf(parent)) {
     missing.push_back(parent);
   }
-  if (auto failure = io.MakeDirectories(ParentOf(dir))) return DirectoryProblem{dir, *failure};
+  if (auto failure = io.MakeDirectories(DirectoryOf(dir))) return DirectoryProblem{dir, *failure};
   for (const std::string& made : missing) {
-    if (auto failure = io.FlushDirectory(ParentOf(made))) return DirectoryProblem{dir, *failure};
+    if (auto failure = io.FlushDirectory(DirectoryOf(made))) return DirectoryProblem{dir, *failure};
   }
   return std::nullopt;
 }
@@ -64,7 +60,7 @@ std::optional<DirectoryProblem> PrepareOwnDirectory(FileIo& io, const std::strin
     bool created = false;
     if (auto failure = io.MakeDirectory(level, created)) return DirectoryProblem{level, *failure};
     if (created) {
-      if (auto failure = io.FlushDirectory(ParentOf(level))) {
+      if (auto failure = io.FlushDirectory(DirectoryOf(level))) {
         return DirectoryProblem{level, *failure};
       }
     }

@@ -7,6 +7,7 @@
 #include "savegame/file_digest.h"
 #include "savegame/journal_file.h"
 #include "savegame/own_directory.h"
+#include "savegame/path_names.h"
 #include "savegame/save_file.h"
 #include "savegame/save_game_lock.h"
 
@@ -14,11 +15,6 @@ namespace sgedit {
 namespace {
 
 constexpr int64_t kCopyBlock = 1 << 20;
-
-std::string DirectoryOf(const std::string& path) {
-  const size_t at = path.find_last_of(std::string("/") + platform::kPathSeparator);
-  return at == std::string::npos ? "." : path.substr(0, std::max<size_t>(at, 1));
-}
 
 // Copies the open backup into the new file `to`, and tells whether what was
 // copied has the digest the backup's name gives.
@@ -169,9 +165,9 @@ class Restore {
 }  // namespace
 
 std::string RestoreTempPath(const std::string& save_game_path) {
-  const size_t at = save_game_path.find_last_of(std::string("/") + platform::kPathSeparator);
-  const size_t name = at == std::string::npos ? 0 : at + 1;
-  return save_game_path.substr(0, name) + "." + save_game_path.substr(name) + ".sgedit-restore";
+  const std::string name = FileNameOf(save_game_path);
+  return save_game_path.substr(0, save_game_path.size() - name.size()) + "." + name +
+         ".sgedit-restore";
 }
 
 RestoreOutcome RestoreBackup(FileIo& io, const StateStore& state, const std::string& path,
