@@ -1,7 +1,8 @@
 // SPDX-License-Identifier: MIT
 // The whole editor as a user feels it: build/sgedit on an 80x25
 // pseudo-terminal, opening a generated saved game (Enter in the picker until
-// the main menu is drawn) and searching its unit area for a character that
+// the main menu is drawn, and until the digest worked out behind the menu is
+// done) and searching its unit area for a character that
 // stands at its very end and for one that is not there. Each timing alternates
 // with `cat FILE > /dev/null` of the same file and with the floor of reading
 // it, one pread of 1 MiB after another into one buffer, in the same run, so
@@ -203,6 +204,21 @@ void WriteGame(const Game& game, const fs::path& file) {
   close(fd);
 }
 
+// Enter in the picker: the times until the menu is shown and until the
+// editor is back on one thread, the digest that its first commit needs worked
+// out. Nothing else is timed before then, so that cat never runs beside it.
+struct OpenTimes {
+  double menu_ms = 0;
+  double digest_ms = 0;
+};
+OpenTimes TimeOpen(PtySession& session) {
+  session.Settle(kQuiet);
+  const auto start = Clock::now();
+  session.Send(kEnter);
+  const auto menu = session.WaitFor(kMenuShown, kPatience);
+  return {Ms(menu - start), Ms(session.WaitForOneThread(kPatience) - start)};
+}
+
 // Times Enter from a settled screen until the text is shown.
 double TimeEnter(PtySession& session, std::string_view shown) {
   session.Settle(kQuiet);
@@ -239,6 +255,7 @@ GameResult Measure(const Options& options, const Game& game) {
   const fs::path file = options.work_dir / "SAVEGAME" / "GAME.SAV";
   GameResult result{game,
                     {{"open -> menu", {}, {}, {}},
+                     {"open -> digest done", {}, {}, {}},
                      {"search, name at the end", {}, {}, {}},
                      {"search, name absent", {}, {}, {}}},
                     -1};
@@ -259,9 +276,17 @@ GameResult Measure(const Options& options, const Game& game) {
     for (int run = 0; run < options.runs; ++run) {
       std::cerr << "  run " << run + 1 << "/" << options.runs << "\n";
       Series& open = result.series[0];
-      Series& present = result.series[1];
-      Series& absent = result.series[2];
-      TimeBeside(options, file, open, [&] { return TimeEnter(session, kMenuShown); });
+      Series& digest = result.series[1];
+      Series& present = result.series[2];
+      Series& absent = result.series[3];
+      OpenTimes times;
+      TimeBeside(options, file, open, [&] {
+        times = TimeOpen(session);
+        return times.menu_ms;
+      });
+      digest.cat_ms.push_back(open.cat_ms.back());
+      digest.pread_ms.push_back(open.pread_ms.back());
+      digest.sgedit_ms.push_back(times.digest_ms);
       for (int i = 0; i < 3; ++i) session.Send(kDown);  // to "Edit Unit"
       session.Settle(kQuiet);
       TimeBeside(options, file, present, [&] { return TimeSearch(session, kPresentName, true); });

@@ -14,6 +14,7 @@
 #include <cerrno>
 #include <fstream>
 #include <stdexcept>
+#include <thread>
 
 namespace sgedit::bench {
 namespace {
@@ -134,6 +135,23 @@ long PtySession::PeakMemoryKiB() const {
     }
   }
   return -1;
+}
+
+Clock::time_point PtySession::WaitForOneThread(std::chrono::milliseconds timeout) const {
+  const auto deadline = Clock::now() + timeout;
+  for (;;) {
+    std::ifstream status("/proc/" + std::to_string(child_) + "/status");
+    const auto seen = Clock::now();
+    for (std::string field; status >> field;) {
+      if (field != "Threads:") continue;
+      int threads = 0;
+      status >> threads;
+      if (threads == 1) return seen;
+      break;
+    }
+    if (seen > deadline) throw std::runtime_error("the child kept its threads");
+    std::this_thread::sleep_for(std::chrono::microseconds(200));
+  }
 }
 
 bool PtySession::WaitForExit(std::chrono::milliseconds timeout) {

@@ -36,6 +36,10 @@ class PtySession {
   // The child's peak resident memory (VmHWM) in KiB, or -1 where the system
   // does not tell.
   long PeakMemoryKiB() const;
+  // Waits until the child runs on one thread alone (threads it started for
+  // work of its own have ended); gives the moment that was seen. Throws
+  // after the timeout.
+  std::chrono::steady_clock::time_point WaitForOneThread(std::chrono::milliseconds timeout) const;
   // Waits for the child to end by itself; false after the timeout.
   bool WaitForExit(std::chrono::milliseconds timeout);
 

@@ -57,6 +57,10 @@ std::vector<std::string> Explain(const CommitOutcome& outcome) {
 }  // namespace
 
 bool EditSession::Commit(Console& console, const ChangeSet& changes) {
+  if (digest_) {
+    save_game_.SetKnownDigest(digest_->Wait());
+    digest_.reset();
+  }
   const CommitOutcome outcome = CommitChanges(save_game_, state_, changes);
   if (outcome.result == CommitResult::kWritten) return true;
   ShowMessage(console, Explain(outcome));

@@ -4,9 +4,11 @@
 // tells the user when it could not.
 #pragma once
 
+#include <optional>
 #include <string>
 
 #include "console/console.h"
+#include "savegame/background_digest.h"
 #include "savegame/change_set.h"
 #include "savegame/file_io.h"
 #include "savegame/save_file.h"
@@ -31,13 +33,19 @@ class EditSession {
   const LocatedRecords& Records() const { return records_; }
   const NameTables& Names() const { return names_; }
 
-  // Commits the change. When not every byte was written, the message rows say
-  // what happened to the file and a key has been pressed; the editor then
-  // shows no success message. True when the change was made.
+  // Starts working out the saved game's digest, which the first commit
+  // needs, while the editors go on; called once the scan accepted the file.
+  void StartDigest() { digest_.emplace(save_game_); }
+
+  // Commits the change, once the digest is in. When not every byte was
+  // written, the message rows say what happened to the file and a key has
+  // been pressed; the editor then shows no success message. True when the
+  // change was made.
   bool Commit(Console& console, const ChangeSet& changes);
 
  private:
   SaveGame save_game_;
+  std::optional<BackgroundDigest> digest_;  // after the saved game: it reads it
   LocatedRecords records_;
   const NameTables& names_;
   StateStore& state_;

@@ -19,10 +19,6 @@ namespace {
 // rest of the block itself, so that memory stays small whatever the file.
 constexpr size_t kKeptCandidates = 4096;
 
-// The second thread hashes and filters its block this much at a time, so that
-// the filter reads what the hash has just brought into the core's cache.
-constexpr int64_t kFilterStretch = 64 * 1024;
-
 // The bytes of a block the window holds when the stretch [from, end) is
 // scanned: a stretch that ends within its first block is read only up to its
 // end, rounded up to a whole page, so that a small file is not scanned
@@ -47,11 +43,10 @@ struct FilteredBlock {
 // each in turn and hands it back.
 class FilterAhead {
  public:
-  FilterAhead(const SaveGame& save_game, const CandidateFilter& filter, ScanDigest* digest,
-              int64_t first_block, int64_t end)
+  FilterAhead(const SaveGame& save_game, const CandidateFilter& filter, int64_t first_block,
+              int64_t end)
       : save_game_(save_game),
         filter_(filter),
-        digest_(digest),
         first_block_(first_block),
         end_(end),
         thread_([this] { Run(); }) {}
@@ -106,27 +101,20 @@ class FilterAhead {
     block_.read_failure = block_.window.Load(save_game_, start);
     block_.candidates.clear();
     block_.filtered_to = start;
-    BlockHashing hashing(digest_, block_.window, start);
-    const platform::Failure cut = block_.window.Read([&] {
-      Filter(start, block_end, hashing);
-      hashing.Finish();
-    });
+    const platform::Failure cut = block_.window.Read([&] { Filter(start, block_end); });
     block_.cut_short = cut.has_value();
     if (cut) block_.read_failure = cut;
   }
 
   // The candidates need no room beyond what was reserved for them, so a
   // mapped read cut short leaves nothing half done here.
-  void Filter(int64_t start, int64_t block_end, BlockHashing& hashing) {
+  void Filter(int64_t start, int64_t block_end) {
     const BlockWindow& window = block_.window;
     int64_t q = start;
     while (q < block_end && block_.candidates.size() < kKeptCandidates) {
-      const int64_t stop = std::min(
-          block_end, (q - start) / kFilterStretch * kFilterStretch + start + kFilterStretch);
-      hashing.UpTo(stop);
-      const uint8_t* hit = filter_(window.At(q), window.At(stop));
-      if (hit == window.At(stop)) {
-        q = stop;
+      const uint8_t* hit = filter_(window.At(q), window.At(block_end));
+      if (hit == window.At(block_end)) {
+        q = block_end;
       } else {
         block_.candidates.push_back(window.OffsetOf(hit));
         q = block_.candidates.back() + 1;
@@ -137,7 +125,6 @@ class FilterAhead {
 
   const SaveGame& save_game_;
   const CandidateFilter& filter_;
-  ScanDigest* const digest_;
   const int64_t first_block_;
   const int64_t end_;
   std::mutex mutex_;
@@ -164,10 +151,9 @@ class Walker {
       : next_dot_(FirstDotAt(from)), dot_(dot), filter_(filter), test_(test) {}
 
   // Walks [p, block_end) of the window, whose candidates in [p, filtered_to)
-  // were found ahead, hashing the pages as it goes; gives the match's offset,
-  // or -1.
+  // were found ahead; gives the match's offset, or -1.
   int64_t Walk(const BlockWindow& window, int64_t p, int64_t block_end,
-               std::span<const int64_t> found_ahead, int64_t filtered_to, BlockHashing& hashing) {
+               std::span<const int64_t> found_ahead, int64_t filtered_to) {
     for (const int64_t candidate : found_ahead) {
       DotsUpTo(candidate);
       if (test_(window.At(candidate), candidate)) return candidate;
@@ -175,7 +161,6 @@ class Walker {
     for (p = std::max(p, filtered_to); p < block_end;) {
       DotsUpTo(p);
       const int64_t stop = std::min(block_end, next_dot_);
-      hashing.UpTo(stop);
       const uint8_t* hit = filter_(window.At(p), window.At(stop));
       if (hit == window.At(stop)) {
         p = stop;
@@ -203,8 +188,7 @@ class Walker {
 }  // namespace
 
 int64_t ScanWithProgress(SaveGame& save_game, int64_t from, int64_t end, const ProgressDot& dot,
-                         const CandidateFilter& filter, const CandidateTest& test,
-                         ScanDigest* digest) {
+                         const CandidateFilter& filter, const CandidateTest& test) {
   if (from >= end) return -1;
   const int64_t first_block = from - from % kBlockSize;
   const int64_t blocks = (end - first_block + kBlockSize - 1) / kBlockSize;
@@ -212,7 +196,7 @@ int64_t ScanWithProgress(SaveGame& save_game, int64_t from, int64_t end, const P
   BlockWindow own(WindowSizeFor(from, end));
   std::optional<FilterAhead> ahead;
   try {
-    if (blocks > 1) ahead.emplace(save_game, filter, digest, first_block, end);
+    if (blocks > 1) ahead.emplace(save_game, filter, first_block, end);
   } catch (const std::system_error&) {
     // No thread to be had: this one reads every block.
   }
@@ -224,21 +208,14 @@ int64_t ScanWithProgress(SaveGame& save_game, int64_t from, int64_t end, const P
     platform::Failure cut;
     if (k % 2 == 0 || !ahead) {
       save_game.NoteReadFailure(own.Load(save_game, start));
-      BlockHashing hashing(digest, own, start);
-      cut = own.Read([&] {
-        found = walker.Walk(own, p, block_end, {}, p, hashing);
-        hashing.Finish();
-      });
+      cut = own.Read([&] { found = walker.Walk(own, p, block_end, {}, p); });
     } else {
       const FilteredBlock& block = ahead->Take();
       save_game.NoteReadFailure(block.read_failure);
       // A page of it was gone: nothing in it is sure.
       if (block.cut_short) return -1;
-      // Hashed ahead, with its filtering.
-      BlockHashing hashed_ahead(nullptr, block.window, start);
       cut = block.window.Read([&] {
-        found = walker.Walk(block.window, p, block_end, block.candidates, block.filtered_to,
-                            hashed_ahead);
+        found = walker.Walk(block.window, p, block_end, block.candidates, block.filtered_to);
       });
       ahead->HandBack();
     }

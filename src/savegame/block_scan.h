@@ -10,7 +10,6 @@
 
 #include "savegame/block_window.h"
 #include "savegame/save_file.h"
-#include "savegame/scan_digest.h"
 
 namespace sgedit {
 
@@ -41,10 +40,7 @@ using ProgressDot = std::function<void()>;
 // thread); what a block of the other thread fails to read is noted on the
 // saved game when the scan reaches that block. A block whose mapped pages
 // the file no longer holds ends the search at once, with the failure noted.
-// With a digest (only for a stretch that runs to the end of the file), every
-// block loaded is hashed into it by the thread that loaded it.
 int64_t ScanWithProgress(SaveGame& save_game, int64_t from, int64_t end, const ProgressDot& dot,
-                         const CandidateFilter& filter, const CandidateTest& test,
-                         ScanDigest* digest = nullptr);
+                         const CandidateFilter& filter, const CandidateTest& test);
 
 }  // namespace sgedit

@@ -73,9 +73,9 @@ class SaveGame {
   // Takes the file's status as it is now as the known one.
   platform::Failure RememberStatus();
 
-  // The digest (savegame/file_digest.h) of the file as it was when the scan
-  // read it, or after this program's own last commit; nothing until one of
-  // them has given it.
+  // The digest (savegame/file_digest.h) of the file as it was read after the
+  // open, or after this program's own last commit; nothing until one of them
+  // has given it (a commit without it reads the whole file first).
   const std::optional<uint64_t>& KnownDigest() const { return known_digest_; }
   void SetKnownDigest(std::optional<uint64_t> digest) { known_digest_ = digest; }
 

@@ -11,7 +11,6 @@
 
 #include "savegame/block_scan.h"
 #include "savegame/byte_search.h"
-#include "savegame/scan_digest.h"
 
 namespace sgedit {
 namespace {
@@ -96,8 +95,8 @@ struct RecordCollector {
 // Scans [from, end of file) for the six-byte tag. Gives the tag's offset,
 // or 0 when it is not there. Before "LS_USE" the collector tests every
 // candidate for a record on the way.
-int32_t FindTag(SaveGame& save_game, ScanProgress& progress, ScanDigest& digest, int64_t from,
-                std::string_view tag, RecordCollector* collector) {
+int32_t FindTag(SaveGame& save_game, ScanProgress& progress, int64_t from, std::string_view tag,
+                RecordCollector* collector) {
   progress.SearchStarted(tag);
   // Candidates: a tag on its first letters and its last, a record on its
   // marker and check bytes. Each is then tested in full. The zero beside a
@@ -128,14 +127,14 @@ int32_t FindTag(SaveGame& save_game, ScanProgress& progress, ScanDigest& digest,
     return false;
   };
   const int64_t found = ScanWithProgress(
-      save_game, from, save_game.SaveGameLength(), [&] { progress.Dot(); }, filter, test, &digest);
+      save_game, from, save_game.SaveGameLength(), [&] { progress.Dot(); }, filter, test);
   if (found < 0) return 0;
   progress.TagFound(tag);
   return static_cast<int32_t>(found);
 }
 
 void CheckAndScan(SaveGame& save_game, LocatedRecords& records, ScanProgress& progress,
-                  ScanDigest& digest, ScanVerdict& verdict) {
+                  ScanVerdict& verdict) {
   for (size_t i = 0; i < kSprTag.size(); ++i) {
     if (save_game.ReadSaveByte(kSprTagOffset + static_cast<int32_t>(i)) !=
         static_cast<uint8_t>(kSprTag[i])) {
@@ -148,7 +147,7 @@ void CheckAndScan(SaveGame& save_game, LocatedRecords& records, ScanProgress& pr
 
   const auto find = [&](int32_t& pos, int32_t from, std::string_view tag,
                         RecordCollector* collector) {
-    pos = FindTag(save_game, progress, digest, from, tag, collector);
+    pos = FindTag(save_game, progress, from, tag, collector);
     if (pos != 0) return true;
     verdict.result = ScanResult::kWrongStructure;
     verdict.missing_tag = tag;
@@ -159,26 +158,21 @@ void CheckAndScan(SaveGame& save_game, LocatedRecords& records, ScanProgress& pr
   if (!find(records.UseTagPos, kSprTagOffset, kUseTag, &collector)) return;
   collector.DeriveBuildingTables(save_game);
   if (!find(records.PlrTagPos, records.UseTagPos, kPlrTag, nullptr)) return;
-  if (!find(records.RegTagPos, records.PlrTagPos, kRegTag, nullptr)) return;
-  // The searches stopped at "LS_REG"; the digest needs the file to its end.
-  save_game.NoteReadFailure(digest.HashTheRest(save_game));
+  find(records.RegTagPos, records.PlrTagPos, kRegTag, nullptr);
 }
 
 }  // namespace
 
 ScanVerdict ScanSaveGame(SaveGame& save_game, LocatedRecords& records, ScanProgress& progress) {
   records = LocatedRecords{};
-  save_game.SetKnownDigest(std::nullopt);
   ScanVerdict verdict;
-  ScanDigest digest(save_game.SaveGameLength());
-  CheckAndScan(save_game, records, progress, digest, verdict);
+  CheckAndScan(save_game, records, progress, verdict);
   // Bytes the system failed to read were taken as 0, so the verdict may be
   // wrong either way: the file is turned away with the system's reason.
   if (const auto& failure = save_game.ReadFailure()) {
     verdict.result = ScanResult::kUnreadable;
     verdict.reason = *failure;
   }
-  if (verdict.result == ScanResult::kAccepted) save_game.SetKnownDigest(digest.Digest());
   return verdict;
 }
 

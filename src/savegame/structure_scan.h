@@ -69,10 +69,7 @@ class ScanProgress {
 
 // Checks for "LS_SPR" at its fixed place, then scans for "LS_USE" (collecting
 // the city and building records on the way), "LS_PLR" and "LS_REG", each scan
-// starting where the last tag was found. A file it accepts has its digest
-// (savegame/file_digest.h) set on the saved game, hashed from the blocks as
-// the scans read them and the rest of the file after "LS_REG"; any other
-// outcome leaves it unset.
+// starting where the last tag was found. Nothing after "LS_REG" is read.
 ScanVerdict ScanSaveGame(SaveGame& save_game, LocatedRecords& records, ScanProgress& progress);
 
 }  // namespace sgedit

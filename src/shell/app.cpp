@@ -112,7 +112,9 @@ bool App::Open(const std::string& name) {
     return false;
   }
   if (!ReportRepair(console_, RepairUnfinishedCommit(save_game, state_))) return false;
-  return CheckSaveGame(console_, save_game, session.Records());
+  if (!CheckSaveGame(console_, save_game, session.Records())) return false;
+  session.StartDigest();
+  return true;
 }
 
 App::Step App::Menu() {

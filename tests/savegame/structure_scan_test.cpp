@@ -35,7 +35,6 @@ struct ScanOutcome {
   LocatedRecords records;
   std::vector<std::string> message_rows;  // rows 22 to 25
   std::vector<std::string> progress;
-  std::optional<uint64_t> digest;
   int mappings = 0;
 };
 
@@ -81,7 +80,6 @@ class StructureScanTest : public ::testing::Test {
     for (int row = 22; row <= 25; ++row)
       outcome.message_rows.push_back(RowText(console.screen, row));
     outcome.progress = recorder.progress_rows;
-    outcome.digest = save.KnownDigest();
     outcome.mappings = io.Mappings();
     // A rejection waits for its key; an acceptance reads none.
     EXPECT_EQ(keys.Remaining(), outcome.accepted ? 1u : 0u);

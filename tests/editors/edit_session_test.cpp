@@ -1,0 +1,74 @@
+// SPDX-License-Identifier: MIT
+// The session's first commit after the open, which waits for the digest its
+// threads worked out meanwhile, or reads the file for it when they could not.
+#include "editors/edit_session.h"
+
+#include <gtest/gtest.h>
+
+#include "savegame/backup.h"
+#include "savegame/file_digest.h"
+#include "testing/failing_disk.h"
+#include "testing/savegame_builder.h"
+#include "testing/test_support.h"
+
+namespace sgedit {
+namespace {
+
+using testing::FailingIo;
+using testing::ReadFileBytes;
+using testing::ScriptedConsole;
+using testing::TempDir;
+
+uint64_t DigestOf(const std::string& path) {
+  platform::File file;
+  EXPECT_EQ(platform::OpenExisting(path, platform::Access::kReadOnly, file), std::nullopt);
+  uint64_t digest = 0;
+  EXPECT_EQ(DigestOfFile(SystemFileIo(), file, platform::StatusOf(file)->length, digest),
+            std::nullopt);
+  return digest;
+}
+
+TEST(EditSessionTest, TheFirstCommitBacksUpUnderTheDigestOfTheFileAsOpened) {
+  constexpr int64_t kChanged = 300'000;
+  for (const bool digest_read_fails : {false, true}) {
+    TempDir dir;
+    TempDir state_dir;
+    const std::string path = dir.Path("GAME");
+    testing::GameOptions options;
+    options.size = 2 << 20;  // pieces for both of the digest's threads
+    options.filler = testing::Filler::kRandom;
+    testing::BuildStandardGame(options).image.WriteTo(path);
+    const uint64_t opened_digest = DigestOf(path);
+    const std::string opened = ReadFileBytes(path);
+
+    FailingIo io;
+    StateStore state(state_dir.path());
+    NameTables names;
+    EditSession session(names, state, io);
+    ASSERT_EQ(session.Game().OpenSaveGame(path), std::nullopt);
+    ScanProgress unseen;
+    ASSERT_EQ(ScanSaveGame(session.Game(), session.Records(), unseen).result,
+              ScanResult::kAccepted);
+    if (digest_read_fails) {
+      // The next read of the saved game is the digest's.
+      const int reads = io.Count(FailingIo::Target::kSaveGame, FailingIo::Call::kRead);
+      io.faults = {{FailingIo::Target::kSaveGame, FailingIo::Call::kRead, reads + 1, false, EIO}};
+    }
+    session.StartDigest();
+
+    ChangeSet changes;
+    const auto old_byte = static_cast<uint8_t>(opened[kChanged]);
+    changes.Write(kChanged, static_cast<uint8_t>(old_byte + 1), old_byte);
+    ScriptedConsole t;
+    ASSERT_TRUE(session.Commit(t.console, changes)) << digest_read_fails;
+
+    EXPECT_EQ(static_cast<uint8_t>(ReadFileBytes(path)[kChanged]), old_byte + 1);
+    const std::vector<BackupCopy> copies = ListBackups(io, BackupFolder(io, state, path), "GAME");
+    ASSERT_EQ(copies.size(), 1u) << digest_read_fails;
+    EXPECT_EQ(copies.front().digest, opened_digest) << digest_read_fails;
+    EXPECT_EQ(ReadFileBytes(copies.front().path), opened);
+  }
+}
+
+}  // namespace
+}  // namespace sgedit
