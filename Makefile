@@ -192,7 +192,8 @@ bench: bench-build
 
 # The whole editor as a user feels it: the editor on an 80x25 pseudo-terminal
 # opening generated 256 MiB and 1 GiB saved games (records first, and random
-# filler before the records) and searching them for a character, each timing
+# filler before the records; until the menu shows, and until the digest worked
+# out behind it is done) and searching them for a character, each timing
 # beside `cat` of the same file and one thread's pread of it; medians, spread,
 # ratios and peak memory. The editor, cat and the pread run pinned to the same
 # two cores (the first two this process may use, or BENCH_CORES=N,N). The games
