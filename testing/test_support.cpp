@@ -7,9 +7,11 @@
 #include <filesystem>
 #include <fstream>
 #include <random>
+#include <span>
 #include <stdexcept>
 
 #include "platform/file_system.h"
+#include "savegame/file_digest.h"
 
 namespace sgedit::testing {
 
@@ -94,6 +96,12 @@ std::string ReadFileBytes(const std::string& path) {
   in.read(bytes.data(), static_cast<std::streamsize>(bytes.size()));
   bytes.resize(static_cast<size_t>(in.gcount()));
   return bytes;
+}
+
+uint64_t DigestOfFileAt(const std::string& path) {
+  const std::string bytes = ReadFileBytes(path);
+  const auto* data = reinterpret_cast<const uint8_t*>(bytes.data());
+  return HashPages(0, std::span(data, bytes.size()), static_cast<int64_t>(bytes.size()));
 }
 
 std::string RowText(const Screen& screen, int row) {

@@ -3,6 +3,7 @@
 // they drive screens with, on a scripted keyboard and recording what it shows.
 #pragma once
 
+#include <cstdint>
 #include <filesystem>
 #include <string>
 #include <string_view>
@@ -74,6 +75,9 @@ void ReplaceFile(const std::string& path, const std::string& replacement);
 std::string CopyToLongUtf8Path(const TempDir& dir, const std::string& path);
 
 std::string ReadFileBytes(const std::string& path);
+// The digest (savegame/file_digest.h) of the file at path, hashed from one
+// read of it whole.
+uint64_t DigestOfFileAt(const std::string& path);
 // Creates or empties the file at path and writes bytes into it.
 void WriteFileBytes(const std::string& path, std::string_view bytes);
 

@@ -6,7 +6,6 @@
 #include <gtest/gtest.h>
 
 #include "savegame/backup.h"
-#include "savegame/file_digest.h"
 #include "testing/failing_disk.h"
 #include "testing/savegame_builder.h"
 #include "testing/test_support.h"
@@ -19,15 +18,6 @@ using testing::ReadFileBytes;
 using testing::ScriptedConsole;
 using testing::TempDir;
 
-uint64_t DigestOf(const std::string& path) {
-  platform::File file;
-  EXPECT_EQ(platform::OpenExisting(path, platform::Access::kReadOnly, file), std::nullopt);
-  uint64_t digest = 0;
-  EXPECT_EQ(DigestOfFile(SystemFileIo(), file, platform::StatusOf(file)->length, digest),
-            std::nullopt);
-  return digest;
-}
-
 TEST(EditSessionTest, TheFirstCommitBacksUpUnderTheDigestOfTheFileAsOpened) {
   constexpr int64_t kChanged = 300'000;
   for (const bool digest_read_fails : {false, true}) {
@@ -38,7 +28,7 @@ TEST(EditSessionTest, TheFirstCommitBacksUpUnderTheDigestOfTheFileAsOpened) {
     options.size = 2 << 20;  // pieces for both of the digest's threads
     options.filler = testing::Filler::kRandom;
     testing::BuildStandardGame(options).image.WriteTo(path);
-    const uint64_t opened_digest = DigestOf(path);
+    const uint64_t opened_digest = testing::DigestOfFileAt(path);
     const std::string opened = ReadFileBytes(path);
 
     FailingIo io;

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
-// The digest worked out on threads of its own after the open: the same as one
-// read of the whole file gives, and nothing when the file cannot be read
-// whole.
+// The digest worked out on threads of its own after the open: the same as the
+// pages of the whole file hashed at once give, and nothing when the file
+// cannot be read whole.
 #include "savegame/background_digest.h"
 
 #include <gtest/gtest.h>
@@ -9,7 +9,6 @@
 #include <filesystem>
 #include <string>
 
-#include "savegame/file_digest.h"
 #include "testing/failing_disk.h"
 #include "testing/savegame_builder.h"
 #include "testing/test_support.h"
@@ -20,15 +19,6 @@ namespace {
 using testing::FailingIo;
 using testing::SaveGameImage;
 using testing::TempDir;
-
-uint64_t DigestOnDisk(const std::string& path) {
-  platform::File file;
-  EXPECT_EQ(platform::OpenExisting(path, platform::Access::kReadOnly, file), std::nullopt);
-  const auto status = platform::StatusOf(file);
-  uint64_t digest = 0;
-  EXPECT_EQ(DigestOfFile(SystemFileIo(), file, status->length, digest), std::nullopt);
-  return digest;
-}
 
 TEST(BackgroundDigestTest, GivesTheDigestOfTheWholeFile) {
   // Lengths around the threads' 256 KiB pieces and the 4 KiB pages.
@@ -42,7 +32,7 @@ TEST(BackgroundDigestTest, GivesTheDigestOfTheWholeFile) {
     SaveGame save;
     ASSERT_EQ(save.OpenSaveGame(path), std::nullopt);
     BackgroundDigest digest(save);
-    EXPECT_EQ(digest.Wait(), DigestOnDisk(path)) << length;
+    EXPECT_EQ(digest.Wait(), testing::DigestOfFileAt(path)) << length;
   }
 }
 
