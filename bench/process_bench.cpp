@@ -2,15 +2,14 @@
 // The whole editor as a user feels it: build/sgedit on an 80x25
 // pseudo-terminal, opening a generated saved game (Enter in the picker until
 // the main menu is drawn, and until the digest worked out behind the menu is
-// done) and searching its unit area for a character that
-// stands at its very end and for one that is not there. Each timing alternates
-// with `cat FILE > /dev/null` of the same file and with the floor of reading
-// it, one pread of 1 MiB after another into one buffer, in the same run, so
-// that the ratio of the medians compares them under the same page cache and
-// load. The editor, cat and the floor's thread run on the same cores (the
-// first two this process may use, unless --cores names them), as on a
-// machine with that many; the bench's own reading of the terminal runs
-// elsewhere.
+// done) and searching its unit area for a character that stands at its very
+// end and for one that is not there. Each timing alternates with
+// `cat FILE > /dev/null` of the same file and with the floor of reading it,
+// one pread of 1 MiB after another into one buffer, in the same run, so that
+// the ratio of the medians compares them under the same page cache and load.
+// The editor, cat and the floor's thread run on the same cores (the first two
+// this process may use, unless --cores names them), as on a machine with that
+// many; the bench's own reading of the terminal runs elsewhere.
 //
 //   sgedit-process-bench SGEDIT WORK_DIR [--runs N] [--sizes MiB,...] [--cores N,N,...]
 //
