@@ -69,6 +69,23 @@ bool IsPartialOf(const std::string& entry, const std::string& name) {
          entry.ends_with(kPartial);
 }
 
+// The copies of the saved game named name among a listing of folder, newest
+// first.
+std::vector<BackupCopy> CopiesAmong(const std::vector<platform::DirectoryEntry>& entries,
+                                    const std::string& folder, const std::string& name) {
+  std::vector<BackupCopy> copies;
+  for (const auto& entry : entries) {
+    if (auto copy = ParseCopyName(entry.name, name)) {
+      copy->path = folder + platform::kPathSeparator + entry.name;
+      copies.push_back(std::move(*copy));
+    }
+  }
+  std::sort(copies.begin(), copies.end(), [](const BackupCopy& a, const BackupCopy& b) {
+    return a.sequence != b.sequence ? a.sequence > b.sequence : a.name > b.name;
+  });
+  return copies;
+}
+
 // A readable folder name: letters, digits, '.', '-' and '_' as they are,
 // every other byte as '_'.
 std::string Label(std::string_view text) {
@@ -98,9 +115,10 @@ platform::Failure CopyInto(SaveGame& save_game, const platform::File& copy, uint
 }  // namespace
 
 void PruneBackups(FileIo& io, const std::string& folder, const std::string& name) {
-  const std::vector<BackupCopy> copies = ListBackups(io, folder, name);
+  const std::vector<platform::DirectoryEntry> entries = io.ListDirectory(folder);
+  const std::vector<BackupCopy> copies = CopiesAmong(entries, folder, name);
   for (size_t i = kKeptBackups; i < copies.size(); ++i) io.RemoveFile(copies[i].path);
-  for (const auto& entry : io.ListDirectory(folder)) {
+  for (const auto& entry : entries) {
     if (!IsPartialOf(entry.name, name)) continue;
     const std::string path = folder + platform::kPathSeparator + entry.name;
     platform::File partial;
@@ -127,17 +145,7 @@ std::string BackupFolder(FileIo& io, const StateStore& state, const std::string&
 
 std::vector<BackupCopy> ListBackups(FileIo& io, const std::string& folder,
                                     const std::string& file_name) {
-  std::vector<BackupCopy> copies;
-  for (const auto& entry : io.ListDirectory(folder)) {
-    if (auto copy = ParseCopyName(entry.name, file_name)) {
-      copy->path = folder + platform::kPathSeparator + entry.name;
-      copies.push_back(std::move(*copy));
-    }
-  }
-  std::sort(copies.begin(), copies.end(), [](const BackupCopy& a, const BackupCopy& b) {
-    return a.sequence != b.sequence ? a.sequence > b.sequence : a.name > b.name;
-  });
-  return copies;
+  return CopiesAmong(io.ListDirectory(folder), folder, file_name);
 }
 
 std::string BackupStamp() {
