@@ -18,7 +18,6 @@
 namespace sgedit {
 namespace {
 
-constexpr int64_t kCopyBlock = 1 << 20;
 constexpr size_t kStampSize = 15;  // YYYYMMDD-HHMMSS
 constexpr size_t kDigestDigits = 16;
 constexpr size_t kLabelSize = 48;
@@ -98,20 +97,6 @@ std::string Label(std::string_view text) {
   return label.empty() || label.front() == '.' ? "_" + label : label;
 }
 
-platform::Failure CopyInto(SaveGame& save_game, const platform::File& copy, uint64_t& digest) {
-  FileIo& io = save_game.Io();
-  const int64_t length = save_game.SaveGameLength();
-  std::vector<uint8_t> block(static_cast<size_t>(std::min(kCopyBlock, length)));
-  digest = 0;
-  for (int64_t at = 0; at < length; at += kCopyBlock) {
-    const auto size = static_cast<size_t>(std::min(kCopyBlock, length - at));
-    if (auto failure = io.ReadFully(save_game.File(), block.data(), size, at)) return failure;
-    digest += HashPages(at, std::span(block).first(size), length);
-    if (auto failure = io.WriteFully(copy, block.data(), size, at)) return failure;
-  }
-  return io.Flush(copy);
-}
-
 }  // namespace
 
 void PruneBackups(FileIo& io, const std::string& folder, const std::string& name) {
@@ -171,7 +156,8 @@ platform::Failure BackUpSaveGame(SaveGame& save_game, const std::string& folder,
   bool locked = false;
   if (auto failure = io.TryLock(copy, locked)) return failure;
   uint64_t digest = 0;
-  if (auto failure = CopyInto(save_game, copy, digest)) {
+  if (auto failure =
+          CopyWithDigest(io, save_game.File(), save_game.SaveGameLength(), copy, digest)) {
     copy.Close();
     io.RemoveFile(partial);
     return failure;

@@ -52,18 +52,31 @@ uint64_t HashPages(int64_t first, std::span<const uint8_t> bytes, int64_t file_l
 }
 
 platform::Failure DigestOfFile(FileIo& io, const platform::File& file, int64_t file_length,
-                               uint64_t& digest, const BlockEdit& edit) {
+                               uint64_t& digest, const BlockVisit& visit) {
   std::vector<uint8_t> block(static_cast<size_t>(std::min(kReadBlock, file_length)));
   uint64_t sum = 0;
   for (int64_t at = 0; at < file_length; at += kReadBlock) {
     const std::span<uint8_t> bytes =
         std::span(block).first(static_cast<size_t>(std::min(kReadBlock, file_length - at)));
     if (auto failure = io.ReadFully(file, bytes.data(), bytes.size(), at)) return failure;
-    if (edit) edit(at, bytes);
+    if (visit) {
+      if (auto failure = visit(at, bytes)) return failure;
+    }
     sum += HashPages(at, bytes, file_length);
   }
   digest = sum;
   return std::nullopt;
+}
+
+platform::Failure CopyWithDigest(FileIo& io, const platform::File& from, int64_t file_length,
+                                 const platform::File& to, uint64_t& digest) {
+  if (auto failure = DigestOfFile(io, from, file_length, digest,
+                                  [&](int64_t offset, std::span<uint8_t> block) {
+                                    return io.WriteFully(to, block.data(), block.size(), offset);
+                                  })) {
+    return failure;
+  }
+  return io.Flush(to);
 }
 
 }  // namespace sgedit

@@ -30,15 +30,22 @@ uint64_t HashPage(int64_t page, std::span<const uint8_t> bytes);
 // bytes long: bytes beyond it play no part.
 uint64_t HashPages(int64_t first, std::span<const uint8_t> bytes, int64_t file_length);
 
-// Changes a block that was read from the file before it is hashed; offset is
-// the block's place in the file.
-using BlockEdit = std::function<void(int64_t offset, std::span<uint8_t> block)>;
+// Sees each block read from the file before it is hashed, offset being its
+// place in the file: it may change the block (the repair hashes the file as it
+// would be with the journal's old bytes put back) or pass it on (a copy writes
+// it). A failure it gives ends the read.
+using BlockVisit = std::function<platform::Failure(int64_t offset, std::span<uint8_t> block)>;
 
 // Reads the whole file, file_length bytes long, and gives its digest in
-// digest; edit, when given, changes each block first (the repair hashes the
-// file as it would be with the journal's old bytes put back). Gives the
-// system's reason when a read fails.
+// digest, each block shown to visit first when one is given. Gives the
+// system's reason when a read fails, or visit's failure.
 platform::Failure DigestOfFile(FileIo& io, const platform::File& file, int64_t file_length,
-                               uint64_t& digest, const BlockEdit& edit = {});
+                               uint64_t& digest, const BlockVisit& visit = {});
+
+// Copies file_length bytes of `from` into `to` and flushes it, giving the
+// digest of the bytes copied (a backup is checked against it). Gives the
+// system's reason when a read, a write or the flush fails.
+platform::Failure CopyWithDigest(FileIo& io, const platform::File& from, int64_t file_length,
+                                 const platform::File& to, uint64_t& digest);
 
 }  // namespace sgedit

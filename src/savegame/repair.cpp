@@ -35,7 +35,7 @@ platform::Failure DigestWithOldBytes(SaveGame& save_game, const Journal& journal
   const auto& entries = journal.entries;
   return DigestOfFile(
       save_game.Io(), save_game.File(), save_game.SaveGameLength(), digest,
-      [&entries](int64_t at, std::span<uint8_t> block) {
+      [&entries](int64_t at, std::span<uint8_t> block) -> platform::Failure {
         auto entry = std::lower_bound(
             entries.begin(), entries.end(), at,
             [](const JournalEntry& e, int64_t offset) { return e.offset < offset; });
@@ -43,6 +43,7 @@ platform::Failure DigestWithOldBytes(SaveGame& save_game, const Journal& journal
              ++entry) {
           block[static_cast<size_t>(entry->offset - at)] = entry->old_value;
         }
+        return std::nullopt;
       });
 }
 

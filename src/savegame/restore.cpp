@@ -14,24 +14,16 @@
 namespace sgedit {
 namespace {
 
-constexpr int64_t kCopyBlock = 1 << 20;
-
 // Copies the open backup into the new file `to`, and tells whether what was
 // copied has the digest the backup's name gives.
 platform::Failure CopyBackup(FileIo& io, const platform::File& from, const BackupCopy& copy,
                              const platform::File& to, bool& intact) {
   const auto status = io.StatusOf(from);
   if (!status) return "The system gave no status of the backup";
-  std::vector<uint8_t> block(static_cast<size_t>(std::min(kCopyBlock, status->length)));
   uint64_t digest = 0;
-  for (int64_t at = 0; at < status->length; at += kCopyBlock) {
-    const auto size = static_cast<size_t>(std::min(kCopyBlock, status->length - at));
-    if (auto failure = io.ReadFully(from, block.data(), size, at)) return failure;
-    digest += HashPages(at, std::span(block).first(size), status->length);
-    if (auto failure = io.WriteFully(to, block.data(), size, at)) return failure;
-  }
+  if (auto failure = CopyWithDigest(io, from, status->length, to, digest)) return failure;
   intact = digest == copy.digest;
-  return io.Flush(to);
+  return std::nullopt;
 }
 
 class Restore {

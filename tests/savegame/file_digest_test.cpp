@@ -87,10 +87,11 @@ TEST(FileDigestTest, AnEditedReadHashesTheFileAsEdited) {
   bytes[static_cast<size_t>(offset)] ^= 0x5A;
   uint64_t digest = 0;
   ASSERT_EQ(DigestOfFile(SystemFileIo(), file, kLength, digest,
-                         [&](int64_t at, std::span<uint8_t> block) {
+                         [&](int64_t at, std::span<uint8_t> block) -> platform::Failure {
                            if (offset >= at && offset < at + static_cast<int64_t>(block.size())) {
                              block[static_cast<size_t>(offset - at)] ^= 0x5A;
                            }
+                           return std::nullopt;
                          }),
             std::nullopt);
   EXPECT_EQ(digest, HashPages(0, bytes, static_cast<int64_t>(kLength)));
