@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "bench_support.h"
-#include "savegame/commit.h"
+#include "store/commit.h"
 
 namespace sgedit::bench {
 namespace {

@@ -12,10 +12,10 @@
 #include "platform/file_system.h"
 #include "platform/program_entry.h"
 #include "run_editor.h"
-#include "savegame/state_store.h"
 #include "sgedit_version.h"
 #include "shell/backup_commands.h"
 #include "shell/check_command.h"
+#include "store/state_store.h"
 
 namespace {
 

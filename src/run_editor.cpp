@@ -9,8 +9,8 @@
 #include "console/console.h"
 #include "platform/console_backend.h"
 #include "platform/file_system.h"
-#include "savegame/state_store.h"
 #include "shell/app.h"
+#include "store/state_store.h"
 
 namespace sgedit {
 

@@ -2,7 +2,7 @@
 // The editor on the platform's console, until the user ends it.
 #pragma once
 
-#include "savegame/file_io.h"
+#include "platform/file_io.h"
 
 namespace sgedit {
 

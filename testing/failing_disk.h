@@ -17,8 +17,8 @@
 #include <utility>
 #include <vector>
 
+#include "platform/file_io.h"
 #include "platform/file_system.h"
-#include "savegame/file_io.h"
 
 namespace sgedit::testing {
 

@@ -19,8 +19,8 @@
 #include <utility>
 #include <vector>
 
+#include "platform/file_io.h"
 #include "platform/file_system.h"
-#include "savegame/file_io.h"
 #include "testing/disk_model.h"
 
 namespace sgedit::testing {

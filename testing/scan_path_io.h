@@ -10,7 +10,7 @@
 #include <string>
 #include <utility>
 
-#include "savegame/file_io.h"
+#include "platform/file_io.h"
 #include "testing/test_support.h"
 
 namespace sgedit::testing {

@@ -11,7 +11,7 @@
 #include <stdexcept>
 
 #include "platform/file_system.h"
-#include "savegame/file_digest.h"
+#include "store/file_digest.h"
 
 namespace sgedit::testing {
 

@@ -12,8 +12,8 @@
 #include "console/console.h"
 #include "console/keyboard.h"
 #include "savegame/save_file.h"
-#include "savegame/state_store.h"
 #include "savegame/structure_scan.h"
+#include "store/state_store.h"
 #include "testing/scripted_keys.h"
 
 namespace sgedit::testing {
@@ -75,7 +75,7 @@ void ReplaceFile(const std::string& path, const std::string& replacement);
 std::string CopyToLongUtf8Path(const TempDir& dir, const std::string& path);
 
 std::string ReadFileBytes(const std::string& path);
-// The digest (savegame/file_digest.h) of the file at path, hashed from one
+// The digest (store/file_digest.h) of the file at path, hashed from one
 // read of it whole.
 uint64_t DigestOfFileAt(const std::string& path);
 // Creates or empties the file at path and writes bytes into it.

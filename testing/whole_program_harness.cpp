@@ -14,10 +14,10 @@
 
 #include "console/console.h"
 #include "console/field_editor.h"
-#include "savegame/commit.h"
-#include "savegame/repair.h"
 #include "savegame/structure_scan.h"
 #include "shell/app.h"
+#include "store/commit.h"
+#include "store/repair.h"
 #include "testing/reference_scan.h"
 #include "testing/test_support.h"
 #include "vocabulary/name_tables.h"

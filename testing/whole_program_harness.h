@@ -18,7 +18,7 @@
 
 #include "console/keyboard.h"
 #include "console/screen.h"
-#include "savegame/file_io.h"
+#include "platform/file_io.h"
 #include "savegame/structure_scan.h"
 #include "vocabulary/name_tables.h"
 

@@ -8,7 +8,7 @@
 #include "console/name_glyphs.h"
 #include "console/prompts.h"
 #include "console/screen.h"
-#include "savegame/commit.h"
+#include "store/commit.h"
 
 namespace sgedit {
 namespace {

@@ -8,12 +8,12 @@
 #include <string>
 
 #include "console/console.h"
-#include "savegame/background_digest.h"
-#include "savegame/change_set.h"
-#include "savegame/file_io.h"
+#include "platform/file_io.h"
 #include "savegame/save_file.h"
-#include "savegame/state_store.h"
 #include "savegame/structure_scan.h"
+#include "store/background_digest.h"
+#include "store/change_set.h"
+#include "store/state_store.h"
 #include "vocabulary/name_tables.h"
 
 namespace sgedit {

@@ -2,7 +2,7 @@
 // The open saved game: byte reads by offset through a small read cache, and
 // what a commit needs to know that the file is still the one the screens were
 // built from. The file's length never changes; writes are made only by a
-// commit (savegame/commit.h).
+// commit (store/commit.h).
 #pragma once
 
 #include <cstdint>
@@ -11,8 +11,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/file_io.h"
 #include "platform/file_system.h"
-#include "savegame/file_io.h"
 
 namespace sgedit {
 
@@ -73,7 +73,7 @@ class SaveGame {
   // Takes the file's status as it is now as the known one.
   platform::Failure RememberStatus();
 
-  // The digest (savegame/file_digest.h) of the file as it was read after the
+  // The digest (store/file_digest.h) of the file as it was read after the
   // open, or after this program's own last commit; nothing until one of them
   // has given it (a commit without it reads the whole file first).
   const std::optional<uint64_t>& KnownDigest() const { return known_digest_; }

@@ -14,9 +14,9 @@
 #include "editors/map/map_reveal.h"
 #include "editors/resources/resource_editor.h"
 #include "editors/unit/unit_editor.h"
-#include "savegame/repair.h"
 #include "shell/repair_report.h"
 #include "shell/structure_check.h"
+#include "store/repair.h"
 
 namespace sgedit {
 namespace {

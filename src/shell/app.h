@@ -11,9 +11,9 @@
 #include "console/console.h"
 #include "editors/edit_outcome.h"
 #include "editors/edit_session.h"
-#include "savegame/file_io.h"
-#include "savegame/state_store.h"
+#include "platform/file_io.h"
 #include "shell/picker.h"
+#include "store/state_store.h"
 #include "vocabulary/name_tables.h"
 
 namespace sgedit {

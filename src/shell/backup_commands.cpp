@@ -5,11 +5,11 @@
 #include <optional>
 
 #include "console/escaped_text.h"
-#include "savegame/backup.h"
-#include "savegame/file_digest.h"
-#include "savegame/own_directory.h"
-#include "savegame/restore.h"
 #include "savegame/save_file.h"
+#include "store/backup.h"
+#include "store/file_digest.h"
+#include "store/own_directory.h"
+#include "store/restore.h"
 
 namespace sgedit {
 namespace {

@@ -7,8 +7,8 @@
 #include <span>
 #include <string>
 
-#include "savegame/file_io.h"
-#include "savegame/state_store.h"
+#include "platform/file_io.h"
+#include "store/state_store.h"
 
 namespace sgedit {
 

@@ -6,14 +6,14 @@
 #include <string_view>
 
 #include "console/escaped_text.h"
-#include "editors/resources/resource_block.h"
 #include "savegame/city_name.h"
 #include "savegame/layout.h"
-#include "savegame/repair.h"
+#include "savegame/resource_block.h"
 #include "savegame/save_file.h"
 #include "savegame/structure_scan.h"
 #include "sgedit_version.h"
 #include "shell/check_report.h"
+#include "store/repair.h"
 
 namespace sgedit {
 namespace {

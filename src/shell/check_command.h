@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "savegame/state_store.h"
+#include "store/state_store.h"
 
 namespace sgedit {
 

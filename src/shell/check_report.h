@@ -10,10 +10,10 @@
 #include <string>
 #include <vector>
 
-#include "editors/resources/resource_block.h"
 #include "platform/file_system.h"
-#include "savegame/repair.h"
+#include "savegame/resource_block.h"
 #include "savegame/structure_scan.h"
+#include "store/repair.h"
 #include "vocabulary/name_tables.h"
 
 namespace sgedit {

@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "console/console.h"
+#include "platform/file_io.h"
 #include "platform/file_system.h"
-#include "savegame/file_io.h"
 
 namespace sgedit {
 

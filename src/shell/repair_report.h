@@ -4,7 +4,7 @@
 #pragma once
 
 #include "console/console.h"
-#include "savegame/repair.h"
+#include "store/repair.h"
 
 namespace sgedit {
 

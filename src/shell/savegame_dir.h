@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/file_io.h"
 #include "platform/file_system.h"
-#include "savegame/file_io.h"
 
 namespace sgedit {
 

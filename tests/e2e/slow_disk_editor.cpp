@@ -9,8 +9,8 @@
 #include <thread>
 #include <vector>
 
+#include "platform/file_io.h"
 #include "run_editor.h"
-#include "savegame/file_io.h"
 
 namespace {
 

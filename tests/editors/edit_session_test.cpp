@@ -5,7 +5,7 @@
 
 #include <gtest/gtest.h>
 
-#include "savegame/backup.h"
+#include "store/backup.h"
 #include "testing/failing_disk.h"
 #include "testing/savegame_builder.h"
 #include "testing/test_support.h"

@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/file_io.h"
 #include "savegame/block_scan.h"
-#include "savegame/file_io.h"
 #include "shell/structure_check.h"
 #include "testing/reference_scan.h"
 #include "testing/savegame_builder.h"

@@ -10,10 +10,10 @@
 #include <map>
 
 #include "platform/file_system.h"
-#include "savegame/file_digest.h"
-#include "savegame/journal.h"
-#include "savegame/journal_file.h"
-#include "savegame/save_game_lock.h"
+#include "store/file_digest.h"
+#include "store/journal.h"
+#include "store/journal_file.h"
+#include "store/save_game_lock.h"
 #include "testing/savegame_builder.h"
 #include "testing/test_support.h"
 

@@ -9,12 +9,12 @@
 #include <filesystem>
 #include <sstream>
 
-#include "savegame/backup.h"
-#include "savegame/commit.h"
-#include "savegame/journal.h"
-#include "savegame/journal_file.h"
-#include "savegame/restore.h"
-#include "savegame/save_game_lock.h"
+#include "store/backup.h"
+#include "store/commit.h"
+#include "store/journal.h"
+#include "store/journal_file.h"
+#include "store/restore.h"
+#include "store/save_game_lock.h"
 #include "testing/test_support.h"
 
 namespace sgedit {

@@ -11,11 +11,11 @@
 #include <utility>
 #include <vector>
 
-#include "savegame/file_digest.h"
-#include "savegame/journal.h"
-#include "savegame/journal_file.h"
 #include "savegame/save_file.h"
 #include "sgedit_version.h"
+#include "store/file_digest.h"
+#include "store/journal.h"
+#include "store/journal_file.h"
 #include "testing/savegame_builder.h"
 #include "testing/test_support.h"
 

@@ -11,7 +11,7 @@
 #include "console/name_glyphs.h"
 #include "console/prompts.h"
 #include "console/selection.h"
-#include "editors/resources/resource_block.h"
+#include "savegame/resource_block.h"
 
 namespace sgedit {
 namespace {

@@ -7,8 +7,8 @@
 #include <cstdio>
 #include <vector>
 
-#include "editors/resources/resource_block.h"
 #include "savegame/layout.h"
+#include "savegame/resource_block.h"
 #include "testing/savegame_builder.h"
 #include "testing/test_support.h"
 

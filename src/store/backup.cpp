@@ -1,0 +1,183 @@
+// SPDX-License-Identifier: MIT
+
+#include "store/backup.h"
+
+#include <algorithm>
+#include <array>
+#include <cctype>
+#include <charconv>
+#include <chrono>
+#include <cstdio>
+#include <ctime>
+#include <optional>
+#include <string_view>
+
+#include "store/file_digest.h"
+#include "store/path_names.h"
+
+namespace sgedit {
+namespace {
+
+constexpr size_t kStampSize = 15;  // YYYYMMDD-HHMMSS
+constexpr size_t kDigestDigits = 16;
+constexpr size_t kLabelSize = 48;
+constexpr std::string_view kPartial = ".partial";
+
+std::string Hex(uint64_t value, int digits) {
+  std::array<char, 17> text{};
+  std::snprintf(text.data(), text.size(), "%0*llx", digits, static_cast<unsigned long long>(value));
+  return text.data();
+}
+
+bool IsStamp(std::string_view text) {
+  if (text.size() != kStampSize || text[8] != '-') return false;
+  for (size_t i = 0; i < text.size(); ++i) {
+    if (i != 8 && std::isdigit(static_cast<unsigned char>(text[i])) == 0) return false;
+  }
+  return true;
+}
+
+// NAME.STAMP.SEQ.DIGEST, read back; nothing for any other name.
+std::optional<BackupCopy> ParseCopyName(const std::string& entry, const std::string& name) {
+  if (entry.size() <= name.size() + 1 || entry.compare(0, name.size(), name) != 0 ||
+      entry[name.size()] != '.') {
+    return std::nullopt;
+  }
+  const std::string_view rest = std::string_view(entry).substr(name.size() + 1);
+  const size_t seq_end = rest.rfind('.');
+  if (rest.size() < kStampSize + 1 || rest[kStampSize] != '.' || seq_end <= kStampSize + 1 ||
+      !IsStamp(rest.substr(0, kStampSize)) || rest.size() - seq_end - 1 != kDigestDigits) {
+    return std::nullopt;
+  }
+  BackupCopy copy;
+  copy.name = entry;
+  copy.stamp = rest.substr(0, kStampSize);
+  const std::string_view seq = rest.substr(kStampSize + 1, seq_end - kStampSize - 1);
+  const std::string_view digest = rest.substr(seq_end + 1);
+  if (std::from_chars(seq.data(), seq.data() + seq.size(), copy.sequence).ptr !=
+          seq.data() + seq.size() ||
+      std::from_chars(digest.data(), digest.data() + digest.size(), copy.digest, 16).ptr !=
+          digest.data() + digest.size()) {
+    return std::nullopt;
+  }
+  return copy;
+}
+
+bool IsPartialOf(const std::string& entry, const std::string& name) {
+  return entry.size() > name.size() + kPartial.size() && entry.starts_with(name + ".") &&
+         entry.ends_with(kPartial);
+}
+
+// The copies of the saved game named name among a listing of folder, newest
+// first.
+std::vector<BackupCopy> CopiesAmong(const std::vector<platform::DirectoryEntry>& entries,
+                                    const std::string& folder, const std::string& name) {
+  std::vector<BackupCopy> copies;
+  for (const auto& entry : entries) {
+    if (auto copy = ParseCopyName(entry.name, name)) {
+      copy->path = folder + platform::kPathSeparator + entry.name;
+      copies.push_back(std::move(*copy));
+    }
+  }
+  std::sort(copies.begin(), copies.end(), [](const BackupCopy& a, const BackupCopy& b) {
+    return a.sequence != b.sequence ? a.sequence > b.sequence : a.name > b.name;
+  });
+  return copies;
+}
+
+// A readable folder name: letters, digits, '.', '-' and '_' as they are,
+// every other byte as '_'.
+std::string Label(std::string_view text) {
+  std::string label;
+  for (const char c : text.substr(0, kLabelSize)) {
+    const bool plain =
+        std::isalnum(static_cast<unsigned char>(c)) != 0 || c == '.' || c == '-' || c == '_';
+    label.push_back(plain ? c : '_');
+  }
+  return label.empty() || label.front() == '.' ? "_" + label : label;
+}
+
+}  // namespace
+
+void PruneBackups(FileIo& io, const std::string& folder, const std::string& name) {
+  const std::vector<platform::DirectoryEntry> entries = io.ListDirectory(folder);
+  const std::vector<BackupCopy> copies = CopiesAmong(entries, folder, name);
+  for (size_t i = kKeptBackups; i < copies.size(); ++i) io.RemoveFile(copies[i].path);
+  for (const auto& entry : entries) {
+    if (!IsPartialOf(entry.name, name)) continue;
+    const std::string path = folder + platform::kPathSeparator + entry.name;
+    platform::File partial;
+    bool locked = false;
+    if (io.OpenOwnFile(path, platform::Access::kReadWrite, partial) ||
+        io.TryLock(partial, locked) || !locked) {
+      continue;
+    }
+    partial.Close();
+    io.RemoveFile(path);
+  }
+}
+
+std::string BackupFolder(FileIo& io, const StateStore& state, const std::string& save_game_path) {
+  const std::string absolute = io.AbsolutePath(save_game_path);
+  const std::string dir = DirectoryOf(absolute);
+  const std::string parent = FileNameOf(DirectoryOf(dir));
+  const std::string label =
+      parent.empty() ? Label(FileNameOf(dir)) : Label(parent) + "-" + Label(FileNameOf(dir));
+  const uint64_t hash =
+      HashBytes(std::span(reinterpret_cast<const uint8_t*>(dir.data()), dir.size()));
+  return state.BackupDir() + platform::kPathSeparator + label + "-" + Hex(hash >> 32, 8);
+}
+
+std::vector<BackupCopy> ListBackups(FileIo& io, const std::string& folder,
+                                    const std::string& file_name) {
+  return CopiesAmong(io.ListDirectory(folder), folder, file_name);
+}
+
+std::string BackupStamp() {
+  const std::time_t now = std::chrono::system_clock::to_time_t(std::chrono::system_clock::now());
+  std::array<char, 32> text{};
+  std::strftime(text.data(), text.size(), "%Y%m%d-%H%M%S", std::localtime(&now));
+  return text.data();
+}
+
+platform::Failure BackUpSaveGame(SaveGame& save_game, const std::string& folder,
+                                 const std::string& stamp, BackupCopy& made) {
+  FileIo& io = save_game.Io();
+  const std::string name = FileNameOf(save_game.Path());
+  const std::vector<BackupCopy> earlier = ListBackups(io, folder, name);
+  const uint64_t sequence = earlier.empty() ? 1 : earlier.front().sequence + 1;
+  const std::string stem =
+      folder + platform::kPathSeparator + name + "." + stamp + "." + std::to_string(sequence);
+  // Written under another name first, so that a copy cut short never looks
+  // like a backup.
+  const std::string partial = stem + std::string(kPartial);
+  platform::File copy;
+  if (auto failure = io.CreateNew(partial, copy)) return failure;
+  bool locked = false;
+  if (auto failure = io.TryLock(copy, locked)) return failure;
+  uint64_t digest = 0;
+  if (auto failure =
+          CopyWithDigest(io, save_game.File(), save_game.SaveGameLength(), copy, digest)) {
+    copy.Close();
+    io.RemoveFile(partial);
+    return failure;
+  }
+  const std::string target = stem + "." + Hex(digest, kDigestDigits);
+  if (auto failure = io.RenameFile(partial, target)) {
+    copy.Close();
+    io.RemoveFile(partial);
+    return failure;
+  }
+  copy.Close();
+  if (auto failure = io.FlushDirectory(folder)) return failure;
+  const auto status = io.StatusOfPath(target);
+  if (!status || !status->regular || status->length != save_game.SaveGameLength()) {
+    return "The copy is not in the backups after it was written";
+  }
+  made = *ParseCopyName(FileNameOf(target), name);
+  made.path = target;
+  PruneBackups(io, folder, name);
+  return std::nullopt;
+}
+
+}  // namespace sgedit

@@ -1,0 +1,61 @@
+// SPDX-License-Identifier: MIT
+// The backups of the saved games: whole copies, taken before the first
+// commit after each open unless the newest copy already holds the same
+// bytes. Each game directory has a folder of its own in the state
+// directory's backups/, named after the directory's last two names with a
+// short hash of its whole path (two games' GAME1.SAV never share one), and
+// each copy is named NAME.YYYYMMDD-HHMMSS.SEQ.DIGEST: the local time it was
+// taken, a number one higher than any copy before it (so that the order is
+// the order they were taken, whatever the clock did), and the digest of its
+// bytes. The newest kKeptBackups copies of each saved game are kept.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "platform/file_io.h"
+#include "platform/file_system.h"
+#include "savegame/save_file.h"
+#include "store/path_names.h"
+#include "store/state_store.h"
+
+namespace sgedit {
+
+inline constexpr size_t kKeptBackups = 20;
+
+struct BackupCopy {
+  std::string name;  // within its folder
+  std::string path;
+  std::string stamp;  // YYYYMMDD-HHMMSS
+  uint64_t sequence = 0;
+  uint64_t digest = 0;
+};
+
+// The folder that holds the backups of the saved game at this path.
+std::string BackupFolder(FileIo& io, const StateStore& state, const std::string& save_game_path);
+
+// The saved game's copies in folder, newest first.
+std::vector<BackupCopy> ListBackups(FileIo& io, const std::string& folder,
+                                    const std::string& file_name);
+
+// Copies the whole saved game into folder (which must exist) under stamp,
+// the time as YYYYMMDD-HHMMSS. The copy is written under a passing name
+// ending in .partial, locked while it is written (so that another sgedit's
+// cleanup leaves it alone), flushed, renamed, the folder flushed, and found
+// there with its length before this returns. Then copies beyond the newest
+// kKeptBackups, and .partial copies that nobody is writing, are removed; the
+// new one is never among them. made describes the copy, with the digest of
+// the bytes copied.
+platform::Failure BackUpSaveGame(SaveGame& save_game, const std::string& folder,
+                                 const std::string& stamp, BackupCopy& made);
+
+// Removes the saved game's copies in folder beyond the newest kKeptBackups,
+// and the .partial copies that nobody is writing (their writer's lock went
+// with it).
+void PruneBackups(FileIo& io, const std::string& folder, const std::string& file_name);
+
+// The local time now as YYYYMMDD-HHMMSS.
+std::string BackupStamp();
+
+}  // namespace sgedit

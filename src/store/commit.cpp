@@ -1,0 +1,212 @@
+// SPDX-License-Identifier: MIT
+
+#include "store/commit.h"
+
+#include <optional>
+
+#include "store/backup.h"
+#include "store/file_digest.h"
+#include "store/journal_file.h"
+#include "store/own_directory.h"
+#include "store/page_runs.h"
+#include "store/save_game_lock.h"
+
+namespace sgedit {
+namespace {
+
+// Whether the path still names the open file, which still has a name and is
+// exactly as it is known to be.
+bool StillTheKnownFile(SaveGame& save_game, const platform::FileStatus& known) {
+  FileIo& io = save_game.Io();
+  const auto by_path = io.StatusOfPath(save_game.Path());
+  const auto by_file = io.StatusOf(save_game.File());
+  return by_path && by_file && by_path->SameFile(known) && by_file->linked &&
+         by_file->Unchanged(known);
+}
+
+class Transaction {
+ public:
+  Transaction(SaveGame& save_game, StateStore& state)
+      : save_game_(save_game), io_(save_game.Io()), state_(state) {}
+
+  CommitOutcome Run(const ChangeSet& changes) {
+    save_game_.DropReadCache();
+    if (!save_game_.IsOpen() || !StillTheKnownFile(save_game_, save_game_.KnownStatus())) {
+      return {CommitResult::kFileChanged};
+    }
+    if (const auto& failure = save_game_.ReadFailure()) {
+      return {CommitResult::kUnreadable, *failure};
+    }
+    const std::vector<StagedByte>& staged = changes.Bytes();
+    std::vector<int64_t> offsets;
+    offsets.reserve(staged.size());
+    for (const StagedByte& b : staged) {
+      if (b.offset < 0 || b.offset >= save_game_.SaveGameLength()) {
+        return {CommitResult::kOutsideFile,
+                "Offset " + std::to_string(b.offset) + " lies outside the file"};
+      }
+      offsets.push_back(b.offset);
+    }
+    if (staged.empty()) return {CommitResult::kWritten};
+    if (!state_.Dir()) {
+      return {CommitResult::kNoJournal, "The environment names no state directory", ""};
+    }
+    if (auto refused = TakeLock()) return *refused;
+    return RunLocked(staged, offsets);
+  }
+
+ private:
+  // Prepares the state directory's parts and takes the lock.
+  std::optional<CommitOutcome> TakeLock() {
+    const std::pair<std::string, CommitResult> parts[] = {
+        {state_.LockDir(), CommitResult::kNoLock},
+        {state_.JournalDir(), CommitResult::kNoJournal},
+    };
+    for (const auto& [dir, result] : parts) {
+      if (auto refused = Prepare(dir, result)) return refused;
+    }
+    std::string failure;
+    switch (lock_.Take(io_, state_, save_game_.KnownStatus(), failure)) {
+      case LockResult::kTaken:
+        return std::nullopt;
+      case LockResult::kBusy:
+        return CommitOutcome(CommitResult::kBusy);
+      case LockResult::kFailed:
+        break;
+    }
+    return CommitOutcome(CommitResult::kNoLock, failure, state_.LockDir());
+  }
+
+  std::optional<CommitOutcome> Prepare(const std::string& dir, CommitResult failed) {
+    auto problem = PrepareOwnDirectory(io_, *state_.Dir(), dir);
+    if (!problem) return std::nullopt;
+    return CommitOutcome(problem->unsafe ? CommitResult::kUnsafeStateDir : failed, problem->what,
+                         problem->dir);
+  }
+
+  CommitOutcome RunLocked(const std::vector<StagedByte>& staged,
+                          const std::vector<int64_t>& offsets) {
+    const platform::FileStatus known = save_game_.KnownStatus();
+    // Another sgedit's commit may have ended while this one waited.
+    if (!StillTheKnownFile(save_game_, known)) return {CommitResult::kFileChanged};
+    runs_.emplace(offsets, save_game_.SaveGameLength());
+    if (auto failure = runs_->Read(save_game_)) return {CommitResult::kUnreadable, *failure};
+    Journal journal{
+        save_game_.Path(), known.device, known.file_id, known.born_ns, known.length, 0, {}};
+    journal.entries.reserve(staged.size());
+    for (const StagedByte& b : staged) {
+      PageRun& run = runs_->Holding(b.offset);
+      const uint8_t old_value = run.OldAt(b.offset);
+      if (b.read_as && *b.read_as != old_value) return {CommitResult::kFileChanged};
+      run.NewAt(b.offset) = b.value;
+      journal.entries.push_back({b.offset, old_value, b.value});
+    }
+    if (!save_game_.KnownDigest()) {
+      uint64_t digest = 0;
+      if (auto failure = DigestOfFile(io_, save_game_.File(), known.length, digest)) {
+        return {CommitResult::kUnreadable, *failure};
+      }
+      save_game_.SetKnownDigest(digest);
+    }
+    journal.digest = *save_game_.KnownDigest();
+    if (auto refused = BackUpOnce(journal.digest)) return *refused;
+
+    journal_path_ = JournalPath(state_, known);
+    if (auto failure = WriteJournal(io_, state_, journal_path_, journal)) {
+      // The saved game is untouched: a journal written in part stands for
+      // nothing, and one written whole would only undo nothing.
+      SpendJournal(io_, journal_path_);
+      return {CommitResult::kNoJournal, *failure, state_.JournalDir()};
+    }
+    // The backup and the journal took time, in which the game may have saved.
+    bool unchanged = false;
+    if (auto failure = runs_->StillHoldsOld(save_game_, unchanged)) {
+      SpendJournal(io_, journal_path_);
+      return {CommitResult::kUnreadable, *failure};
+    }
+    if (!unchanged || !StillTheKnownFile(save_game_, known)) {
+      SpendJournal(io_, journal_path_);
+      return {CommitResult::kFileChanged};
+    }
+    return WriteAndVerify();
+  }
+
+  // The first commit after an open backs the file up, unless the newest
+  // backup holds these very bytes.
+  std::optional<CommitOutcome> BackUpOnce(uint64_t digest) {
+    if (save_game_.OpenedContentBackedUp()) return std::nullopt;
+    backup_folder_ = BackupFolder(io_, state_, save_game_.Path());
+    if (auto refused = Prepare(backup_folder_, CommitResult::kNoBackup)) return refused;
+    const std::string name = FileNameOf(save_game_.Path());
+    const auto copies = ListBackups(io_, backup_folder_, name);
+    if (!copies.empty() && copies.front().digest == digest) {
+      PruneBackups(io_, backup_folder_, name);
+    } else {
+      BackupCopy made;
+      if (auto failure = BackUpSaveGame(save_game_, backup_folder_, BackupStamp(), made)) {
+        return CommitOutcome(CommitResult::kNoBackup, *failure, backup_folder_);
+      }
+      // Bytes other than those scanned: the file changed since it was read.
+      if (made.digest != digest) return CommitOutcome(CommitResult::kFileChanged);
+    }
+    save_game_.MarkOpenedContentBackedUp();
+    return std::nullopt;
+  }
+
+  CommitOutcome WriteAndVerify() {
+    if (auto failure = runs_->Write(save_game_, Side::kNew)) return RollBack(*failure);
+    const auto written = io_.StatusOf(save_game_.File());
+    if (auto failure = io_.Flush(save_game_.File())) return RollBack(*failure);
+    // Nobody may have written, truncated or replaced the file since its own
+    // writes: its status is the one they left, and the bytes are theirs.
+    bool holds_new = false;
+    const auto failure = runs_->Holds(save_game_, Side::kNew, holds_new);
+    if (failure) return RollBack(*failure);
+    if (!holds_new || !written || written->length != save_game_.KnownStatus().length ||
+        !StillTheKnownFile(save_game_, *written)) {
+      return RollBack("The saved game was replaced or changed while it was written",
+                      Cause::kAnotherProgram);
+    }
+    if (auto spent = SpendJournal(io_, journal_path_)) return RollBack(*spent);
+    save_game_.RememberStatus();
+    save_game_.SetKnownDigest(*save_game_.KnownDigest() + runs_->DigestChange());
+    return {CommitResult::kWritten};
+  }
+
+  enum class Cause { kFailure, kAnotherProgram };
+
+  // Writes the old bytes back, and tells what the file holds then. After a
+  // failure of the system, the file as it is now is known again, so that the
+  // user may try once more; after another program's change it is not: the
+  // file must be opened again.
+  CommitOutcome RollBack(const std::string& reason, Cause cause = Cause::kFailure) {
+    const bool written_back =
+        !runs_->Write(save_game_, Side::kOld) && !io_.Flush(save_game_.File());
+    // A write that failed may still have left the old bytes in place (on a
+    // full disk it writes nothing): they are read back to tell.
+    bool holds_old = false;
+    if (runs_->Holds(save_game_, Side::kOld, holds_old) || !holds_old) {
+      return {CommitResult::kLeftForRepair, reason};
+    }
+    // With the old bytes back, a journal that stays would only undo nothing.
+    if (written_back) SpendJournal(io_, journal_path_);
+    if (cause == Cause::kFailure) save_game_.RememberStatus();
+    return {CommitResult::kRolledBack, reason};
+  }
+
+  SaveGame& save_game_;
+  FileIo& io_;
+  StateStore& state_;
+  SaveGameLock lock_;
+  std::string backup_folder_;
+  std::optional<PageRuns> runs_;
+  std::string journal_path_;
+};
+
+}  // namespace
+
+CommitOutcome CommitChanges(SaveGame& save_game, StateStore& state, const ChangeSet& changes) {
+  return Transaction(save_game, state).Run(changes);
+}
+
+}  // namespace sgedit

@@ -1,0 +1,75 @@
+// SPDX-License-Identifier: MIT
+// The rollback journal of one commit: which file it changes (its identity,
+// its length and the digest of its whole content before the commit) and,
+// for every byte it changes, the old and the new value. It is on disk before
+// the first byte of the saved game is written, and marked spent once the
+// change is made or undone, so that a commit cut short can be undone on the
+// next open, and only on the very file it was cut short in.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "platform/file_system.h"
+
+namespace sgedit {
+
+struct JournalEntry {
+  int64_t offset = 0;
+  uint8_t old_value = 0;
+  uint8_t new_value = 0;
+};
+
+struct Journal {
+  // The saved game's path when the journal was written: for people reading
+  // it; the file is known by its identity and its content.
+  std::string path;
+  uint64_t device = 0;
+  uint64_t file_id = 0;
+  int64_t born_ns = 0;
+  int64_t length = 0;
+  // The digest (store/file_digest.h) of the whole file before the commit.
+  uint64_t digest = 0;
+  // In ascending order of offset.
+  std::vector<JournalEntry> entries;
+
+  // Whether the journal may have been written for this file: the same file
+  // by the system's identity and birth time (where the system keeps one),
+  // with the same length. Its content then tells (the digest).
+  bool Describes(const platform::FileStatus& status) const {
+    return device == status.device && file_id == status.file_id && length == status.length &&
+           (born_ns == 0 || status.born_ns == 0 || born_ns == status.born_ns);
+  }
+};
+
+// No editor changes more bytes in one commit (Show Map, the largest, changes
+// 16384): a journal is never longer than LargestJournal of these, so a longer
+// file in its place is refused before it is read.
+inline constexpr int64_t kLargestJournalEntries = 1 << 20;
+inline constexpr int64_t kLargestJournalPath = 1 << 16;
+int64_t LargestJournal(int64_t entries);
+
+// The bytes of a journal on disk, ending in a checksum of all before it.
+// Offsets are stored in 32 bits, as the saved game's own are.
+std::vector<uint8_t> EncodeJournal(const Journal& journal);
+
+enum class JournalKind {
+  kSpent,    // it stands for nothing: empty, or its change was made or undone
+  kWhole,    // a change that may have been cut short
+  kDamaged,  // anything else: torn, overwritten, or not a journal
+};
+struct DecodedJournal {
+  JournalKind kind = JournalKind::kDamaged;
+  Journal journal;  // kWhole only
+};
+DecodedJournal DecodeJournal(std::span<const uint8_t> bytes);
+
+// A journal whose change was made, or undone: its first bytes are zeroed,
+// which no journal begins with, so it stands for nothing. Zeroing them is
+// one small write within a block, which a crash cannot leave half done.
+inline constexpr size_t kSpentMarkSize = 8;
+
+}  // namespace sgedit

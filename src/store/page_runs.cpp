@@ -1,0 +1,110 @@
+// SPDX-License-Identifier: MIT
+
+#include "store/page_runs.h"
+
+#include <algorithm>
+
+#include "store/file_digest.h"
+
+namespace sgedit {
+namespace {
+
+// Staged bytes this close together are written as one stretch, the bytes
+// between them written back as they were read a moment before: Show Map's
+// cells, every fourth byte of 65533, become one write instead of 16384.
+constexpr int64_t kLargestGap = 16;
+
+}  // namespace
+
+PageRuns::PageRuns(const std::vector<int64_t>& offsets, int64_t file_length)
+    : file_length_(file_length) {
+  for (size_t i = 0; i < offsets.size();) {
+    size_t j = i;
+    while (j + 1 < offsets.size() && offsets[j + 1] - offsets[j] <= kLargestGap) ++j;
+    const int64_t first_page = offsets[i] / kDigestPageSize;
+    const int64_t last_page = offsets[j] / kDigestPageSize;
+    if (runs_.empty() || runs_.back().first + static_cast<int64_t>(runs_.back().old_bytes.size()) <
+                             first_page * kDigestPageSize) {
+      runs_.push_back({first_page * kDigestPageSize, {}, {}});
+    }
+    PageRun& run = runs_.back();
+    const int64_t end = std::min((last_page + 1) * kDigestPageSize, file_length_);
+    run.old_bytes.resize(static_cast<size_t>(end - run.first));
+    stretches_.push_back(
+        {runs_.size() - 1, offsets[i], static_cast<size_t>(offsets[j] - offsets[i] + 1)});
+    i = j + 1;
+  }
+}
+
+platform::Failure PageRuns::Read(SaveGame& save_game) {
+  for (PageRun& run : runs_) {
+    if (auto failure = save_game.Io().ReadFully(save_game.File(), run.old_bytes.data(),
+                                                run.old_bytes.size(), run.first)) {
+      return failure;
+    }
+    run.new_bytes = run.old_bytes;
+  }
+  return std::nullopt;
+}
+
+platform::Failure PageRuns::StillHoldsOld(SaveGame& save_game, bool& holds) {
+  holds = true;
+  std::vector<uint8_t> now;
+  for (const PageRun& run : runs_) {
+    now.resize(run.old_bytes.size());
+    if (auto failure =
+            save_game.Io().ReadFully(save_game.File(), now.data(), now.size(), run.first)) {
+      return failure;
+    }
+    holds = holds && now == run.old_bytes;
+  }
+  return std::nullopt;
+}
+
+PageRun& PageRuns::Holding(int64_t offset) {
+  while (runs_[holding_].first + static_cast<int64_t>(runs_[holding_].old_bytes.size()) <= offset) {
+    ++holding_;
+  }
+  return runs_[holding_];
+}
+
+platform::Failure PageRuns::Write(SaveGame& save_game, Side side) const {
+  for (const Stretch& stretch : stretches_) {
+    const PageRun& run = runs_[stretch.run];
+    const auto& bytes = side == Side::kNew ? run.new_bytes : run.old_bytes;
+    if (auto failure =
+            save_game.Io().WriteFully(save_game.File(), bytes.data() + (stretch.first - run.first),
+                                      stretch.size, stretch.first)) {
+      return failure;
+    }
+  }
+  return std::nullopt;
+}
+
+platform::Failure PageRuns::Holds(SaveGame& save_game, Side side, bool& holds) const {
+  holds = true;
+  std::vector<uint8_t> now;
+  for (const Stretch& stretch : stretches_) {
+    const PageRun& run = runs_[stretch.run];
+    const auto& bytes = side == Side::kNew ? run.new_bytes : run.old_bytes;
+    now.resize(stretch.size);
+    if (auto failure =
+            save_game.Io().ReadFully(save_game.File(), now.data(), now.size(), stretch.first)) {
+      return failure;
+    }
+    holds =
+        holds && std::equal(now.begin(), now.end(), bytes.begin() + (stretch.first - run.first));
+  }
+  return std::nullopt;
+}
+
+uint64_t PageRuns::DigestChange() const {
+  uint64_t change = 0;
+  for (const PageRun& run : runs_) {
+    change += HashPages(run.first, run.new_bytes, file_length_) -
+              HashPages(run.first, run.old_bytes, file_length_);
+  }
+  return change;
+}
+
+}  // namespace sgedit

@@ -1,0 +1,346 @@
+// SPDX-License-Identifier: MIT
+// The commit as a transaction on real files: it writes only on the file the
+// screen was built from, by one sgedit at a time, after a backup and a
+// flushed journal, and tells the truth about what the file holds after a
+// failure.
+#include "store/commit.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <thread>
+
+#include "store/backup.h"
+#include "store/journal_file.h"
+#include "store/repair.h"
+#include "testing/failing_disk.h"
+#include "testing/test_support.h"
+
+namespace sgedit {
+namespace {
+
+using testing::FailingIo;
+using testing::ReadFileBytes;
+using testing::TempDir;
+using testing::WriteFileBytes;
+using Target = FailingIo::Target;
+using Call = FailingIo::Call;
+
+// Writes over the file's bytes in place, as the game saves: the same file,
+// the same length, newer times.
+void GameSavesInPlace(const std::string& path, const std::string& bytes) {
+  std::fstream(path, std::ios::in | std::ios::out | std::ios::binary) << bytes;
+}
+
+std::vector<std::string> NamesIn(const std::string& dir) {
+  std::vector<std::string> names;
+  std::error_code error;
+  for (const auto& entry : std::filesystem::directory_iterator(dir, error)) {
+    names.push_back(entry.path().filename().string());
+  }
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+class CommitTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    WriteFileBytes(path_, "abcdefgh");
+    ASSERT_EQ(save_.OpenSaveGame(path_), std::nullopt);
+  }
+
+  // Z over the c at offset 2 that the screen showed.
+  static ChangeSet ZForC() {
+    ChangeSet change;
+    change.Write(2, 'Z', 'c');
+    return change;
+  }
+
+  std::string BackupFolderOf(const std::string& path) { return BackupFolder(io_, state_, path); }
+
+  TempDir dir_;
+  TempDir state_dir_;
+  StateStore state_{state_dir_.path(), std::chrono::milliseconds(50)};
+  std::string path_ = dir_.Path("GAME1.SAV");
+  FailingIo io_;
+  SaveGame save_{io_};
+};
+
+TEST_F(CommitTest, WritesTheBytesAfterABackupAndLeavesNoJournal) {
+  ChangeSet change = ZForC();
+  change.WriteWord(4, -2, 0x6665);
+  EXPECT_EQ(CommitChanges(save_, state_, change).result, CommitResult::kWritten);
+  EXPECT_EQ(ReadFileBytes(path_), "abZd\xFE\xFFgh");
+  EXPECT_EQ(InspectJournal(save_, state_).state, JournalState::kNone);
+  RemoveSpentJournals(state_, io_);
+  EXPECT_TRUE(NamesIn(state_.JournalDir()).empty()) << "the spent journal is removed at the close";
+  const auto backups = ListBackups(io_, BackupFolderOf(path_), "GAME1.SAV");
+  ASSERT_EQ(backups.size(), 1u);
+  EXPECT_EQ(ReadFileBytes(backups[0].path), "abcdefgh");
+
+  // The program's own commit is no change by another: the next one goes on,
+  // without another backup.
+  ChangeSet next;
+  next.Write(0, 'A', 'a');
+  EXPECT_EQ(CommitChanges(save_, state_, next).result, CommitResult::kWritten);
+  EXPECT_EQ(ReadFileBytes(path_), "AbZd\xFE\xFFgh");
+  EXPECT_EQ(ListBackups(io_, BackupFolderOf(path_), "GAME1.SAV").size(), 1u);
+}
+
+TEST_F(CommitTest, EachOpenBacksUpWhatTheNewestBackupDoesNotHold) {
+  const auto commit_after_open = [&](char value) {
+    ASSERT_EQ(save_.OpenSaveGame(path_), std::nullopt);
+    ChangeSet change;
+    change.Write(7, value);
+    ASSERT_EQ(CommitChanges(save_, state_, change).result, CommitResult::kWritten);
+  };
+  commit_after_open('1');
+  // Opened again as the commit left it: the newest backup is of the bytes
+  // before that commit, so these are backed up too.
+  commit_after_open('2');
+  GameSavesInPlace(path_, "SAVED");
+  commit_after_open('3');
+  std::vector<std::string> held;
+  for (const BackupCopy& copy : ListBackups(io_, BackupFolderOf(path_), "GAME1.SAV")) {
+    held.push_back(ReadFileBytes(copy.path));
+  }
+  EXPECT_EQ(held, (std::vector<std::string>{"SAVEDfg2", "abcdefg1", "abcdefgh"}));
+}
+
+TEST_F(CommitTest, EverySavedGameKeepsItsNewestBackupsWhateverTheClockSays) {
+  TempDir other_game;
+  const std::string other_path = other_game.Path("GAME1.SAV");
+  WriteFileBytes(other_path, "abcdXXXX");
+  const std::string folder = BackupFolderOf(path_);
+  ASSERT_NE(folder, BackupFolderOf(other_path)) << "two games' GAME1.SAV share no folder";
+  std::filesystem::create_directories(folder);
+  // Copies stamped in the future (the clock went back since), twelve of them
+  // in one second, and more than are kept.
+  for (int n = 1; n <= 25; ++n) {
+    WriteFileBytes(folder + "/GAME1.SAV.20991231-235959." + std::to_string(n) + ".0000000000000000",
+                   "old");
+  }
+  SaveGame other(io_);
+  ASSERT_EQ(other.OpenSaveGame(other_path), std::nullopt);
+  ASSERT_EQ(CommitChanges(other, state_, ZForC()).result, CommitResult::kWritten);
+  ASSERT_EQ(CommitChanges(save_, state_, ZForC()).result, CommitResult::kWritten);
+
+  const auto copies = ListBackups(io_, folder, "GAME1.SAV");
+  ASSERT_EQ(copies.size(), kKeptBackups);
+  EXPECT_EQ(copies.front().sequence, 26u);
+  EXPECT_EQ(ReadFileBytes(copies.front().path), "abcdefgh") << "the copy just made is kept";
+  EXPECT_EQ(copies.back().sequence, 7u) << "the first taken went first";
+  EXPECT_EQ(ListBackups(io_, BackupFolderOf(other_path), "GAME1.SAV").size(), 1u);
+}
+
+TEST_F(CommitTest, PartialCopiesThatNobodyWritesAreRemoved) {
+  const std::string folder = BackupFolderOf(path_);
+  std::filesystem::create_directories(folder);
+  const std::string left = folder + "/GAME1.SAV.20261225-101010.1.partial";
+  const std::string written = folder + "/GAME1.SAV.20261225-101011.2.partial";
+  WriteFileBytes(left, "abc");
+  WriteFileBytes(written, "abc");
+  // Another sgedit still writing this one holds its lock.
+  platform::File writing;
+  ASSERT_EQ(platform::OpenOwnFile(written, platform::Access::kReadWrite, writing), std::nullopt);
+  bool locked = false;
+  ASSERT_EQ(platform::TryLock(writing, locked), std::nullopt);
+  ASSERT_TRUE(locked);
+  ASSERT_EQ(CommitChanges(save_, state_, ZForC()).result, CommitResult::kWritten);
+  EXPECT_FALSE(std::filesystem::exists(left));
+  EXPECT_TRUE(std::filesystem::exists(written));
+}
+
+TEST_F(CommitTest, StretchesOfNearbyBytesGoOutAsOneWrite) {
+  ChangeSet every_fourth;
+  for (int64_t p = 0; p < 8; p += 4) every_fourth.Write(p, '!');
+  EXPECT_EQ(CommitChanges(save_, state_, every_fourth).result, CommitResult::kWritten);
+  EXPECT_EQ(ReadFileBytes(path_), "!bcd!fgh");
+  EXPECT_EQ(io_.Count(Target::kSaveGame, Call::kWrite), 1);
+}
+
+TEST_F(CommitTest, NothingIsWrittenOnAFileChangedSinceItWasOpened) {
+  const auto replace = [&](const std::string& bytes) {
+    WriteFileBytes(dir_.Path("new"), bytes);
+    testing::ReplaceFile(path_, dir_.Path("new"));
+  };
+  struct Case {
+    const char* name;
+    std::function<void()> other_program;
+  } cases[] = {
+      {"saved in place, same length", [&] { GameSavesInPlace(path_, "ABCDEFGH"); }},
+      {"saved in place, longer", [&] { WriteFileBytes(path_, "abcdefghij"); }},
+      {"emptied and grown back",
+       [&] {
+         std::filesystem::resize_file(path_, 0);
+         std::filesystem::resize_file(path_, 8);
+       }},
+      {"replaced", [&] { replace("abcdefgh"); }},
+  };
+  for (const Case& c : cases) {
+    WriteFileBytes(path_, "abcdefgh");
+    ASSERT_EQ(save_.OpenSaveGame(path_), std::nullopt);
+    // Some file systems keep times in whole seconds or coarser.
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    c.other_program();
+    const bool exists = std::filesystem::exists(path_);
+    const std::string left = exists ? ReadFileBytes(path_) : "";
+    EXPECT_EQ(CommitChanges(save_, state_, ZForC()).result, CommitResult::kFileChanged) << c.name;
+    EXPECT_EQ(exists ? ReadFileBytes(path_) : "", left) << c.name;
+  }
+}
+
+TEST_F(CommitTest, AGameSaveWhileTheCommitRunsIsNeverOverwritten) {
+  struct Case {
+    const char* moment;
+    Target target;
+    Call call;
+    CommitResult result;
+  } cases[] = {
+      // Between the journal's flush and the first write of the saved game.
+      {"after the journal", Target::kJournal, Call::kFlush, CommitResult::kFileChanged},
+      // After the writes' flush: the change is taken back, and the file must
+      // be opened again.
+      {"after the writes", Target::kSaveGame, Call::kFlush, CommitResult::kRolledBack},
+  };
+  for (const Case& c : cases) {
+    WriteFileBytes(path_, "abcdefgh");
+    ASSERT_EQ(save_.OpenSaveGame(path_), std::nullopt);
+    io_.Reset();
+    io_.after = [&](Target target, Call call, int n) {
+      if (target == c.target && call == c.call && n == 1) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        GameSavesInPlace(path_, "GAME");
+      }
+    };
+    EXPECT_EQ(CommitChanges(save_, state_, ZForC()).result, c.result) << c.moment;
+    io_.Reset();
+    EXPECT_EQ(ReadFileBytes(path_).substr(0, 4),
+              c.result == CommitResult::kFileChanged ? "GAME" : std::string("GAcE"))
+        << c.moment;
+    EXPECT_EQ(CommitChanges(save_, state_, ZForC()).result, CommitResult::kFileChanged)
+        << c.moment << ": the game's save is not taken for the program's own";
+    EXPECT_EQ(InspectJournal(save_, state_).state, JournalState::kNone) << c.moment;
+  }
+}
+
+TEST_F(CommitTest, AFileTruncatedOrReplacedWhileItIsWrittenIsNeverASuccess) {
+  struct Case {
+    const char* name;
+    std::function<void()> other_program;
+    std::string left;  // the old bytes written back, the replacement untouched
+  } cases[] = {
+      {"truncated", [&] { std::filesystem::resize_file(path_, 4); }, "abcd"},
+      {"replaced",
+       [&] {
+         WriteFileBytes(dir_.Path("new"), "NEWGAME!");
+         testing::ReplaceFile(path_, dir_.Path("new"));
+       },
+       "NEWGAME!"},
+  };
+  for (const Case& c : cases) {
+    WriteFileBytes(path_, "abcdefgh");
+    ASSERT_EQ(save_.OpenSaveGame(path_), std::nullopt);
+    io_.Reset();
+    io_.after = [&](Target target, Call call, int n) {
+      if (target == Target::kSaveGame && call == Call::kWrite && n == 1) c.other_program();
+    };
+    EXPECT_EQ(CommitChanges(save_, state_, ZForC()).result, CommitResult::kRolledBack) << c.name;
+    io_.Reset();
+    EXPECT_EQ(ReadFileBytes(path_), c.left) << c.name;
+  }
+}
+
+TEST_F(CommitTest, OneSgeditAtATime) {
+  // A second editor on the same file, whose commit comes while the first's
+  // journal is flushed.
+  SaveGame second(io_);
+  ASSERT_EQ(second.OpenSaveGame(path_), std::nullopt);
+  StateStore second_state(state_dir_.path(), std::chrono::milliseconds(50));
+  std::optional<CommitResult> second_result;
+  std::optional<RepairResult> open_result;
+  io_.after = [&](Target target, Call call, int n) {
+    if (target != Target::kJournal || call != Call::kFlush || n != 1) return;
+    ChangeSet ale;
+    ale.Write(6, '!', 'g');
+    second_result = CommitChanges(second, second_state, ale).result;
+    SaveGame third(io_);
+    ASSERT_EQ(third.OpenSaveGame(path_), std::nullopt);
+    open_result = RepairUnfinishedCommit(third, second_state).result;
+  };
+  EXPECT_EQ(CommitChanges(save_, state_, ZForC()).result, CommitResult::kWritten);
+  EXPECT_EQ(second_result, CommitResult::kBusy);
+  EXPECT_EQ(open_result, RepairResult::kBusy) << "a live commit is no commit cut short";
+  EXPECT_EQ(ReadFileBytes(path_), "abZdefgh");
+}
+
+TEST_F(CommitTest, AfterAFailedWriteTheMessageTellsWhatTheFileHolds) {
+  struct Case {
+    const char* name;
+    std::vector<FailingIo::Fault> faults;
+    CommitResult result;
+  } cases[] = {
+      // A full disk refuses the write and the write back alike, but the
+      // bytes never changed.
+      {"nothing landed", {{Target::kSaveGame, Call::kWrite, 1, true}}, CommitResult::kRolledBack},
+      {"the flush failed",
+       {{Target::kSaveGame, Call::kFlush, 1, false, EIO}},
+       CommitResult::kRolledBack},
+      {"the new bytes landed and stay",
+       {{Target::kSaveGame, Call::kFlush, 1, false, EIO},
+        {Target::kSaveGame, Call::kWrite, 1, true, ENOSPC, Call::kFlush}},
+       CommitResult::kLeftForRepair},
+  };
+  for (const Case& c : cases) {
+    WriteFileBytes(path_, "abcdefgh");
+    ASSERT_EQ(save_.OpenSaveGame(path_), std::nullopt);
+    io_.Reset();
+    io_.faults = c.faults;
+    EXPECT_EQ(CommitChanges(save_, state_, ZForC()).result, c.result) << c.name;
+    EXPECT_EQ(ReadFileBytes(path_), c.result == CommitResult::kRolledBack ? "abcdefgh" : "abZdefgh")
+        << c.name;
+  }
+}
+
+TEST_F(CommitTest, NothingIsWrittenOverAByteThatNoLongerHoldsWhatTheScreenShowed) {
+  EXPECT_EQ(save_.ReadSaveByte(2), 'c');
+  WriteFileBytes(path_, "abXdefgh");
+  // Even where the file's times do not tell (the status is taken as known),
+  // the byte itself does.
+  ASSERT_EQ(save_.RememberStatus(), std::nullopt);
+  EXPECT_EQ(CommitChanges(save_, state_, ZForC()).result, CommitResult::kFileChanged);
+  EXPECT_EQ(ReadFileBytes(path_), "abXdefgh");
+}
+
+TEST_F(CommitTest, ABytePastTheEndStopsTheCommitBeforeAnythingIsWritten) {
+  ChangeSet change = ZForC();
+  change.Write(8, '!');
+  const CommitOutcome outcome = CommitChanges(save_, state_, change);
+  EXPECT_EQ(outcome.result, CommitResult::kOutsideFile);
+  EXPECT_EQ(outcome.reason, "Offset 8 lies outside the file");
+  EXPECT_EQ(ReadFileBytes(path_), "abcdefgh");
+}
+
+TEST_F(CommitTest, WithoutAStateDirectoryNothingIsWritten) {
+  StateStore nowhere(std::nullopt);
+  const CommitOutcome outcome = CommitChanges(save_, nowhere, ZForC());
+  EXPECT_EQ(outcome.result, CommitResult::kNoJournal);
+  EXPECT_EQ(outcome.directory, "");
+  EXPECT_EQ(ReadFileBytes(path_), "abcdefgh");
+}
+
+TEST_F(CommitTest, AReadFailureSinceTheOpenStopsEveryCommit) {
+  io_.faults = {{Target::kSaveGame, Call::kRead, 1, false, EIO}};
+  EXPECT_EQ(save_.ReadSaveByte(0), 0);
+  EXPECT_EQ(save_.ReadSaveByte(0), 'a') << "a block that failed to read is not cached";
+  const CommitOutcome outcome = CommitChanges(save_, state_, ZForC());
+  EXPECT_EQ(outcome.result, CommitResult::kUnreadable);
+  EXPECT_EQ(outcome.reason, "Input/output error");
+  EXPECT_EQ(ReadFileBytes(path_), "abcdefgh");
+}
+
+}  // namespace
+}  // namespace sgedit

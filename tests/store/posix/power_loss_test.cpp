@@ -1,0 +1,385 @@
+// SPDX-License-Identifier: MIT
+// Power cuts at every call of every editor's commit, of the repair of a
+// commit cut short and of a restore, each in the states a power cut can leave
+// the disk in (a seeded sample where there are too many): the next open,
+// which repairs, must find the saved game byte for byte as it was before the
+// interrupted work or as that work leaves it, and as the work leaves it once
+// the work had said it was done. Backups must hold what the saved game held,
+// and nothing may touch the saved game beside it.
+// SGEDIT_POWER_LOSS_STATES sets how many states each crash point tries,
+// SGEDIT_POWER_LOSS_SEED the seed of the sample.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <optional>
+#include <random>
+#include <set>
+
+#include "editors/character/character_lookup.h"
+#include "savegame/layout.h"
+#include "savegame/resource_block.h"
+#include "store/backup.h"
+#include "store/commit.h"
+#include "store/file_digest.h"
+#include "store/repair.h"
+#include "store/restore.h"
+#include "testing/disk_model.h"
+#include "testing/failing_disk.h"
+#include "testing/power_cut_disk.h"
+#include "testing/savegame_builder.h"
+#include "testing/test_support.h"
+
+namespace sgedit {
+namespace {
+
+using testing::PowerCutDisk;
+using testing::ReadFileBytes;
+
+constexpr uint64_t kPowerLossDefaultSeed = 20240612;
+// Enough for make test's few seconds; make crash-test tries many more.
+constexpr uint64_t kPowerLossDefaultStates = 6;
+
+uint64_t PowerLossSetting(const char* name, uint64_t fallback) {
+  const char* text = std::getenv(name);
+  return text != nullptr ? std::strtoull(text, nullptr, 10) : fallback;
+}
+
+// Where one run happens: a game directory with the saved game and another
+// beside it, and a home whose state directory the first commit makes, with
+// its parents, as for a user who never ran the editor.
+struct PowerLossPlaces {
+  PowerLossPlaces() {
+    for (const std::string& dir : {top, keep, top + "/game", top + "/home"}) {
+      testing::MakeDirectory(dir);
+    }
+  }
+
+  testing::TempDir root;
+  std::string base = testing::Utf8(std::filesystem::canonical(testing::PathOf(root.path())));
+  std::string top = base + "/top";
+  std::string keep = base + "/keep";
+  std::string game = top + "/game/GAME";
+  std::string other = top + "/game/OTHER";
+  std::string state_dir = top + "/home/.local/state/sgedit";
+};
+
+// What the saved game must hold after a power cut: the bytes the next open
+// gives for the disk as the run found it, and those each step leaves, which
+// it must hold once the step has returned.
+struct PowerLossRun {
+  struct Step {
+    size_t changes;  // how many changes the disk had seen when the step returned
+    std::string holds;
+  };
+
+  void StepDone(const PowerCutDisk& disk, const std::string& game) {
+    steps.push_back({disk.Changes().size(), ReadFileBytes(game)});
+  }
+
+  std::string name;
+  std::string before;
+  std::vector<Step> steps;
+};
+
+// The bytes each editor's commit writes, by their offsets in the standard
+// game: Show Map's cells (never read first), a unit's fields, every city and
+// building field of Edit Cities, the four counters, one artifact slot.
+struct PowerLossShape {
+  const char* editor;
+  std::vector<int64_t> offsets;
+  bool unread = false;
+};
+
+std::vector<PowerLossShape> PowerLossShapes(const testing::GameLayout& layout,
+                                            const LocatedRecords& records) {
+  const int64_t unit = static_cast<int64_t>(layout.character_names[0]);
+  std::vector<PowerLossShape> shapes = {
+      {"Show Map", {}, true},
+      {"Edit Unit",
+       {unit + kExperienceLowOffset, unit + kExperienceHighOffset, unit + kClassCodeOffset,
+        unit + kHitPointsOffset}},
+      {"Edit Cities", {}},
+      {"Edit Resources", {}},
+      {"Change Artifact", {unit + static_cast<int64_t>(testing::kFirstArtifactSlot)}},
+  };
+  for (size_t cell = 0; cell < testing::kMapCells; ++cell) {
+    shapes[0].offsets.push_back(static_cast<int64_t>(testing::kMapStart + 4 * cell));
+  }
+  for (int f = 1; f <= kFaithCount; ++f) {
+    // The city's level, unassigned count and followers, then its buildings.
+    const int32_t city = records.CityPos[f];
+    for (const int32_t field :
+         {kCityLevelOffset, kCityUnassignedOffset, kCityUnassignedOffset + 1}) {
+      shapes[2].offsets.push_back(city + field);
+    }
+    for (int k = 0; k < kCityFollowerBytes; ++k) {
+      shapes[2].offsets.push_back(city + CityFollowerOffset(k));
+    }
+    for (int t = 1; t <= kBuildingCount; ++t)
+      shapes[2].offsets.push_back(records.BuildingLevelPos[t][f]);
+    for (int t = 1; t <= kTrainedBuildingCount; ++t) {
+      shapes[2].offsets.push_back(records.TrainingPos[t][f]);
+      shapes[2].offsets.push_back(records.TrainingPos[t][f] + 1);
+    }
+  }
+  const auto name = static_cast<int32_t>(layout.resource_name);
+  for (int counter = kAle; counter <= kCrystals; ++counter) {
+    shapes[3].offsets.push_back(ResourceCounterOffset(name, counter));
+    shapes[3].offsets.push_back(ResourceCounterOffset(name, counter) + 1);
+  }
+  return shapes;
+}
+
+// The shape's bytes raised by `step` over the values the file holds now, as
+// an editor stages them over what its screen showed.
+ChangeSet PowerLossChange(SaveGame& save, const PowerLossShape& shape, uint8_t step) {
+  save.DropReadCache();
+  ChangeSet change;
+  for (const int64_t offset : shape.offsets) {
+    const uint8_t old = save.ReadSaveByte(offset);
+    if (shape.unread) {
+      change.Write(offset, 255);
+    } else {
+      change.Write(offset, static_cast<uint8_t>(old + step), old);
+    }
+  }
+  return change;
+}
+
+uint64_t PowerLossDigest(const std::string& bytes) {
+  const auto* data = reinterpret_cast<const uint8_t*>(bytes.data());
+  return HashPages(0, std::span(data, bytes.size()), static_cast<int64_t>(bytes.size()));
+}
+
+// The next open's own flushes play no part in what it finds (no second
+// power cut follows), and each one waits for the disk: they are left out.
+class PowerLossUnflushedIo : public FileIo {
+ public:
+  platform::Failure Flush(const platform::File& /*file*/) override { return std::nullopt; }
+  platform::Failure FlushDirectory(const std::string& /*dir*/) override { return std::nullopt; }
+};
+
+// Opens the saved game as the next run would (the repair, then the structure
+// scan), and the one beside it (the repair), and tells what broke the
+// promise, if anything did.
+std::optional<std::string> PowerLossVerdict(const PowerLossPlaces& places,
+                                            const std::set<std::string>& allowed,
+                                            const std::set<std::string>& known,
+                                            const std::string& other_bytes) {
+  PowerLossUnflushedIo io;
+  StateStore state(places.state_dir, std::chrono::milliseconds(0));
+  for (const std::string& path : {places.other, places.game}) {
+    SaveGame save(io);
+    if (auto failure = save.OpenSaveGame(path)) return path + " cannot be opened: " + *failure;
+    const RepairOutcome repair = RepairUnfinishedCommit(save, state);
+    const std::string said = " (the repair gave " +
+                             std::to_string(static_cast<int>(repair.result)) + " " + repair.reason +
+                             ")";
+    if (path == places.other) {
+      if (ReadFileBytes(path) != other_bytes) return "the saved game beside it was changed" + said;
+      continue;
+    }
+    if (!allowed.contains(ReadFileBytes(path))) {
+      return "the saved game holds neither the bytes before nor those after" + said;
+    }
+    LocatedRecords records;
+    if (!testing::ScanAccepted(save, records)) return "the scan refuses the saved game" + said;
+  }
+  for (const BackupCopy& copy : ListBackups(io, BackupFolder(io, state, places.game), "GAME")) {
+    const std::string bytes = ReadFileBytes(copy.path);
+    if (!known.contains(bytes)) return "the backup " + copy.name + " holds bytes never saved";
+    if (PowerLossDigest(bytes) != copy.digest) {
+      return "the backup " + copy.name + " does not hold its name's digest";
+    }
+  }
+  return std::nullopt;
+}
+
+class PowerLossTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    std::printf("PowerLoss: seed %llu, up to %llu states a crash point\n",
+                static_cast<unsigned long long>(seed_),
+                static_cast<unsigned long long>(states_per_cut_));
+  }
+
+  void WriteGames(const PowerLossPlaces& places) const {
+    game_.image.WriteTo(places.game);
+    game_.image.WriteTo(places.other);
+  }
+
+  // Every crash point of the run and the states the sample gives for each,
+  // each laid out on the disk and opened again.
+  void CutPowerEverywhere(const PowerCutDisk& disk, const PowerLossPlaces& places,
+                          const PowerLossRun& run) {
+    std::set<std::string> known = {run.before};
+    for (const auto& step : run.steps) known.insert(step.holds);
+    const std::string other(game_.image.bytes().begin(), game_.image.bytes().end());
+    const std::vector<testing::DiskChange>& changes = disk.Changes();
+    testing::DiskModel model = disk.Start();
+    size_t tried = 0;
+    size_t broken = 0;
+    // Only the calls that change the disk make one crash point differ from
+    // the one before.
+    for (size_t cut = 0; cut <= changes.size(); ++cut) {
+      size_t returned = 0;
+      while (returned < run.steps.size() && run.steps[returned].changes <= cut) ++returned;
+      std::set<std::string> allowed = {returned == 0 ? run.before : run.steps[returned - 1].holds};
+      if (returned < run.steps.size()) allowed.insert(run.steps[returned].holds);
+      for (const auto& choices :
+           testing::CrashChoices(model.ChoiceGroups(), states_per_cut_, random_)) {
+        disk.LayOut(model.Image(choices));
+        ++tried;
+        const auto broke = PowerLossVerdict(places, allowed, known, other);
+        if (broke && ++broken <= 3) {
+          ADD_FAILURE() << run.name << ": a power cut after change " << cut << " of "
+                        << changes.size()
+                        << (cut > 0 ? " (" + disk.Describe(cut - 1) + ")" : std::string()) << ": "
+                        << *broke;
+        }
+      }
+      if (cut < changes.size()) model.Apply(changes[cut]);
+    }
+    std::printf(
+        "PowerLoss: %s: %zu crash states at %zu crash points tried, %zu broke the promise\n",
+        run.name.c_str(), tried, changes.size() + 1, broken);
+    EXPECT_EQ(broken, 0u) << run.name;
+  }
+
+  const testing::StandardGame game_ = testing::BuildStandardGame();
+  const uint64_t seed_ = PowerLossSetting("SGEDIT_POWER_LOSS_SEED", kPowerLossDefaultSeed);
+  const uint64_t states_per_cut_ =
+      PowerLossSetting("SGEDIT_POWER_LOSS_STATES", kPowerLossDefaultStates);
+  std::mt19937_64 random_{seed_};
+};
+
+// Each editor's commit first, with the backup, and the next editor's later
+// in the same open: one test each, so that they run side by side.
+class PowerLossEditorTest : public PowerLossTest, public ::testing::WithParamInterface<size_t> {};
+
+TEST_P(PowerLossEditorTest, FirstAndLaterCommitGiveTheOldOrTheNewFile) {
+  const size_t first = GetParam();
+  PowerLossPlaces places;
+  WriteGames(places);
+  PowerCutDisk disk(places.top, places.keep);
+  PowerLossRun run;
+  run.before = ReadFileBytes(places.game);
+  {
+    SaveGame save(disk);
+    StateStore state(places.state_dir);
+    ASSERT_EQ(save.OpenSaveGame(places.game), std::nullopt);
+    LocatedRecords records;
+    ASSERT_TRUE(testing::ScanAccepted(save, records));
+    const std::vector<PowerLossShape> shapes = PowerLossShapes(game_.layout, records);
+    const PowerLossShape& later = shapes[(first + 1) % shapes.size()];
+    run.name = std::string(shapes[first].editor) + ", then " + later.editor;
+    ASSERT_EQ(CommitChanges(save, state, PowerLossChange(save, shapes[first], 1)).result,
+              CommitResult::kWritten);
+    run.StepDone(disk, places.game);
+    ASSERT_EQ(CommitChanges(save, state, PowerLossChange(save, later, 2)).result,
+              CommitResult::kWritten);
+    run.StepDone(disk, places.game);
+    save.CloseSaveGame();
+    RemoveSpentJournals(state, disk);
+    run.StepDone(disk, places.game);
+  }
+  ASSERT_NE(run.steps[0].holds, run.before) << run.name;
+  ASSERT_NE(run.steps[1].holds, run.steps[0].holds) << run.name;
+  CutPowerEverywhere(disk, places, run);
+}
+
+INSTANTIATE_TEST_SUITE_P(PowerLoss, PowerLossEditorTest, ::testing::Range<size_t>(0, 5));
+
+TEST_F(PowerLossTest, ACommitAfterOneWhoseJournalCouldNotBeWrittenGivesTheOldOrTheNewFile) {
+  PowerLossPlaces places;
+  WriteGames(places);
+  testing::FailingIo failing;
+  failing.faults = {{testing::FailingIo::Target::kJournal, testing::FailingIo::Call::kWrite}};
+  PowerCutDisk disk(places.top, places.keep, failing);
+  PowerLossRun run{"Show Map after a full disk", ReadFileBytes(places.game), {}};
+  {
+    SaveGame save(disk);
+    StateStore state(places.state_dir);
+    ASSERT_EQ(save.OpenSaveGame(places.game), std::nullopt);
+    LocatedRecords records;
+    ASSERT_TRUE(testing::ScanAccepted(save, records));
+    // Many sectors, so that a power cut can tear the write.
+    const PowerLossShape cells = PowerLossShapes(game_.layout, records)[0];
+    ASSERT_EQ(CommitChanges(save, state, PowerLossChange(save, cells, 1)).result,
+              CommitResult::kNoJournal);
+    run.StepDone(disk, places.game);
+    ASSERT_EQ(CommitChanges(save, state, PowerLossChange(save, cells, 1)).result,
+              CommitResult::kWritten);
+    run.StepDone(disk, places.game);
+  }
+  ASSERT_NE(run.steps[1].holds, run.before);
+  CutPowerEverywhere(disk, places, run);
+}
+
+TEST_F(PowerLossTest, TheRepairOfACommitCutShortGivesTheOldFile) {
+  PowerLossPlaces places;
+  WriteGames(places);
+  {
+    // Show Map on a disk that fills up after half of its first write.
+    testing::FailingIo failing;
+    failing.short_writes = true;
+    failing.faults = {
+        {testing::FailingIo::Target::kSaveGame, testing::FailingIo::Call::kWrite, 2, true}};
+    SaveGame save(failing);
+    StateStore state(places.state_dir);
+    ASSERT_EQ(save.OpenSaveGame(places.game), std::nullopt);
+    LocatedRecords records;
+    ASSERT_TRUE(testing::ScanAccepted(save, records));
+    const PowerLossShape cells = PowerLossShapes(game_.layout, records)[0];
+    ASSERT_EQ(CommitChanges(save, state, PowerLossChange(save, cells, 1)).result,
+              CommitResult::kLeftForRepair);
+  }
+  const std::string original = ReadFileBytes(places.other);
+  ASSERT_NE(ReadFileBytes(places.game), original) << "the first half-write should have landed";
+  PowerCutDisk disk(places.top, places.keep);
+  PowerLossRun run{"the repair of Show Map cut short", original, {}};
+  {
+    SaveGame save(disk);
+    StateStore state(places.state_dir);
+    ASSERT_EQ(save.OpenSaveGame(places.game), std::nullopt);
+    ASSERT_EQ(RepairUnfinishedCommit(save, state).result, RepairResult::kUndone);
+    run.StepDone(disk, places.game);
+  }
+  ASSERT_EQ(run.steps[0].holds, original);
+  CutPowerEverywhere(disk, places, run);
+}
+
+TEST_F(PowerLossTest, ARestoreGivesTheFileAsItWasOrTheBackup) {
+  PowerLossPlaces places;
+  WriteGames(places);
+  const std::string original = ReadFileBytes(places.game);
+  {
+    SaveGame save;
+    StateStore state(places.state_dir);
+    ASSERT_EQ(save.OpenSaveGame(places.game), std::nullopt);
+    LocatedRecords records;
+    ASSERT_TRUE(testing::ScanAccepted(save, records));
+    const PowerLossShape counters = PowerLossShapes(game_.layout, records)[3];
+    ASSERT_EQ(CommitChanges(save, state, PowerLossChange(save, counters, 1)).result,
+              CommitResult::kWritten);
+    save.CloseSaveGame();
+    RemoveSpentJournals(state, SystemFileIo());
+  }
+  PowerCutDisk disk(places.top, places.keep);
+  PowerLossRun run{"--restore of the backup before Edit Resources", ReadFileBytes(places.game), {}};
+  {
+    const StateStore state(places.state_dir);
+    const RestoreOutcome outcome = RestoreBackup(disk, state, places.game, "");
+    ASSERT_EQ(outcome.result, RestoreResult::kRestored) << outcome.reason;
+    ASSERT_EQ(outcome.not_flushed, "");
+    run.StepDone(disk, places.game);
+  }
+  ASSERT_EQ(run.steps[0].holds, original);
+  CutPowerEverywhere(disk, places, run);
+}
+
+}  // namespace
+}  // namespace sgedit

@@ -1,0 +1,85 @@
+// SPDX-License-Identifier: MIT
+// Links and writable directories in the state directory, which POSIX lets
+// another user set up: nothing is written anywhere.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "store/commit.h"
+#include "store/journal_file.h"
+#include "testing/test_support.h"
+
+namespace sgedit {
+namespace {
+
+using testing::ReadFileBytes;
+using testing::TempDir;
+using testing::WriteFileBytes;
+
+ChangeSet StagedZ() {
+  ChangeSet change;
+  change.Write(2, 'Z', 'c');
+  return change;
+}
+
+std::vector<std::string> EntriesOf(const std::string& dir) {
+  std::vector<std::string> names;
+  for (const auto& entry : std::filesystem::directory_iterator(dir)) {
+    names.push_back(entry.path().filename().string());
+  }
+  return names;
+}
+
+TEST(StateDirectoryTest, AStateDirectoryThatOthersCouldTurnIsRefused) {
+  TempDir dir;
+  TempDir state_dir;
+  StateStore state(state_dir.path());
+  const std::string path = dir.Path("GAME1.SAV");
+  WriteFileBytes(path, "abcdefgh");
+  SaveGame save;
+  ASSERT_EQ(save.OpenSaveGame(path), std::nullopt);
+  TempDir elsewhere;
+  const std::string victim = elsewhere.Path("OTHER.SAV");
+  WriteFileBytes(victim, "victim's bytes");
+  const std::string journal_dir = state.JournalDir();
+  struct Case {
+    const char* name;
+    std::function<void()> set_up;
+    CommitResult result;
+    std::string directory;
+  } cases[] = {
+      {"a link in the journal's place",
+       [&] {
+         std::filesystem::create_directories(journal_dir);
+         std::filesystem::create_symlink(victim, JournalPath(state, save.KnownStatus()));
+       },
+       CommitResult::kNoJournal, journal_dir},
+      {"a linked journal directory",
+       [&] { std::filesystem::create_directory_symlink(elsewhere.path(), journal_dir); },
+       CommitResult::kUnsafeStateDir, journal_dir},
+      {"a state directory others can write",
+       [&] {
+         std::filesystem::permissions(state_dir.path(), std::filesystem::perms::group_write,
+                                      std::filesystem::perm_options::add);
+       },
+       CommitResult::kUnsafeStateDir, state_dir.path()},
+  };
+  for (const Case& c : cases) {
+    std::filesystem::remove_all(journal_dir);
+    std::filesystem::permissions(state_dir.path(), std::filesystem::perms::owner_all,
+                                 std::filesystem::perm_options::replace);
+    c.set_up();
+    const CommitOutcome outcome = CommitChanges(save, state, StagedZ());
+    EXPECT_EQ(outcome.result, c.result) << c.name;
+    EXPECT_EQ(outcome.directory, c.directory) << c.name;
+    EXPECT_EQ(ReadFileBytes(path), "abcdefgh") << c.name;
+    EXPECT_EQ(ReadFileBytes(victim), "victim's bytes") << c.name;
+    EXPECT_EQ(EntriesOf(elsewhere.path()), std::vector<std::string>{"OTHER.SAV"}) << c.name;
+  }
+}
+
+}  // namespace
+}  // namespace sgedit

@@ -1,0 +1,231 @@
+// SPDX-License-Identifier: MIT
+// The repair of a commit cut short: undone only on the very file it was cut
+// short in, by content; every other journal is kept aside and the file left
+// as it is.
+#include "store/repair.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <functional>
+
+#include "store/file_digest.h"
+#include "store/journal.h"
+#include "store/journal_file.h"
+#include "testing/failing_disk.h"
+#include "testing/test_support.h"
+
+namespace sgedit {
+namespace {
+
+using testing::FailingIo;
+using testing::ReadFileBytes;
+using testing::TempDir;
+using testing::WriteFileBytes;
+using Target = FailingIo::Target;
+using Call = FailingIo::Call;
+
+void WriteJournalBytes(const std::string& path, const std::vector<uint8_t>& bytes) {
+  WriteFileBytes(path, std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
+}
+
+uint64_t DigestOfText(const std::string& bytes) {
+  return HashPages(0, std::span(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size()),
+                   static_cast<int64_t>(bytes.size()));
+}
+
+class RepairTest : public ::testing::Test {
+ protected:
+  // The file as a commit of Z over c at offset 2 and Y over f at 5, cut short
+  // after its first byte, leaves it, with that commit's journal.
+  void SetUp() override {
+    WriteFileBytes(path_, "abZdefgh");
+    ASSERT_EQ(save_.OpenSaveGame(path_), std::nullopt);
+    std::filesystem::create_directories(state_.JournalDir());
+  }
+
+  Journal CutShortJournal() const {
+    const auto& s = save_.KnownStatus();
+    return {path_,
+            s.device,
+            s.file_id,
+            s.born_ns,
+            s.length,
+            DigestOfText("abcdefgh"),
+            {{2, 'c', 'Z'}, {5, 'f', 'Y'}}};
+  }
+  std::string JournalFile() const { return JournalPath(state_, save_.KnownStatus()); }
+  void LeaveJournal(const Journal& journal) {
+    WriteJournalBytes(JournalFile(), EncodeJournal(journal));
+  }
+
+  // The files in the journal's directory but the lock's.
+  std::vector<std::string> JournalDirNames() const {
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(state_.JournalDir())) {
+      names.push_back(entry.path().filename().string());
+    }
+    return names;
+  }
+
+  TempDir dir_;
+  TempDir state_dir_;
+  StateStore state_{state_dir_.path(), std::chrono::milliseconds(50)};
+  std::string path_ = dir_.Path("GAME1.SAV");
+  FailingIo io_;
+  SaveGame save_{io_};
+};
+
+TEST_F(RepairTest, AChangeCutShortIsUndoneOnTheFileItWasCutShortIn) {
+  LeaveJournal(CutShortJournal());
+  EXPECT_EQ(InspectJournal(save_, state_).state, JournalState::kWouldUndo);
+  EXPECT_EQ(RepairUnfinishedCommit(save_, state_).result, RepairResult::kUndone);
+  EXPECT_EQ(ReadFileBytes(path_), "abcdefgh");
+  EXPECT_TRUE(JournalDirNames().empty());
+  EXPECT_EQ(save_.ReadSaveByte(2), 'c');
+}
+
+TEST_F(RepairTest, AJournalThatDoesNotFitTheFileIsKeptAsideAndTheFileLeftAlone) {
+  struct Case {
+    const char* name;
+    std::function<void(Journal&)> change;
+    std::string file;
+    RepairResult result;
+  } cases[] = {
+      {"a byte holds neither value", [](Journal&) {}, "abQdefgh", RepairResult::kChangedSince},
+      // The game saved other bytes after the crash.
+      {"the game saved since", [](Journal&) {}, "abZdefgX", RepairResult::kChangedSince},
+      // Another file of the same length under the same identity (a freed
+      // inode is reused at once).
+      {"another file of the same length", [](Journal& j) { j.digest = DigestOfText("zzcdefgh"); },
+       "abZdefgh", RepairResult::kChangedSince},
+      {"another length", [](Journal& j) { j.length += 1; }, "abZdefgh",
+       RepairResult::kChangedSince},
+      {"an offset past the end", [](Journal& j) { j.entries[1].offset = 8; }, "abZdefgh",
+       RepairResult::kDamagedJournal},
+  };
+  for (const Case& c : cases) {
+    for (const auto& name : JournalDirNames()) {
+      std::filesystem::remove(state_.JournalDir() + "/" + name);
+    }
+    WriteFileBytes(path_, c.file);
+    ASSERT_EQ(save_.RememberStatus(), std::nullopt);
+    Journal journal = CutShortJournal();
+    c.change(journal);
+    LeaveJournal(journal);
+    const std::string journal_bytes = ReadFileBytes(JournalFile());
+    const RepairOutcome repair = RepairUnfinishedCommit(save_, state_);
+    EXPECT_EQ(repair.result, c.result) << c.name;
+    EXPECT_EQ(ReadFileBytes(path_), c.file) << c.name;
+    EXPECT_EQ(ReadFileBytes(repair.kept_journal), journal_bytes) << c.name;
+    EXPECT_EQ(InspectJournal(save_, state_).state, JournalState::kNone)
+        << c.name << ": kept aside, no commit overwrites it";
+  }
+}
+
+TEST_F(RepairTest, AFileBornAfterTheJournalIsAnotherFile) {
+  if (save_.KnownStatus().born_ns == 0) GTEST_SKIP() << "this file system keeps no birth time";
+  Journal journal = CutShortJournal();
+  journal.born_ns += 1;
+  LeaveJournal(journal);
+  EXPECT_EQ(RepairUnfinishedCommit(save_, state_).result, RepairResult::kChangedSince);
+  EXPECT_EQ(ReadFileBytes(path_), "abZdefgh");
+}
+
+TEST_F(RepairTest, AJournalThatCannotBeDecodedIsKeptAsideWithTheFileAsItIs) {
+  struct Case {
+    const char* name;
+    std::function<void(std::vector<uint8_t>&)> damage;
+  } cases[] = {
+      {"a bad checksum", [](std::vector<uint8_t>& b) { b[20] ^= 1; }},
+      {"torn", [](std::vector<uint8_t>& b) { b.resize(b.size() - 1); }},
+  };
+  for (const Case& c : cases) {
+    std::vector<uint8_t> bytes = EncodeJournal(CutShortJournal());
+    c.damage(bytes);
+    WriteJournalBytes(JournalFile(), bytes);
+    EXPECT_EQ(InspectJournal(save_, state_).state, JournalState::kDamaged) << c.name;
+    const RepairOutcome repair = RepairUnfinishedCommit(save_, state_);
+    EXPECT_EQ(repair.result, RepairResult::kDamagedJournal) << c.name;
+    EXPECT_EQ(ReadFileBytes(path_), "abZdefgh") << c.name;
+    EXPECT_EQ(ReadFileBytes(repair.kept_journal).size(), bytes.size()) << c.name;
+  }
+}
+
+TEST_F(RepairTest, AJournalLongerThanAnyCommitWritesIsNotRead) {
+  LeaveJournal(CutShortJournal());
+  std::filesystem::resize_file(JournalFile(), int64_t{64} << 30);
+  EXPECT_EQ(RepairUnfinishedCommit(save_, state_).result, RepairResult::kDamagedJournal);
+  EXPECT_EQ(io_.Count(Target::kJournal, Call::kRead), 0);
+  EXPECT_EQ(ReadFileBytes(path_), "abZdefgh");
+}
+
+TEST_F(RepairTest, AJournalThatUndoesNothingIsRemovedWithoutAWordEvenOnAFullDisk) {
+  WriteFileBytes(path_, "abcdefgh");
+  ASSERT_EQ(save_.RememberStatus(), std::nullopt);
+  for (const bool spent : {true, false}) {
+    std::vector<uint8_t> bytes = EncodeJournal(CutShortJournal());
+    if (spent) std::fill_n(bytes.begin(), kSpentMarkSize, 0);
+    WriteJournalBytes(JournalFile(), bytes);
+    io_.faults = {{Target::kSaveGame, Call::kWrite, 1, true},
+                  {Target::kJournal, Call::kWrite, 1, true}};
+    EXPECT_EQ(RepairUnfinishedCommit(save_, state_).result, RepairResult::kNothingToRepair)
+        << spent;
+    EXPECT_TRUE(JournalDirNames().empty()) << spent;
+    EXPECT_EQ(io_.Count(Target::kSaveGame, Call::kWrite), 0) << spent;
+  }
+}
+
+TEST_F(RepairTest, AJournalThatCannotBeReadIsKeptAndTheRepairFails) {
+  LeaveJournal(CutShortJournal());
+  io_.faults = {{Target::kJournal, Call::kRead, 1, true, EIO}};
+  EXPECT_EQ(InspectJournal(save_, state_).state, JournalState::kUnreadable);
+  const RepairOutcome repair = RepairUnfinishedCommit(save_, state_);
+  EXPECT_EQ(repair.result, RepairResult::kFailed);
+  EXPECT_EQ(repair.reason, "Input/output error");
+  EXPECT_TRUE(std::filesystem::exists(JournalFile())) << "a journal not read is never removed";
+  EXPECT_EQ(ReadFileBytes(path_), "abZdefgh");
+}
+
+TEST_F(RepairTest, AShorterJournalOverALongerSpentOneIsReadToItsOwnEnd) {
+  Journal longer = CutShortJournal();
+  for (int64_t p = 6; p < 8; ++p) longer.entries.push_back({p, 'g', '!'});
+  LeaveJournal(longer);
+  const std::vector<uint8_t> shorter = EncodeJournal(CutShortJournal());
+  std::fstream(JournalFile(), std::ios::in | std::ios::out | std::ios::binary)
+      .write(reinterpret_cast<const char*>(shorter.data()),
+             static_cast<std::streamsize>(shorter.size()));
+  EXPECT_EQ(RepairUnfinishedCommit(save_, state_).result, RepairResult::kUndone);
+  EXPECT_EQ(ReadFileBytes(path_), "abcdefgh");
+}
+
+TEST(JournalTest, ReadsBackWhatWasWrittenAndRefusesAnyDamage) {
+  const Journal journal{"/games/SAVEGAME/GAME1.SAV",  2049, 77, 123456789, 262144, 0xFEEDFACE,
+                        {{7, 1, 2}, {131108, 0, 255}}};
+  const std::vector<uint8_t> bytes = EncodeJournal(journal);
+  const DecodedJournal back = DecodeJournal(bytes);
+  ASSERT_EQ(back.kind, JournalKind::kWhole);
+  EXPECT_EQ(back.journal.path, journal.path);
+  EXPECT_EQ(back.journal.device, 2049u);
+  EXPECT_EQ(back.journal.file_id, 77u);
+  EXPECT_EQ(back.journal.born_ns, 123456789);
+  EXPECT_EQ(back.journal.length, 262144);
+  EXPECT_EQ(back.journal.digest, 0xFEEDFACEu);
+  ASSERT_EQ(back.journal.entries.size(), 2u);
+  EXPECT_EQ(back.journal.entries[1].offset, 131108);
+  EXPECT_EQ(back.journal.entries[1].new_value, 255);
+  EXPECT_EQ(back.journal.entries[0].old_value, 1);
+
+  for (size_t cut = kSpentMarkSize; cut < bytes.size(); ++cut) {
+    EXPECT_EQ(DecodeJournal(std::span(bytes).first(cut)).kind, JournalKind::kDamaged)
+        << "cut at " << cut;
+  }
+  std::vector<uint8_t> flipped = bytes;
+  flipped[20] ^= 1;
+  EXPECT_EQ(DecodeJournal(flipped).kind, JournalKind::kDamaged);
+  EXPECT_EQ(DecodeJournal({}).kind, JournalKind::kSpent) << "an empty file stands for nothing";
+}
+
+}  // namespace
+}  // namespace sgedit
