@@ -47,11 +47,13 @@ void ReadWriteFsync(int fd, int64_t offset, size_t size) {
 void BM_Commit(benchmark::State& state, ChangeSet (*changes)(uint8_t), int64_t first, size_t span) {
   const std::string& path = GameFile(1 << 20, testing::Filler::kZeros);
   // Beside the generated games, removed with them.
-  StateStore store(path.substr(0, path.find_last_of('/')) + "/state");
+  StateDirectory store(path.substr(0, path.find_last_of('/')) + "/state");
   SaveGame save_game;
+  WriteRecord save_game_record;
   if (save_game.OpenSaveGame(path)) throw std::runtime_error("cannot open " + path);
   // The backup is taken once a run, before the first commit: not timed.
-  if (CommitChanges(save_game, store, changes(0)).result != CommitResult::kWritten) {
+  if (CommitChanges(save_game, save_game_record, store, changes(0)).result !=
+      CommitResult::kWritten) {
     throw std::runtime_error("commit failed");
   }
   // The baseline writes a copy: a write to the file itself is another
@@ -65,7 +67,8 @@ void BM_Commit(benchmark::State& state, ChangeSet (*changes)(uint8_t), int64_t f
     timing.Time(
         state, [&] { ReadWriteFsync(fd, first, span); },
         [&] {
-          if (CommitChanges(save_game, store, changes(value++)).result != CommitResult::kWritten) {
+          if (CommitChanges(save_game, save_game_record, store, changes(value++)).result !=
+              CommitResult::kWritten) {
             throw std::runtime_error("commit failed");
           }
         });

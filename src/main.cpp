@@ -15,7 +15,7 @@
 #include "sgedit_version.h"
 #include "shell/backup_commands.h"
 #include "shell/check_command.h"
-#include "store/state_store.h"
+#include "store/state_directory.h"
 
 namespace {
 
@@ -142,7 +142,7 @@ int sgedit::ProgramMain(const std::vector<std::string>& argument_list) {
       std::fprintf(stderr, "sgedit: %s\n%s\n", check.error.c_str(), kUsage);
       return 2;
     }
-    const sgedit::StateStore state(sgedit::platform::StateDirectory());
+    const sgedit::StateDirectory state(sgedit::platform::StateDirectory());
     return sgedit::RunCheck(check.files, check.json, std::cout, state);
   }
   // --backups and --restore name one saved game, --restore perhaps a backup.
@@ -155,7 +155,7 @@ int sgedit::ProgramMain(const std::vector<std::string>& argument_list) {
                    restore ? "FILE and at most one BACKUP" : "one FILE", kUsage);
       return 2;
     }
-    const sgedit::StateStore state(sgedit::platform::StateDirectory());
+    const sgedit::StateDirectory state(sgedit::platform::StateDirectory());
     sgedit::FileIo& io = sgedit::SystemFileIo();
     if (!restore) return sgedit::ListBackupsCommand(io, state, arguments[1], std::cout, std::cerr);
     return sgedit::RestoreCommand(io, state, arguments[1],

@@ -10,7 +10,7 @@
 #include "platform/console_backend.h"
 #include "platform/file_system.h"
 #include "shell/app.h"
-#include "store/state_store.h"
+#include "store/state_directory.h"
 
 namespace sgedit {
 
@@ -25,7 +25,7 @@ int RunEditor(FileIo& io) {
     // before any message is printed.
     const auto backend = platform::OpenConsoleBackend();
     Console console(*backend, backend.get());
-    StateStore state(platform::StateDirectory());
+    StateDirectory state(platform::StateDirectory());
     App app(console, state, io.CurrentDirectory(), io);
     app.Run();
     // Run leaves the model cleared; showing it matters on terminals without

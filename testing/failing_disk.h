@@ -83,8 +83,9 @@ class FailingIo : public FileIo {
     if (!failure) targets_[file.Handle()] = TargetOf(path);
     return failure;
   }
-  platform::Failure CreateNew(const std::string& path, platform::File& file) override {
-    auto failure = FileIo::CreateNew(path, file);
+  platform::Failure CreateNew(const std::string& path, platform::NewFileAccess access,
+                              platform::File& file) override {
+    auto failure = FileIo::CreateNew(path, access, file);
     if (!failure) targets_[file.Handle()] = TargetOf(path);
     return failure;
   }

@@ -193,8 +193,9 @@ platform::Failure PowerCutDisk::OpenOwnFile(const std::string& path, platform::A
   return failure;
 }
 
-platform::Failure PowerCutDisk::CreateNew(const std::string& path, platform::File& file) {
-  auto failure = base_.CreateNew(path, file);
+platform::Failure PowerCutDisk::CreateNew(const std::string& path, platform::NewFileAccess access,
+                                          platform::File& file) {
+  auto failure = base_.CreateNew(path, access, file);
   const auto inside = Inside(path);
   if (failure || !inside) {
     if (!failure) by_handle_[file.Handle()] = -1;
@@ -240,11 +241,16 @@ platform::Failure PowerCutDisk::TryLock(const platform::File& file, bool& locked
 }
 
 std::optional<platform::FileStatus> PowerCutDisk::StatusOf(const platform::File& file) {
-  return base_.StatusOf(file);
+  auto status = base_.StatusOf(file);
+  // The disk's own name for the file is none of the user's.
+  if (status && status->regular && status->names > 1 && NumberOf(file) >= 0) status->names -= 1;
+  return status;
 }
 
 std::optional<platform::FileStatus> PowerCutDisk::StatusOfPath(const std::string& path) {
-  return base_.StatusOfPath(path);
+  auto status = base_.StatusOfPath(path);
+  if (status && status->regular && status->names > 1 && Inside(path)) status->names -= 1;
+  return status;
 }
 
 platform::Failure PowerCutDisk::RemoveFile(const std::string& path) {

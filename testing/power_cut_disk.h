@@ -48,7 +48,8 @@ class PowerCutDisk : public FileIo {
                                  platform::File& file) override;
   platform::Failure OpenOwnFile(const std::string& path, platform::Access access,
                                 platform::File& file) override;
-  platform::Failure CreateNew(const std::string& path, platform::File& file) override;
+  platform::Failure CreateNew(const std::string& path, platform::NewFileAccess access,
+                              platform::File& file) override;
   platform::IoResult ReadAt(const platform::File& file, void* buffer, size_t size,
                             int64_t offset) override;
   platform::IoResult WriteAt(const platform::File& file, const void* buffer, size_t size,

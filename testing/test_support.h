@@ -13,7 +13,7 @@
 #include "console/keyboard.h"
 #include "savegame/save_file.h"
 #include "savegame/structure_scan.h"
-#include "store/state_store.h"
+#include "store/state_directory.h"
 #include "testing/scripted_keys.h"
 
 namespace sgedit::testing {
@@ -38,7 +38,7 @@ class TempDir {
 // never the user's.
 struct ScratchState {
   TempDir dir;
-  StateStore store{dir.path()};
+  StateDirectory store{dir.path()};
 };
 
 // The program's paths are UTF-8 on every platform; std::filesystem's narrow

@@ -158,8 +158,9 @@ class JournalingIo : public FileIo {
     if (!failure) paths_[file.Handle()] = path;
     return failure;
   }
-  platform::Failure CreateNew(const std::string& path, platform::File& file) override {
-    auto failure = disk_.CreateNew(path, file);
+  platform::Failure CreateNew(const std::string& path, platform::NewFileAccess access,
+                              platform::File& file) override {
+    auto failure = disk_.CreateNew(path, access, file);
     if (!failure) paths_[file.Handle()] = path;
     return failure;
   }
@@ -654,8 +655,9 @@ class WholeProgramHarness::Impl {
       Violation(report, "the file cut short cannot be opened again: " + *failure);
       return report;
     }
-    const StateStore state(state_dir_);
-    const RepairOutcome repair = RepairUnfinishedCommit(again, state);
+    const StateDirectory state(state_dir_);
+    WriteRecord record;
+    const RepairOutcome repair = RepairUnfinishedCommit(again, record, state);
     again.CloseSaveGame();
     const std::string after = ReadFileBytes(io.CutPath());
     if ((repair.result != RepairResult::kUndone &&
@@ -676,7 +678,7 @@ class WholeProgramHarness::Impl {
   void RunProgram(JournalingIo& io, WatchingKeys& keys, RunReport& report) {
     Console console(keys);
     keys.Watch(console.screen);
-    StateStore state(state_dir_);
+    StateDirectory state(state_dir_);
     App app(console, state, dir_.path(), io);
     try {
       app.Run();

@@ -58,10 +58,10 @@ std::vector<std::string> Explain(const CommitOutcome& outcome) {
 
 bool EditSession::Commit(Console& console, const ChangeSet& changes) {
   if (digest_) {
-    save_game_.SetKnownDigest(digest_->Wait());
+    record_.KnowDigest(save_game_, digest_->Wait());
     digest_.reset();
   }
-  const CommitOutcome outcome = CommitChanges(save_game_, state_, changes);
+  const CommitOutcome outcome = CommitChanges(save_game_, record_, state_, changes);
   if (outcome.result == CommitResult::kWritten) return true;
   ShowMessage(console, Explain(outcome));
   return false;

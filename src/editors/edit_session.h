@@ -13,16 +13,17 @@
 #include "savegame/structure_scan.h"
 #include "store/background_digest.h"
 #include "store/change_set.h"
-#include "store/state_store.h"
+#include "store/state_directory.h"
+#include "store/write_record.h"
 #include "vocabulary/name_tables.h"
 
 namespace sgedit {
 
 // Made when a saved game is opened and dropped when it is closed. The names
-// and the state store belong to the caller and outlive the session.
+// and the state directory belong to the caller and outlive the session.
 class EditSession {
  public:
-  EditSession(const NameTables& names, StateStore& state, FileIo& io = SystemFileIo())
+  EditSession(const NameTables& names, const StateDirectory& state, FileIo& io = SystemFileIo())
       : save_game_(io), names_(names), state_(state) {}
   EditSession(const EditSession&) = delete;
   EditSession& operator=(const EditSession&) = delete;
@@ -32,6 +33,8 @@ class EditSession {
   LocatedRecords& Records() { return records_; }
   const LocatedRecords& Records() const { return records_; }
   const NameTables& Names() const { return names_; }
+  // What the write path keeps of this open between its commits.
+  WriteRecord& Record() { return record_; }
 
   // Starts working out the saved game's digest, which the first commit
   // needs, while the editors go on; called once the scan accepted the file.
@@ -45,10 +48,11 @@ class EditSession {
 
  private:
   SaveGame save_game_;
+  WriteRecord record_;
   std::optional<BackgroundDigest> digest_;  // after the saved game: it reads it
   LocatedRecords records_;
   const NameTables& names_;
-  StateStore& state_;
+  const StateDirectory& state_;
 };
 
 }  // namespace sgedit

@@ -16,9 +16,12 @@ platform::Failure FileIo::OpenOwnFile(const std::string& path, platform::Access 
   return platform::OpenOwnFile(path, access, file);
 }
 
-platform::Failure FileIo::CreateNew(const std::string& path, platform::File& file) {
-  return platform::CreateNew(path, file);
+platform::Failure FileIo::CreateNew(const std::string& path, platform::NewFileAccess access,
+                                    platform::File& file) {
+  return platform::CreateNew(path, access, file);
 }
+
+void FileIo::Close(platform::File& file) { file.Close(); }
 
 platform::IoResult FileIo::ReadAt(const platform::File& file, void* buffer, size_t size,
                                   int64_t offset) {
@@ -83,6 +86,10 @@ platform::DirectoryListing FileIo::ReadDirectory(const std::string& dir) {
 std::string FileIo::CurrentDirectory() { return platform::CurrentDirectory(); }
 
 std::string FileIo::AbsolutePath(const std::string& path) { return platform::AbsolutePath(path); }
+
+platform::Failure FileIo::FollowLinks(const std::string& path, std::string& target) {
+  return platform::FollowLinks(path, target);
+}
 
 platform::Failure FileIo::ReadFully(const platform::File& file, void* buffer, size_t size,
                                     int64_t offset, size_t* filled) {

@@ -1,9 +1,9 @@
 // SPDX-License-Identifier: MIT
 // Every call through which the saved games, their listing, the journal, the
 // lock and the backups reach the file system: opening, reading, writing,
-// flushing, locking, statuses, names, directories and the current directory. The editor uses the
-// system's own; tests put a FileIo in between that makes a chosen call fail on a real file, or that
-// watches every write.
+// flushing, locking, closing, statuses, names, directories and the current
+// directory. The editor uses the system's own; tests put a FileIo in between
+// that makes a chosen call fail on a real file, or that watches every write.
 #pragma once
 
 #include <string>
@@ -23,7 +23,10 @@ class FileIo {
                                          platform::File& file);
   virtual platform::Failure OpenOwnFile(const std::string& path, platform::Access access,
                                         platform::File& file);
-  virtual platform::Failure CreateNew(const std::string& path, platform::File& file);
+  virtual platform::Failure CreateNew(const std::string& path, platform::NewFileAccess access,
+                                      platform::File& file);
+  // Closes the file, and so drops a lock taken through it.
+  virtual void Close(platform::File& file);
   virtual platform::IoResult ReadAt(const platform::File& file, void* buffer, size_t size,
                                     int64_t offset);
   virtual platform::IoResult WriteAt(const platform::File& file, const void* buffer, size_t size,
@@ -48,6 +51,7 @@ class FileIo {
   virtual platform::DirectoryListing ReadDirectory(const std::string& dir);
   virtual std::string CurrentDirectory();
   virtual std::string AbsolutePath(const std::string& path);
+  virtual platform::Failure FollowLinks(const std::string& path, std::string& target);
 
   // ReadDirectory's entries; none when dir cannot be read.
   std::vector<platform::DirectoryEntry> ListDirectory(const std::string& dir) {

@@ -66,6 +66,7 @@ struct FileStatus {
   bool regular = false;
   bool directory = false;
   bool linked = true;  // false once the last name of the file is gone
+  uint32_t names = 1;  // how many names (hard links) the file has
 
   bool SameFile(const FileStatus& other) const {
     return device == other.device && file_id == other.file_id;
@@ -89,17 +90,22 @@ enum class Access { kReadOnly, kReadWrite };
 // may go on reading, writing, renaming and deleting it. A directory, a FIFO
 // or a device is refused ("Not a regular file") without blocking.
 Failure OpenExisting(const std::string& path, Access access, File& file);
-// Creates a file that must not exist yet, for reading and writing, readable
-// only by the user; a symbolic link in its place counts as existing. Used for
-// the journal, the locks and the backups in the state directory.
-Failure CreateNew(const std::string& path, File& file);
+// Who may use a file that is created: the user alone (the journal, the locks
+// and the backups in the state directory), or whoever any new file of the
+// user's allows (the permissions less the umask on POSIX).
+enum class NewFileAccess { kUserOnly, kUsersDefault };
+// Creates a file that must not exist yet, for reading and writing; a
+// symbolic link in its place counts as existing. On Windows a new file takes
+// its directory's permissions either way.
+Failure CreateNew(const std::string& path, NewFileAccess access, File& file);
 // Opens an existing regular file of the state directory; a symbolic link (on
 // Windows a reparse point) in its place is refused, never followed.
 Failure OpenOwnFile(const std::string& path, Access access, File& file);
 
-// Gives the open file the access rights of the file at path (its permission
-// bits on POSIX; on Windows a new file takes its directory's, and nothing is
-// done). Used where a file is written anew in another's place.
+// Gives the open file the access rights of the file at path (its owner and
+// group, where they differ and the system lets them be given, then its
+// permission bits, on POSIX; on Windows a new file takes its directory's,
+// and nothing is done). Used where a file is written anew in another's place.
 Failure CopyAccessRights(const std::string& path, const File& file);
 
 // Takes an exclusive lock on the open file, without waiting: locked tells
@@ -161,6 +167,10 @@ std::string CurrentDirectory();
 // links resolved where the system can), with that name after it; path itself
 // when the system cannot tell.
 std::string AbsolutePath(const std::string& path);
+// The file a symbolic link at path leads to, through every link on the way;
+// path itself when it is no link (Windows: always). Fails when a link leads
+// nowhere.
+Failure FollowLinks(const std::string& path, std::string& target);
 
 // Where sgedit keeps its own files (the journal, the backups):
 // $XDG_STATE_HOME/sgedit, else $HOME/.local/state/sgedit; %LOCALAPPDATA%\sgedit

@@ -17,9 +17,8 @@ platform::Failure SaveGame::OpenSaveGame(const std::string& path, platform::Acce
   file_ = std::move(file);
   path_ = path;
   length_ = static_cast<int32_t>(status->length);
-  known_status_ = *status;
-  known_digest_.reset();
-  opened_content_backed_up_ = false;
+  opened_status_ = *status;
+  ++open_number_;
   read_failure_.reset();
   return std::nullopt;
 }
@@ -28,17 +27,8 @@ void SaveGame::CloseSaveGame() {
   file_.Close();
   path_.clear();
   length_ = 0;
-  known_status_ = {};
-  known_digest_.reset();
-  opened_content_backed_up_ = false;
+  opened_status_ = {};
   cache_start_ = -1;
-}
-
-platform::Failure SaveGame::RememberStatus() {
-  const auto status = io_.StatusOf(file_);
-  if (!status) return "The system gave no status of the file";
-  known_status_ = *status;
-  return std::nullopt;
 }
 
 platform::Failure SaveGame::Read(int64_t offset, uint8_t* data, size_t size) const {

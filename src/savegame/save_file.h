@@ -1,8 +1,7 @@
 // SPDX-License-Identifier: MIT
-// The open saved game: byte reads by offset through a small read cache, and
-// what a commit needs to know that the file is still the one the screens were
-// built from. The file's length never changes; writes are made only by a
-// commit (store/commit.h).
+// The open saved game, for reading: byte reads by offset through a small read
+// cache, and what the system said of the file when it was opened. The file's
+// length never changes; writes are made only by the write path (store/).
 #pragma once
 
 #include <cstdint>
@@ -66,24 +65,11 @@ class SaveGame {
   // screen showed after it may be wrong, so no commit is made on top of it.
   const platform::Failure& ReadFailure() const { return read_failure_; }
 
-  // What the system said of the file when it was opened, or after this
-  // program's own last commit: the commit writes only while the file is
-  // still exactly that one, unchanged.
-  const platform::FileStatus& KnownStatus() const { return known_status_; }
-  // Takes the file's status as it is now as the known one.
-  platform::Failure RememberStatus();
-
-  // The digest (store/file_digest.h) of the file as it was read after the
-  // open, or after this program's own last commit; nothing until one of them
-  // has given it (a commit without it reads the whole file first).
-  const std::optional<uint64_t>& KnownDigest() const { return known_digest_; }
-  void SetKnownDigest(std::optional<uint64_t> digest) { known_digest_ = digest; }
-
-  // Whether the file as it was opened is known to be among its backups: the
-  // first commit after each open backs it up unless the newest backup holds
-  // the same bytes.
-  bool OpenedContentBackedUp() const { return opened_content_backed_up_; }
-  void MarkOpenedContentBackedUp() { opened_content_backed_up_ = true; }
+  // What the system said of the file when it was opened.
+  const platform::FileStatus& OpenedStatus() const { return opened_status_; }
+  // Counts the opens of this handle: what others keep of one open can tell
+  // that it belongs to an earlier one.
+  uint64_t OpenNumber() const { return open_number_; }
 
   FileIo& Io() const { return io_; }
   const platform::File& File() const { return file_; }
@@ -98,9 +84,8 @@ class SaveGame {
   platform::File file_;
   std::string path_;
   int32_t length_ = 0;
-  platform::FileStatus known_status_;
-  std::optional<uint64_t> known_digest_;
-  bool opened_content_backed_up_ = false;
+  platform::FileStatus opened_status_;
+  uint64_t open_number_ = 0;
   platform::Failure read_failure_;
   // The aligned block of the file that holds the last byte read.
   std::vector<uint8_t> cache_ = std::vector<uint8_t>(kCacheSize);

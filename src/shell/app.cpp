@@ -36,7 +36,7 @@ constexpr int kFirstMenuRow = 5;
 
 }  // namespace
 
-App::App(Console& console, StateStore& state, std::string games_parent, FileIo& io)
+App::App(Console& console, const StateDirectory& state, std::string games_parent, FileIo& io)
     : console_(console), state_(state), games_parent_(std::move(games_parent)), io_(io) {
   console_.screen.SetColours(kEditorColours);
 }
@@ -68,8 +68,10 @@ std::vector<EditOutcome> App::Run() {
 }
 
 void App::Close() {
+  if (!session_) return;
+  WriteRecord record = std::move(session_->Record());
   session_.reset();
-  RemoveSpentJournals(state_, io_);
+  RemoveSpentJournals(record, io_, state_);
 }
 
 App::Step App::List() {
@@ -111,7 +113,8 @@ bool App::Open(const std::string& name) {
                 {PathLine("Could not open ", name, Screen::kColumns - 1) + ":", *failure + "."});
     return false;
   }
-  if (!ReportRepair(console_, RepairUnfinishedCommit(save_game, state_))) return false;
+  if (!ReportRepair(console_, RepairUnfinishedCommit(save_game, session.Record(), state_)))
+    return false;
   if (!CheckSaveGame(console_, save_game, session.Records())) return false;
   session.StartDigest();
   return true;

@@ -13,7 +13,7 @@
 #include "editors/edit_session.h"
 #include "platform/file_io.h"
 #include "shell/picker.h"
-#include "store/state_store.h"
+#include "store/state_directory.h"
 #include "vocabulary/name_tables.h"
 
 namespace sgedit {
@@ -23,7 +23,8 @@ class App {
   // The saved games are those of the SAVEGAME directory in games_parent, read
   // and written through io; tests put one in between to watch every write.
   // The journal and the backups go to state.
-  App(Console& console, StateStore& state, std::string games_parent, FileIo& io = SystemFileIo());
+  App(Console& console, const StateDirectory& state, std::string games_parent,
+      FileIo& io = SystemFileIo());
 
   // Runs until the user ends the program (or a quit is requested); the screen
   // is then cleared and the saved game closed. Gives what each editor the
@@ -47,7 +48,7 @@ class App {
   void Close();
 
   Console& console_;
-  StateStore& state_;
+  const StateDirectory& state_;
   const std::string games_parent_;
   FileIo& io_;
   NameTables names_;

@@ -5,10 +5,7 @@
 #include <optional>
 
 #include "console/escaped_text.h"
-#include "savegame/save_file.h"
-#include "store/backup.h"
-#include "store/file_digest.h"
-#include "store/own_directory.h"
+#include "store/path_names.h"
 #include "store/restore.h"
 
 namespace sgedit {
@@ -22,15 +19,6 @@ std::string TimeOf(const std::string& stamp) {
          stamp.substr(9, 2) + ":" + stamp.substr(11, 2) + ":" + stamp.substr(13, 2);
 }
 
-// The digest of the saved game as it is now; nothing when it cannot be read.
-std::optional<uint64_t> DigestNow(FileIo& io, const std::string& path) {
-  SaveGame save_game(io);
-  if (save_game.OpenSaveGame(path, platform::Access::kReadOnly)) return std::nullopt;
-  uint64_t digest = 0;
-  if (DigestOfFile(io, save_game.File(), save_game.SaveGameLength(), digest)) return std::nullopt;
-  return digest;
-}
-
 const char kNoStateDir[] = "sgedit: no state directory: set XDG_STATE_HOME or HOME\n";
 
 void TellUnsafe(std::ostream& err, const std::string& dir, const std::string& what) {
@@ -39,25 +27,26 @@ void TellUnsafe(std::ostream& err, const std::string& dir, const std::string& wh
 
 }  // namespace
 
-int ListBackupsCommand(FileIo& io, const StateStore& state, const std::string& path,
+int ListBackupsCommand(FileIo& io, const StateDirectory& state, const std::string& path,
                        std::ostream& out, std::ostream& err) {
-  if (!state.Dir()) {
-    err << kNoStateDir;
-    return 1;
+  const BackupListing listing = ListBackupsOf(io, state, path);
+  switch (listing.result) {
+    case BackupListing::Result::kNoStateDir:
+      err << kNoStateDir;
+      return 1;
+    case BackupListing::Result::kUnsafeStateDir:
+      TellUnsafe(err, listing.folder, listing.problem);
+      return 1;
+    case BackupListing::Result::kListed:
+      break;
   }
-  const std::string folder = BackupFolder(io, state, path);
-  if (auto problem = CheckOwnDirectories(io, *state.Dir(), folder)) {
-    TellUnsafe(err, problem->dir, problem->what);
-    return 1;
-  }
-  const auto copies = ListBackups(io, folder, FileNameOf(path));
-  if (copies.empty()) {
-    out << "No backups of " << Shown(path) << " in " << Shown(folder) << ".\n";
+  if (listing.copies.empty()) {
+    out << "No backups of " << Shown(path) << " in " << Shown(listing.folder) << ".\n";
     return 0;
   }
-  const std::optional<uint64_t> now = DigestNow(io, path);
-  out << "Backups of " << Shown(path) << " in " << Shown(folder) << ", newest first:\n";
-  for (const BackupCopy& copy : copies) {
+  const std::optional<uint64_t>& now = listing.digest_now;
+  out << "Backups of " << Shown(path) << " in " << Shown(listing.folder) << ", newest first:\n";
+  for (const BackupCopy& copy : listing.copies) {
     const auto status = io.StatusOfPath(copy.path);
     out << "  " << Shown(copy.name) << "  " << TimeOf(copy.stamp) << "  "
         << (status ? std::to_string(status->length) : std::string("?")) << " bytes  "
@@ -69,7 +58,7 @@ int ListBackupsCommand(FileIo& io, const StateStore& state, const std::string& p
   return 0;
 }
 
-int RestoreCommand(FileIo& io, const StateStore& state, const std::string& path,
+int RestoreCommand(FileIo& io, const StateDirectory& state, const std::string& path,
                    const std::string& backup, std::ostream& out, std::ostream& err) {
   const RestoreOutcome outcome = RestoreBackup(io, state, path, backup);
   const std::string file = Shown(path);
@@ -80,7 +69,11 @@ int RestoreCommand(FileIo& io, const StateStore& state, const std::string& path,
                                       : file + " as it was is already in the backups: ")
             << Shown(outcome.before->path) << "\n";
       }
-      out << "Restored " << file << " from " << Shown(outcome.restored.path) << " (taken "
+      out << "Restored " << file;
+      if (!outcome.link_target.empty()) {
+        out << " (a symbolic link: its target " << Shown(outcome.link_target) << ")";
+      }
+      out << " from " << Shown(outcome.restored.path) << " (taken "
           << TimeOf(outcome.restored.stamp) << ").\n";
       if (!outcome.not_flushed.empty()) {
         out << "The directory could not be flushed (" << outcome.not_flushed
@@ -110,6 +103,15 @@ int RestoreCommand(FileIo& io, const StateStore& state, const std::string& path,
     case RestoreResult::kDamagedBackup:
       err << "sgedit: " << Shown(outcome.restored.path)
           << " no longer holds the bytes it was taken with; nothing was restored\n";
+      break;
+    case RestoreResult::kOtherNames:
+      err << "sgedit: " << file << " has " << outcome.names
+          << " names (hard links); a restored file would leave the others as they are, so"
+             " nothing was restored\n";
+      break;
+    case RestoreResult::kChangedMeanwhile:
+      err << "sgedit: " << file
+          << " was changed by another program while it was restored; nothing was restored\n";
       break;
     case RestoreResult::kFailed:
       err << "sgedit: " << file << " could not be restored: " << outcome.reason

@@ -32,7 +32,7 @@ ResourceCheck CheckResources(SaveGame& save_game, const LocatedRecords& records)
   return resources;
 }
 
-FileCheck CheckFile(const std::string& path, const StateStore& state) {
+FileCheck CheckFile(const std::string& path, const StateDirectory& state) {
   FileCheck check;
   check.path = path;
   SaveGame save_game;
@@ -74,7 +74,7 @@ CheckArguments ParseCheckArguments(std::span<const std::string> arguments) {
 }
 
 int RunCheck(const std::vector<std::string>& files, bool json, std::ostream& out,
-             const StateStore& state) {
+             const StateDirectory& state) {
   NameTables names;
   BuildNameTables(names);
   std::vector<FileCheck> checks;

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "store/state_store.h"
+#include "store/state_directory.h"
 
 namespace sgedit {
 
@@ -28,6 +28,6 @@ CheckArguments ParseCheckArguments(std::span<const std::string> arguments);
 // was accepted, 1 when one was turned away or could not be read. The state
 // directory is only looked at (an unfinished change is reported, not undone).
 int RunCheck(const std::vector<std::string>& files, bool json, std::ostream& out,
-             const StateStore& state);
+             const StateDirectory& state);
 
 }  // namespace sgedit

@@ -20,14 +20,7 @@ namespace {
 
 constexpr size_t kStampSize = 15;  // YYYYMMDD-HHMMSS
 constexpr size_t kDigestDigits = 16;
-constexpr size_t kLabelSize = 48;
 constexpr std::string_view kPartial = ".partial";
-
-std::string Hex(uint64_t value, int digits) {
-  std::array<char, 17> text{};
-  std::snprintf(text.data(), text.size(), "%0*llx", digits, static_cast<unsigned long long>(value));
-  return text.data();
-}
 
 bool IsStamp(std::string_view text) {
   if (text.size() != kStampSize || text[8] != '-') return false;
@@ -85,18 +78,6 @@ std::vector<BackupCopy> CopiesAmong(const std::vector<platform::DirectoryEntry>&
   return copies;
 }
 
-// A readable folder name: letters, digits, '.', '-' and '_' as they are,
-// every other byte as '_'.
-std::string Label(std::string_view text) {
-  std::string label;
-  for (const char c : text.substr(0, kLabelSize)) {
-    const bool plain =
-        std::isalnum(static_cast<unsigned char>(c)) != 0 || c == '.' || c == '-' || c == '_';
-    label.push_back(plain ? c : '_');
-  }
-  return label.empty() || label.front() == '.' ? "_" + label : label;
-}
-
 }  // namespace
 
 void PruneBackups(FileIo& io, const std::string& folder, const std::string& name) {
@@ -115,17 +96,6 @@ void PruneBackups(FileIo& io, const std::string& folder, const std::string& name
     partial.Close();
     io.RemoveFile(path);
   }
-}
-
-std::string BackupFolder(FileIo& io, const StateStore& state, const std::string& save_game_path) {
-  const std::string absolute = io.AbsolutePath(save_game_path);
-  const std::string dir = DirectoryOf(absolute);
-  const std::string parent = FileNameOf(DirectoryOf(dir));
-  const std::string label =
-      parent.empty() ? Label(FileNameOf(dir)) : Label(parent) + "-" + Label(FileNameOf(dir));
-  const uint64_t hash =
-      HashBytes(std::span(reinterpret_cast<const uint8_t*>(dir.data()), dir.size()));
-  return state.BackupDir() + platform::kPathSeparator + label + "-" + Hex(hash >> 32, 8);
 }
 
 std::vector<BackupCopy> ListBackups(FileIo& io, const std::string& folder,
@@ -152,7 +122,8 @@ platform::Failure BackUpSaveGame(SaveGame& save_game, const std::string& folder,
   // like a backup.
   const std::string partial = stem + std::string(kPartial);
   platform::File copy;
-  if (auto failure = io.CreateNew(partial, copy)) return failure;
+  if (auto failure = io.CreateNew(partial, platform::NewFileAccess::kUserOnly, copy))
+    return failure;
   bool locked = false;
   if (auto failure = io.TryLock(copy, locked)) return failure;
   uint64_t digest = 0;
@@ -162,7 +133,7 @@ platform::Failure BackUpSaveGame(SaveGame& save_game, const std::string& folder,
     io.RemoveFile(partial);
     return failure;
   }
-  const std::string target = stem + "." + Hex(digest, kDigestDigits);
+  const std::string target = stem + "." + HexDigits(digest, kDigestDigits);
   if (auto failure = io.RenameFile(partial, target)) {
     copy.Close();
     io.RemoveFile(partial);

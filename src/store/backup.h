@@ -2,12 +2,10 @@
 // The backups of the saved games: whole copies, taken before the first
 // commit after each open unless the newest copy already holds the same
 // bytes. Each game directory has a folder of its own in the state
-// directory's backups/, named after the directory's last two names with a
-// short hash of its whole path (two games' GAME1.SAV never share one), and
-// each copy is named NAME.YYYYMMDD-HHMMSS.SEQ.DIGEST: the local time it was
-// taken, a number one higher than any copy before it (so that the order is
-// the order they were taken, whatever the clock did), and the digest of its
-// bytes. The newest kKeptBackups copies of each saved game are kept.
+// directory's backups/ (StateDirectory::BackupFolder), and each copy is named
+// NAME.YYYYMMDD-HHMMSS.SEQ.DIGEST: the local time it was taken, a number one higher than any copy
+// before it (so that the order is the order they were taken, whatever the clock did), and the
+// digest of its bytes. The newest kKeptBackups copies of each saved game are kept.
 #pragma once
 
 #include <cstdint>
@@ -18,7 +16,6 @@
 #include "platform/file_system.h"
 #include "savegame/save_file.h"
 #include "store/path_names.h"
-#include "store/state_store.h"
 
 namespace sgedit {
 
@@ -31,9 +28,6 @@ struct BackupCopy {
   uint64_t sequence = 0;
   uint64_t digest = 0;
 };
-
-// The folder that holds the backups of the saved game at this path.
-std::string BackupFolder(FileIo& io, const StateStore& state, const std::string& save_game_path);
 
 // The saved game's copies in folder, newest first.
 std::vector<BackupCopy> ListBackups(FileIo& io, const std::string& folder,

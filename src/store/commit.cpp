@@ -7,9 +7,8 @@
 #include "store/backup.h"
 #include "store/file_digest.h"
 #include "store/journal_file.h"
-#include "store/own_directory.h"
+#include "store/lock_door.h"
 #include "store/page_runs.h"
-#include "store/save_game_lock.h"
 
 namespace sgedit {
 namespace {
@@ -24,14 +23,29 @@ bool StillTheKnownFile(SaveGame& save_game, const platform::FileStatus& known) {
          by_file->Unchanged(known);
 }
 
+CommitOutcome CommitRefusal(const Refusal& refusal) {
+  switch (refusal.kind) {
+    case Refusal::Kind::kNoStateDir:
+      return {CommitResult::kNoJournal, "The environment names no state directory"};
+    case Refusal::Kind::kUnsafeDir:
+      return {CommitResult::kUnsafeStateDir, refusal.reason, refusal.directory};
+    case Refusal::Kind::kBusy:
+      return {CommitResult::kBusy};
+    case Refusal::Kind::kFailed:
+      break;
+  }
+  return {CommitResult::kNoLock, refusal.reason, refusal.directory};
+}
+
 class Transaction {
  public:
-  Transaction(SaveGame& save_game, StateStore& state)
-      : save_game_(save_game), io_(save_game.Io()), state_(state) {}
+  Transaction(SaveGame& save_game, WriteRecord& record, const StateDirectory& state)
+      : save_game_(save_game), record_(record), io_(save_game.Io()), state_(state) {}
 
   CommitOutcome Run(const ChangeSet& changes) {
+    record_.Follow(save_game_);
     save_game_.DropReadCache();
-    if (!save_game_.IsOpen() || !StillTheKnownFile(save_game_, save_game_.KnownStatus())) {
+    if (!save_game_.IsOpen() || !StillTheKnownFile(save_game_, record_.KnownStatus(save_game_))) {
       return {CommitResult::kFileChanged};
     }
     if (const auto& failure = save_game_.ReadFailure()) {
@@ -48,37 +62,16 @@ class Transaction {
       offsets.push_back(b.offset);
     }
     if (staged.empty()) return {CommitResult::kWritten};
-    if (!state_.Dir()) {
-      return {CommitResult::kNoJournal, "The environment names no state directory", ""};
-    }
-    if (auto refused = TakeLock()) return *refused;
+    DoorResult door = EnterByPath(io_, state_, save_game_.Path());
+    if (door.refusal) return CommitRefusal(*door.refusal);
+    lock_ = std::move(door.lock);
+    if (auto refused = Prepare(state_.JournalDir(), CommitResult::kNoJournal)) return *refused;
     return RunLocked(staged, offsets);
   }
 
  private:
-  // Prepares the state directory's parts and takes the lock.
-  std::optional<CommitOutcome> TakeLock() {
-    const std::pair<std::string, CommitResult> parts[] = {
-        {state_.LockDir(), CommitResult::kNoLock},
-        {state_.JournalDir(), CommitResult::kNoJournal},
-    };
-    for (const auto& [dir, result] : parts) {
-      if (auto refused = Prepare(dir, result)) return refused;
-    }
-    std::string failure;
-    switch (lock_.Take(io_, state_, save_game_.KnownStatus(), failure)) {
-      case LockResult::kTaken:
-        return std::nullopt;
-      case LockResult::kBusy:
-        return CommitOutcome(CommitResult::kBusy);
-      case LockResult::kFailed:
-        break;
-    }
-    return CommitOutcome(CommitResult::kNoLock, failure, state_.LockDir());
-  }
-
   std::optional<CommitOutcome> Prepare(const std::string& dir, CommitResult failed) {
-    auto problem = PrepareOwnDirectory(io_, *state_.Dir(), dir);
+    auto problem = state_.Prepare(io_, dir);
     if (!problem) return std::nullopt;
     return CommitOutcome(problem->unsafe ? CommitResult::kUnsafeStateDir : failed, problem->what,
                          problem->dir);
@@ -86,7 +79,7 @@ class Transaction {
 
   CommitOutcome RunLocked(const std::vector<StagedByte>& staged,
                           const std::vector<int64_t>& offsets) {
-    const platform::FileStatus known = save_game_.KnownStatus();
+    const platform::FileStatus known = record_.KnownStatus(save_game_);
     // Another sgedit's commit may have ended while this one waited.
     if (!StillTheKnownFile(save_game_, known)) return {CommitResult::kFileChanged};
     runs_.emplace(offsets, save_game_.SaveGameLength());
@@ -101,18 +94,18 @@ class Transaction {
       run.NewAt(b.offset) = b.value;
       journal.entries.push_back({b.offset, old_value, b.value});
     }
-    if (!save_game_.KnownDigest()) {
+    if (!record_.digest) {
       uint64_t digest = 0;
       if (auto failure = DigestOfFile(io_, save_game_.File(), known.length, digest)) {
         return {CommitResult::kUnreadable, *failure};
       }
-      save_game_.SetKnownDigest(digest);
+      record_.digest = digest;
     }
-    journal.digest = *save_game_.KnownDigest();
+    journal.digest = *record_.digest;
     if (auto refused = BackUpOnce(journal.digest)) return *refused;
 
-    journal_path_ = JournalPath(state_, known);
-    if (auto failure = WriteJournal(io_, state_, journal_path_, journal)) {
+    journal_path_ = state_.JournalPath(known);
+    if (auto failure = WriteJournal(io_, state_, record_.Journal(journal_path_, known), journal)) {
       // The saved game is untouched: a journal written in part stands for
       // nothing, and one written whole would only undo nothing.
       SpendJournal(io_, journal_path_);
@@ -134,8 +127,8 @@ class Transaction {
   // The first commit after an open backs the file up, unless the newest
   // backup holds these very bytes.
   std::optional<CommitOutcome> BackUpOnce(uint64_t digest) {
-    if (save_game_.OpenedContentBackedUp()) return std::nullopt;
-    backup_folder_ = BackupFolder(io_, state_, save_game_.Path());
+    if (record_.opened_content_backed_up) return std::nullopt;
+    backup_folder_ = state_.BackupFolder(io_, save_game_.Path());
     if (auto refused = Prepare(backup_folder_, CommitResult::kNoBackup)) return refused;
     const std::string name = FileNameOf(save_game_.Path());
     const auto copies = ListBackups(io_, backup_folder_, name);
@@ -149,7 +142,7 @@ class Transaction {
       // Bytes other than those scanned: the file changed since it was read.
       if (made.digest != digest) return CommitOutcome(CommitResult::kFileChanged);
     }
-    save_game_.MarkOpenedContentBackedUp();
+    record_.opened_content_backed_up = true;
     return std::nullopt;
   }
 
@@ -162,14 +155,14 @@ class Transaction {
     bool holds_new = false;
     const auto failure = runs_->Holds(save_game_, Side::kNew, holds_new);
     if (failure) return RollBack(*failure);
-    if (!holds_new || !written || written->length != save_game_.KnownStatus().length ||
+    if (!holds_new || !written || written->length != record_.KnownStatus(save_game_).length ||
         !StillTheKnownFile(save_game_, *written)) {
       return RollBack("The saved game was replaced or changed while it was written",
                       Cause::kAnotherProgram);
     }
     if (auto spent = SpendJournal(io_, journal_path_)) return RollBack(*spent);
-    save_game_.RememberStatus();
-    save_game_.SetKnownDigest(*save_game_.KnownDigest() + runs_->DigestChange());
+    record_.RememberStatus(save_game_);
+    record_.digest = *record_.digest + runs_->DigestChange();
     return {CommitResult::kWritten};
   }
 
@@ -190,14 +183,15 @@ class Transaction {
     }
     // With the old bytes back, a journal that stays would only undo nothing.
     if (written_back) SpendJournal(io_, journal_path_);
-    if (cause == Cause::kFailure) save_game_.RememberStatus();
+    if (cause == Cause::kFailure) record_.RememberStatus(save_game_);
     return {CommitResult::kRolledBack, reason};
   }
 
   SaveGame& save_game_;
+  WriteRecord& record_;
   FileIo& io_;
-  StateStore& state_;
-  SaveGameLock lock_;
+  const StateDirectory& state_;
+  std::optional<HeldLock> lock_;
   std::string backup_folder_;
   std::optional<PageRuns> runs_;
   std::string journal_path_;
@@ -205,8 +199,9 @@ class Transaction {
 
 }  // namespace
 
-CommitOutcome CommitChanges(SaveGame& save_game, StateStore& state, const ChangeSet& changes) {
-  return Transaction(save_game, state).Run(changes);
+CommitOutcome CommitChanges(SaveGame& save_game, WriteRecord& record, const StateDirectory& state,
+                            const ChangeSet& changes) {
+  return Transaction(save_game, record, state).Run(changes);
 }
 
 }  // namespace sgedit

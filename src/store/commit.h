@@ -1,9 +1,10 @@
 // SPDX-License-Identifier: MIT
 // One confirmed change, made all or nothing, only on the file the screen was
 // built from, and by one sgedit at a time:
-//  1. the state directory's parts are there and the user's alone, and the
-//     saved game's lock is taken (another sgedit's commit is waited for a
-//     moment); everything below runs under it;
+//  1. the saved game's lock is taken through the door (store/lock_door.h:
+//     another sgedit's commit is waited for a moment), and the state
+//     directory's parts are there and the user's alone; everything below
+//     runs under the lock;
 //  2. the path must still name the open file, unchanged since it was opened
 //     or since this program's own last commit, and every byte the change
 //     overwrites must still hold the value the screen was built from;
@@ -27,7 +28,8 @@
 
 #include "savegame/save_file.h"
 #include "store/change_set.h"
-#include "store/state_store.h"
+#include "store/state_directory.h"
+#include "store/write_record.h"
 
 namespace sgedit {
 
@@ -58,6 +60,8 @@ struct CommitOutcome {
   std::string directory;
 };
 
-CommitOutcome CommitChanges(SaveGame& save_game, StateStore& state, const ChangeSet& changes);
+// Commits the changes to the open saved game; record is this open's own.
+CommitOutcome CommitChanges(SaveGame& save_game, WriteRecord& record, const StateDirectory& state,
+                            const ChangeSet& changes);
 
 }  // namespace sgedit

@@ -6,31 +6,28 @@
 
 #include "store/backup.h"
 #include "store/path_names.h"
-#include "store/save_game_lock.h"
 
 namespace sgedit {
 
-std::string JournalPath(const StateStore& state, const platform::FileStatus& status) {
-  return state.JournalDir() + platform::kPathSeparator + StateFileName(status, ".journal");
-}
-
-platform::Failure WriteJournal(FileIo& io, StateStore& state, const std::string& path,
+platform::Failure WriteJournal(FileIo& io, const StateDirectory& state, WrittenJournal& written,
                                const Journal& journal) {
   platform::File file;
-  if (io.OpenOwnFile(path, platform::Access::kReadWrite, file)) {
-    if (auto failure = io.CreateNew(path, file)) return failure;
+  if (io.OpenOwnFile(written.path, platform::Access::kReadWrite, file)) {
+    if (auto failure = io.CreateNew(written.path, platform::NewFileAccess::kUserOnly, file))
+      return failure;
   }
-  state.RememberJournal(path);
+  const auto status = io.StatusOf(file);
+  if (!status) return "The system gave no status of the journal";
   const std::vector<uint8_t> bytes = EncodeJournal(journal);
   if (auto failure = io.WriteFully(file, bytes.data(), bytes.size(), 0)) return failure;
   if (auto failure = io.Flush(file)) return failure;
-  // Also a journal file that was there already, unless this run flushed its
+  // Also a journal file that was there already, unless this open flushed its
   // name: the commit that created it may have failed before its name was
   // flushed, and a name that a power cut takes away takes the journal along,
   // with the saved game half written.
-  if (state.JournalNameFlushed(path)) return std::nullopt;
+  if (written.name_flushed_for == status->file_id) return std::nullopt;
   if (auto failure = io.FlushDirectory(state.JournalDir())) return failure;
-  state.MarkJournalNameFlushed(path);
+  written.name_flushed_for = status->file_id;
   return std::nullopt;
 }
 
@@ -40,6 +37,15 @@ platform::Failure SpendJournal(FileIo& io, const std::string& path) {
   const std::array<uint8_t, kSpentMarkSize> zeros{};
   if (auto failure = io.WriteFully(file, zeros.data(), zeros.size(), 0)) return failure;
   return io.Flush(file);
+}
+
+bool JournalIsSpent(FileIo& io, const std::string& path) {
+  platform::File file;
+  if (io.OpenOwnFile(path, platform::Access::kReadOnly, file)) return false;
+  std::array<uint8_t, kSpentMarkSize> mark{};
+  const bool read = !io.ReadFully(file, mark.data(), mark.size(), 0);
+  io.Close(file);
+  return read && mark == std::array<uint8_t, kSpentMarkSize>{};
 }
 
 platform::Failure ReadJournal(FileIo& io, const std::string& path, int64_t file_length,
@@ -57,10 +63,10 @@ platform::Failure ReadJournal(FileIo& io, const std::string& path, int64_t file_
 }
 
 platform::Failure KeepJournalAside(FileIo& io, const std::string& path, std::string& kept) {
-  const std::string stem = path + ".kept-" + BackupStamp();
-  kept = stem;
+  const std::string stamp = BackupStamp();
+  kept = StateDirectory::KeptJournalPath(path, stamp, 1);
   for (int n = 2; io.StatusOfPath(kept); ++n) {
-    kept = stem + "-" + std::to_string(n);
+    kept = StateDirectory::KeptJournalPath(path, stamp, n);
   }
   if (auto failure = io.RenameFile(path, kept)) return failure;
   return io.FlushDirectory(DirectoryOf(path));

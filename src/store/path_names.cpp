@@ -2,6 +2,9 @@
 
 #include "store/path_names.h"
 
+#include <array>
+#include <cstdio>
+
 #include "platform/file_system.h"
 
 namespace sgedit {
@@ -23,6 +26,12 @@ std::string DirectoryOf(std::string_view path) {
 std::string FileNameOf(std::string_view path) {
   const size_t at = LastSeparator(path);
   return std::string(at == std::string_view::npos ? path : path.substr(at + 1));
+}
+
+std::string HexDigits(uint64_t value, int digits) {
+  std::array<char, 17> text{};
+  std::snprintf(text.data(), text.size(), "%0*llx", digits, static_cast<unsigned long long>(value));
+  return text.data();
 }
 
 }  // namespace sgedit

@@ -1,9 +1,10 @@
 // SPDX-License-Identifier: MIT
-// The two parts of a path the state directory's code needs: the directory
-// that holds its last name, and that name. Either '/' or the platform's own
-// separator ends a directory.
+// The parts of the names the state directory's code makes: the directory
+// that holds a path's last name, that name (either '/' or the platform's own
+// separator ends a directory), and a number in hexadecimal.
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -13,5 +14,7 @@ namespace sgedit {
 std::string DirectoryOf(std::string_view path);
 // The last name of the path, its directory left off.
 std::string FileNameOf(std::string_view path);
+// value in lower-case hexadecimal, with leading zeros to at least digits.
+std::string HexDigits(uint64_t value, int digits);
 
 }  // namespace sgedit

@@ -3,16 +3,14 @@
 #include "store/repair.h"
 
 #include <algorithm>
-#include <array>
 #include <optional>
 #include <utility>
 
 #include "store/backup.h"
 #include "store/file_digest.h"
 #include "store/journal_file.h"
-#include "store/own_directory.h"
+#include "store/lock_door.h"
 #include "store/page_runs.h"
-#include "store/save_game_lock.h"
 
 namespace sgedit {
 namespace {
@@ -47,7 +45,7 @@ platform::Failure DigestWithOldBytes(SaveGame& save_game, const Journal& journal
       });
 }
 
-Assessment Assess(SaveGame& save_game, const std::string& path) {
+Assessment Assess(SaveGame& save_game, const platform::FileStatus& known, const std::string& path) {
   FileIo& io = save_game.Io();
   if (!io.StatusOfPath(path)) return {Verdict::kNone};
   DecodedJournal decoded;
@@ -57,7 +55,7 @@ Assessment Assess(SaveGame& save_game, const std::string& path) {
   if (decoded.kind == JournalKind::kSpent) return {Verdict::kSpent};
   if (decoded.kind == JournalKind::kDamaged) return {Verdict::kDamaged};
   const Journal& journal = decoded.journal;
-  if (!journal.Describes(save_game.KnownStatus())) return {Verdict::kChangedSince};
+  if (!journal.Describes(known)) return {Verdict::kChangedSince};
   std::vector<int64_t> offsets;
   for (const JournalEntry& entry : journal.entries) {
     if (entry.offset < 0 || entry.offset >= save_game.SaveGameLength() ||
@@ -90,12 +88,12 @@ Assessment Assess(SaveGame& save_game, const std::string& path) {
   return assessment;
 }
 
-std::string NewestBackup(FileIo& io, const StateStore& state, const std::string& path) {
-  const auto copies = ListBackups(io, BackupFolder(io, state, path), FileNameOf(path));
+std::string NewestBackup(FileIo& io, const StateDirectory& state, const std::string& path) {
+  const auto copies = ListBackups(io, state.BackupFolder(io, path), FileNameOf(path));
   return copies.empty() ? std::string() : copies.front().path;
 }
 
-RepairOutcome KeepAside(SaveGame& save_game, const StateStore& state, const std::string& path,
+RepairOutcome KeepAside(SaveGame& save_game, const StateDirectory& state, const std::string& path,
                         RepairResult result) {
   RepairOutcome outcome(result);
   if (auto failure = KeepJournalAside(save_game.Io(), path, outcome.kept_journal)) {
@@ -105,7 +103,8 @@ RepairOutcome KeepAside(SaveGame& save_game, const StateStore& state, const std:
   return outcome;
 }
 
-RepairOutcome Undo(SaveGame& save_game, const std::string& path, const PageRuns& runs) {
+RepairOutcome Undo(SaveGame& save_game, WriteRecord& record, const std::string& path,
+                   const PageRuns& runs) {
   FileIo& io = save_game.Io();
   if (auto failure = runs.Write(save_game, Side::kNew)) return {RepairResult::kFailed, *failure};
   if (auto failure = io.Flush(save_game.File())) return {RepairResult::kFailed, *failure};
@@ -117,39 +116,50 @@ RepairOutcome Undo(SaveGame& save_game, const std::string& path, const PageRuns&
   if (auto failure = SpendJournal(io, path)) return {RepairResult::kFailed, *failure};
   io.RemoveFile(path);
   save_game.DropReadCache();
-  save_game.RememberStatus();
+  record.RememberStatus(save_game);
   return {RepairResult::kUndone};
+}
+
+RepairOutcome RepairRefusal(const Refusal& refusal) {
+  RepairOutcome outcome(RepairResult::kFailed, refusal.reason);
+  switch (refusal.kind) {
+    case Refusal::Kind::kNoStateDir:
+      return {RepairResult::kNothingToRepair};
+    case Refusal::Kind::kUnsafeDir:
+      outcome.result = RepairResult::kUnsafeStateDir;
+      outcome.directory = refusal.directory;
+      break;
+    case Refusal::Kind::kBusy:
+      return {RepairResult::kBusy};
+    case Refusal::Kind::kFailed:
+      break;
+  }
+  return outcome;
 }
 
 }  // namespace
 
-RepairOutcome RepairUnfinishedCommit(SaveGame& save_game, const StateStore& state) {
+RepairOutcome RepairUnfinishedCommit(SaveGame& save_game, WriteRecord& record,
+                                     const StateDirectory& state) {
   if (!state.Dir() || !save_game.IsOpen()) return {RepairResult::kNothingToRepair};
+  record.Follow(save_game);
   FileIo& io = save_game.Io();
-  if (auto problem = CheckOwnDirectories(io, *state.Dir(), state.JournalDir())) {
+  if (auto problem = state.Check(io, state.JournalDir())) {
     RepairOutcome outcome(RepairResult::kUnsafeStateDir, problem->what);
     outcome.directory = problem->dir;
     return outcome;
   }
-  const std::string path = JournalPath(state, save_game.KnownStatus());
+  const platform::FileStatus known = record.KnownStatus(save_game);
+  const std::string path = state.JournalPath(known);
   if (!io.StatusOfPath(path)) return {RepairResult::kNothingToRepair};
-  if (auto problem = PrepareOwnDirectory(io, *state.Dir(), state.LockDir())) {
-    RepairOutcome outcome(problem->unsafe ? RepairResult::kUnsafeStateDir : RepairResult::kFailed,
-                          problem->what);
-    outcome.directory = problem->dir;
-    return outcome;
+  const DoorResult door = EnterByPath(io, state, save_game.Path());
+  if (door.refusal) return RepairRefusal(*door.refusal);
+  // A file put in the open one's place has a journal of its own, looked at
+  // when it is opened; the open one is left as it is.
+  if (!door.lock->Status() || !door.lock->Status()->SameFile(known)) {
+    return {RepairResult::kNothingToRepair};
   }
-  SaveGameLock lock;
-  std::string failure;
-  switch (lock.Take(io, state, save_game.KnownStatus(), failure)) {
-    case LockResult::kTaken:
-      break;
-    case LockResult::kBusy:
-      return {RepairResult::kBusy};
-    case LockResult::kFailed:
-      return {RepairResult::kFailed, failure};
-  }
-  const Assessment assessment = Assess(save_game, path);
+  const Assessment assessment = Assess(save_game, known, path);
   switch (assessment.verdict) {
     case Verdict::kNone:
       return {RepairResult::kNothingToRepair};
@@ -164,25 +174,24 @@ RepairOutcome RepairUnfinishedCommit(SaveGame& save_game, const StateStore& stat
     case Verdict::kDamaged:
       return KeepAside(save_game, state, path, RepairResult::kDamagedJournal);
     case Verdict::kUndo:
-      return Undo(save_game, path, *assessment.runs);
+      return Undo(save_game, record, path, *assessment.runs);
     case Verdict::kFailed:
       break;
   }
   return {RepairResult::kFailed, assessment.reason};
 }
 
-JournalInspection InspectJournal(SaveGame& save_game, const StateStore& state) {
+JournalInspection InspectJournal(SaveGame& save_game, const StateDirectory& state) {
   if (!state.Dir() || !save_game.IsOpen()) return {};
   FileIo& io = save_game.Io();
-  if (auto problem = CheckOwnDirectories(io, *state.Dir(), state.JournalDir())) {
+  if (auto problem = state.Check(io, state.JournalDir())) {
     return {JournalState::kUnsafeStateDir, problem->dir + " " + problem->what};
   }
-  const std::string path = JournalPath(state, save_game.KnownStatus());
+  const platform::FileStatus& known = save_game.OpenedStatus();
+  const std::string path = state.JournalPath(known);
   if (!io.StatusOfPath(path)) return {};
-  if (SaveGameLock::HeldByAnother(io, state, save_game.KnownStatus())) {
-    return {JournalState::kInUse};
-  }
-  const Assessment assessment = Assess(save_game, path);
+  if (LockHeldByAnother(io, state, known)) return {JournalState::kInUse};
+  const Assessment assessment = Assess(save_game, known, path);
   switch (assessment.verdict) {
     case Verdict::kNone:
     case Verdict::kSpent:
@@ -201,15 +210,11 @@ JournalInspection InspectJournal(SaveGame& save_game, const StateStore& state) {
   return {JournalState::kUnreadable, assessment.reason};
 }
 
-void RemoveSpentJournals(StateStore& state, FileIo& io) {
-  for (const std::string& path : state.TakeJournals()) {
-    platform::File file;
-    if (io.OpenOwnFile(path, platform::Access::kReadOnly, file)) continue;
-    std::array<uint8_t, kSpentMarkSize> mark{};
-    if (io.ReadFully(file, mark.data(), mark.size(), 0)) continue;
-    file.Close();
+void RemoveSpentJournals(WriteRecord& record, FileIo& io, const StateDirectory& state) {
+  for (const WrittenJournal& journal : std::exchange(record.journals, {})) {
+    const DoorResult door = EnterByIdentity(io, state, journal.save_game);
     // A journal that is not spent is the repair of a commit that failed.
-    if (mark == std::array<uint8_t, kSpentMarkSize>{}) io.RemoveFile(path);
+    if (door.lock && JournalIsSpent(io, journal.path)) io.RemoveFile(journal.path);
   }
 }
 

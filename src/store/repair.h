@@ -12,7 +12,8 @@
 
 #include "platform/file_io.h"
 #include "savegame/save_file.h"
-#include "store/state_store.h"
+#include "store/state_directory.h"
+#include "store/write_record.h"
 
 namespace sgedit {
 
@@ -42,8 +43,10 @@ struct RepairOutcome {
 
 // Looks for the journal of a commit to this file that was cut short and, when
 // it fits the file, undoes it, under the saved game's lock. Call right after
-// opening; a saved game whose lock another sgedit holds is not repaired.
-RepairOutcome RepairUnfinishedCommit(SaveGame& save_game, const StateStore& state);
+// opening, with the open's record; a saved game whose lock another sgedit
+// holds is not repaired, and neither is one that the path no longer names.
+RepairOutcome RepairUnfinishedCommit(SaveGame& save_game, WriteRecord& record,
+                                     const StateDirectory& state);
 
 enum class JournalState {
   kNone,            // no journal, or a spent one
@@ -66,10 +69,13 @@ struct JournalInspection {
 };
 
 // What the repair would find, changing nothing and taking no lock (--check).
-JournalInspection InspectJournal(SaveGame& save_game, const StateStore& state);
+JournalInspection InspectJournal(SaveGame& save_game, const StateDirectory& state);
 
-// Removes the journal files this run's commits left spent; call when the
-// saved game is closed. A journal that still describes a change is kept.
-void RemoveSpentJournals(StateStore& state, FileIo& io);
+// Removes the journal files this open's commits left spent; call when the
+// saved game is closed. Each is read and removed under the lock of the saved
+// game it is named after, so that a commit of another sgedit, which may use
+// the same file, never writes into one that is being removed; a journal that
+// still describes a change, or whose lock another sgedit holds, is kept.
+void RemoveSpentJournals(WriteRecord& record, FileIo& io, const StateDirectory& state);
 
 }  // namespace sgedit

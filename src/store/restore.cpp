@@ -3,13 +3,13 @@
 #include "store/restore.h"
 
 #include <algorithm>
+#include <random>
 
 #include "savegame/save_file.h"
 #include "store/file_digest.h"
 #include "store/journal_file.h"
-#include "store/own_directory.h"
+#include "store/lock_door.h"
 #include "store/path_names.h"
-#include "store/save_game_lock.h"
 
 namespace sgedit {
 namespace {
@@ -26,22 +26,49 @@ platform::Failure CopyBackup(FileIo& io, const platform::File& from, const Backu
   return std::nullopt;
 }
 
+RestoreOutcome RestoreRefusal(const Refusal& refusal) {
+  RestoreOutcome outcome(RestoreResult::kFailed, refusal.reason);
+  switch (refusal.kind) {
+    case Refusal::Kind::kNoStateDir:
+      outcome.result = RestoreResult::kNoStateDir;
+      break;
+    case Refusal::Kind::kUnsafeDir:
+      outcome.result = RestoreResult::kUnsafeStateDir;
+      outcome.directory = refusal.directory;
+      break;
+    case Refusal::Kind::kBusy:
+      outcome.result = RestoreResult::kBusy;
+      break;
+    case Refusal::Kind::kFailed:
+      break;
+  }
+  return outcome;
+}
+
+// A tag no other restore uses at the same time: random, and the hidden file
+// is made only where no file of that name is.
+std::string RandomTag() {
+  std::random_device random;
+  const uint64_t value = (static_cast<uint64_t>(random()) << 32) ^ random();
+  return HexDigits(value, 16);
+}
+
 class Restore {
  public:
-  Restore(FileIo& io, const StateStore& state, const std::string& path)
+  Restore(FileIo& io, const StateDirectory& state, const std::string& path)
       : io_(io), state_(state), path_(path), save_game_(io) {}
 
   RestoreOutcome Run(const std::string& backup) {
     if (!state_.Dir()) return {RestoreResult::kNoStateDir};
-    const std::string folder = BackupFolder(io_, state_, path_);
-    for (const std::string& dir : {state_.LockDir(), folder}) {
-      if (auto problem = PrepareOwnDirectory(io_, *state_.Dir(), dir)) {
-        RestoreOutcome outcome(
-            problem->unsafe ? RestoreResult::kUnsafeStateDir : RestoreResult::kFailed,
-            problem->what);
-        outcome.directory = problem->dir;
-        return outcome;
-      }
+    // The backups are those of the path the user names; a link's target is
+    // what is written.
+    if (auto failure = io_.FollowLinks(path_, target_)) return {RestoreResult::kFailed, *failure};
+    const std::string folder = state_.BackupFolder(io_, path_);
+    if (auto problem = state_.Prepare(io_, folder)) {
+      RestoreOutcome outcome(
+          problem->unsafe ? RestoreResult::kUnsafeStateDir : RestoreResult::kFailed, problem->what);
+      outcome.directory = problem->dir;
+      return outcome;
     }
     const std::vector<BackupCopy> copies = ListBackups(io_, folder, FileNameOf(path_));
     if (copies.empty()) {
@@ -55,6 +82,9 @@ class Restore {
     if (chosen == copies.end()) return {RestoreResult::kUnknownBackup, backup};
     RestoreOutcome outcome = Locked(*chosen, folder, copies);
     outcome.restored = *chosen;
+    if (outcome.result == RestoreResult::kRestored && target_ != path_) {
+      outcome.link_target = target_;
+    }
     return outcome;
   }
 
@@ -67,31 +97,32 @@ class Restore {
     if (auto failure = io_.OpenOwnFile(chosen.path, platform::Access::kReadOnly, from)) {
       return {RestoreResult::kFailed, *failure};
     }
+    DoorResult door = EnterByPath(io_, state_, target_);
+    if (door.refusal) return RestoreRefusal(*door.refusal);
     RestoreOutcome outcome(RestoreResult::kRestored);
-    if (io_.StatusOfPath(path_)) {
-      if (auto failure = save_game_.OpenSaveGame(path_, platform::Access::kReadOnly)) {
+    std::optional<platform::FileStatus> backed_up;
+    if (const auto& locked = door.lock->Status()) {
+      if (auto failure = save_game_.OpenSaveGame(target_, platform::Access::kReadOnly)) {
         return {RestoreResult::kFailed, *failure};
       }
-      std::string failure;
-      switch (lock_.Take(io_, state_, save_game_.KnownStatus(), failure)) {
-        case LockResult::kTaken:
-          break;
-        case LockResult::kBusy:
-          return {RestoreResult::kBusy};
-        case LockResult::kFailed:
-          return {RestoreResult::kFailed, failure};
+      // Replaced once more, after the door checked it: another sgedit's
+      // restore would have had to wait for this lock, so only the game can.
+      if (!save_game_.OpenedStatus().SameFile(*locked)) return {RestoreResult::kChangedMeanwhile};
+      if (save_game_.OpenedStatus().names > 1) {
+        RestoreOutcome refused(RestoreResult::kOtherNames);
+        refused.names = save_game_.OpenedStatus().names;
+        return refused;
       }
       if (JournalWaits()) return {RestoreResult::kJournalWaiting};
       if (auto refused = BackUpAsItIs(folder, copies, outcome)) return *refused;
-      // Windows renames nothing over a file that is open; the lock stays.
-      save_game_.CloseSaveGame();
+      backed_up = save_game_.OpenedStatus();
     }
-    if (auto failure = WriteInPlace(chosen, from, outcome)) return *failure;
+    if (auto refused = WriteInPlace(chosen, from, backed_up, outcome)) return *refused;
     return outcome;
   }
 
   bool JournalWaits() {
-    const std::string journal = JournalPath(state_, save_game_.KnownStatus());
+    const std::string journal = state_.JournalPath(save_game_.OpenedStatus());
     if (!io_.StatusOfPath(journal)) return false;
     DecodedJournal decoded;
     return ReadJournal(io_, journal, save_game_.SaveGameLength(), decoded).has_value() ||
@@ -116,53 +147,95 @@ class Restore {
     if (auto failure = BackUpSaveGame(save_game_, folder, BackupStamp(), made)) {
       return RestoreOutcome(RestoreResult::kFailed, *failure);
     }
+    // The game saved while it was read: the copy is not of what is there.
+    if (made.digest != digest) return RestoreOutcome(RestoreResult::kChangedMeanwhile);
     outcome.before = made;
     outcome.before_is_new = true;
     return std::nullopt;
   }
 
+  // Whether the target is still as it was backed up (or still not there):
+  // the game may have saved while the copy was written.
+  bool TargetAsBackedUp(const std::optional<platform::FileStatus>& backed_up) {
+    const auto now = io_.StatusOfPath(target_);
+    if (!backed_up) return !now;
+    const auto by_file = io_.StatusOf(save_game_.File());
+    return now && now->SameFile(*backed_up) && by_file && by_file->Unchanged(*backed_up);
+  }
+
   std::optional<RestoreOutcome> WriteInPlace(const BackupCopy& chosen, const platform::File& from,
+                                             const std::optional<platform::FileStatus>& backed_up,
                                              RestoreOutcome& outcome) {
-    const std::string temp = RestoreTempPath(path_);
-    // A passing file left by a restore cut short; this one holds the lock.
-    io_.RemoveFile(temp);
     platform::File to;
-    if (auto failure = io_.CreateNew(temp, to))
-      return RestoreOutcome(RestoreResult::kFailed, *failure);
+    std::string temp;
+    platform::Failure created;
+    for (int tries = 0; tries < 4; ++tries) {
+      temp = StateDirectory::RestoreTempPath(target_, RandomTag());
+      created = io_.CreateNew(temp, platform::NewFileAccess::kUsersDefault, to);
+      if (!created) break;
+    }
+    if (created) return RestoreOutcome(RestoreResult::kFailed, *created);
     bool intact = false;
-    // The restored saved game keeps who may read and write it.
-    auto failure = io_.StatusOfPath(path_) ? io_.CopyAccessRights(path_, to) : std::nullopt;
+    // The restored saved game keeps who owns it and who may read and write it.
+    auto failure = backed_up ? io_.CopyAccessRights(target_, to) : std::nullopt;
     if (!failure) failure = CopyBackup(io_, from, chosen, to, intact);
-    to.Close();
+    io_.Close(to);
     if (!failure && !intact) {
       io_.RemoveFile(temp);
       return RestoreOutcome(RestoreResult::kDamagedBackup);
     }
-    if (!failure) failure = io_.RenameFile(temp, path_);
+    if (!failure && !TargetAsBackedUp(backed_up)) {
+      io_.RemoveFile(temp);
+      return RestoreOutcome(RestoreResult::kChangedMeanwhile);
+    }
+    // Windows renames nothing over a file that is open; the lock stays.
+    save_game_.CloseSaveGame();
+    if (!failure) failure = io_.RenameFile(temp, target_);
     if (failure) {
       io_.RemoveFile(temp);
       return RestoreOutcome(RestoreResult::kFailed, *failure);
     }
-    if (auto flushed = io_.FlushDirectory(DirectoryOf(path_))) outcome.not_flushed = *flushed;
+    if (auto flushed = io_.FlushDirectory(DirectoryOf(target_))) outcome.not_flushed = *flushed;
     return std::nullopt;
   }
 
   FileIo& io_;
-  const StateStore& state_;
+  const StateDirectory& state_;
   const std::string& path_;
+  std::string target_;
   SaveGame save_game_;
-  SaveGameLock lock_;
 };
+
+// The digest of the saved game as it is now; nothing when it cannot be read.
+std::optional<uint64_t> DigestNow(FileIo& io, const std::string& path) {
+  SaveGame save_game(io);
+  if (save_game.OpenSaveGame(path, platform::Access::kReadOnly)) return std::nullopt;
+  uint64_t digest = 0;
+  if (DigestOfFile(io, save_game.File(), save_game.SaveGameLength(), digest)) return std::nullopt;
+  return digest;
+}
 
 }  // namespace
 
-std::string RestoreTempPath(const std::string& save_game_path) {
-  const std::string name = FileNameOf(save_game_path);
-  return save_game_path.substr(0, save_game_path.size() - name.size()) + "." + name +
-         ".sgedit-restore";
+BackupListing ListBackupsOf(FileIo& io, const StateDirectory& state, const std::string& path) {
+  BackupListing listing;
+  if (!state.Dir()) {
+    listing.result = BackupListing::Result::kNoStateDir;
+    return listing;
+  }
+  listing.folder = state.BackupFolder(io, path);
+  if (auto problem = state.Check(io, listing.folder)) {
+    listing.result = BackupListing::Result::kUnsafeStateDir;
+    listing.folder = problem->dir;
+    listing.problem = problem->what;
+    return listing;
+  }
+  listing.copies = ListBackups(io, listing.folder, FileNameOf(path));
+  if (!listing.copies.empty()) listing.digest_now = DigestNow(io, path);
+  return listing;
 }
 
-RestoreOutcome RestoreBackup(FileIo& io, const StateStore& state, const std::string& path,
+RestoreOutcome RestoreBackup(FileIo& io, const StateDirectory& state, const std::string& path,
                              const std::string& backup) {
   return Restore(io, state, path).Run(backup);
 }

@@ -23,8 +23,9 @@ class SlowSaveGameWrites : public sgedit::FileIo {
     return failure;
   }
   sgedit::platform::Failure CreateNew(const std::string& path,
+                                      sgedit::platform::NewFileAccess access,
                                       sgedit::platform::File& file) override {
-    auto failure = FileIo::CreateNew(path, file);
+    auto failure = FileIo::CreateNew(path, access, file);
     if (!failure) saved_game_[file.Handle()] = false;
     return failure;
   }

@@ -118,12 +118,13 @@ class CommitFailuresTest : public ::testing::Test {
   RepairOutcome Reopen() {
     SaveGame again;
     EXPECT_EQ(again.OpenSaveGame(path_), std::nullopt);
-    return RepairUnfinishedCommit(again, state_);
+    WriteRecord record;
+    return RepairUnfinishedCommit(again, record, state_);
   }
 
   TempDir dir_;
   TempDir state_dir_;
-  StateStore state_{state_dir_.path()};
+  StateDirectory state_{state_dir_.path()};
   std::string path_ = dir_.Path("GAME");
   std::string original_;
   FailingIo io_;
@@ -142,7 +143,7 @@ TEST_F(CommitFailuresTest, EveryStepThatFailsLeavesTheFileAsItWasAndSaysSo) {
     return FitGlyphs(NameGlyphs(dir), Screen::kColumns, CutSide::kStart);
   };
   const std::string journal_dir = row(state_.JournalDir());
-  const std::string backup_dir = row(BackupFolder(SystemFileIo(), state_, path_));
+  const std::string backup_dir = row(state_.BackupFolder(SystemFileIo(), path_));
   const std::string lock_dir = row(state_.LockDir());
   const std::string rolled_back = "The saved game was left as it was.";
   struct Case {
@@ -201,11 +202,11 @@ TEST_F(CommitFailuresTest, EveryStepThatFailsLeavesTheFileAsItWasAndSaysSo) {
         std::filesystem::remove_all(part.path());
       }
       ASSERT_EQ(save_.OpenSaveGame(path_), std::nullopt);
-      state_ = StateStore(state_dir_.path());
+      state_ = StateDirectory(state_dir_.path());
       EXPECT_EQ(RunToFailure(editor), c.rows) << editor.name << ", " << c.step;
       EXPECT_EQ(ReadFileBytes(path_), original_) << editor.name << ", " << c.step;
       EXPECT_FALSE(JournalLeft()) << editor.name << ", " << c.step;
-      ASSERT_EQ(save_.RememberStatus(), std::nullopt);
+      ASSERT_EQ(session_.Record().RememberStatus(save_), std::nullopt);
     }
   }
 }
@@ -224,7 +225,7 @@ TEST_F(CommitFailuresTest, WhenTheOldBytesCannotGoBackTheJournalStaysAndTheNextO
     EXPECT_EQ(Reopen().result, RepairResult::kUndone) << editor.name;
     EXPECT_EQ(ReadFileBytes(path_), original_) << editor.name;
     EXPECT_FALSE(JournalLeft()) << editor.name;
-    ASSERT_EQ(save_.RememberStatus(), std::nullopt);
+    ASSERT_EQ(session_.Record().RememberStatus(save_), std::nullopt);
   }
 }
 

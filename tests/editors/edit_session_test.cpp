@@ -32,7 +32,7 @@ TEST(EditSessionTest, TheFirstCommitBacksUpUnderTheDigestOfTheFileAsOpened) {
     const std::string opened = ReadFileBytes(path);
 
     FailingIo io;
-    StateStore state(state_dir.path());
+    StateDirectory state(state_dir.path());
     NameTables names;
     EditSession session(names, state, io);
     ASSERT_EQ(session.Game().OpenSaveGame(path), std::nullopt);
@@ -53,7 +53,7 @@ TEST(EditSessionTest, TheFirstCommitBacksUpUnderTheDigestOfTheFileAsOpened) {
     ASSERT_TRUE(session.Commit(t.console, changes)) << digest_read_fails;
 
     EXPECT_EQ(static_cast<uint8_t>(ReadFileBytes(path)[kChanged]), old_byte + 1);
-    const std::vector<BackupCopy> copies = ListBackups(io, BackupFolder(io, state, path), "GAME");
+    const std::vector<BackupCopy> copies = ListBackups(io, state.BackupFolder(io, path), "GAME");
     ASSERT_EQ(copies.size(), 1u) << digest_read_fails;
     EXPECT_EQ(copies.front().digest, opened_digest) << digest_read_fails;
     EXPECT_EQ(ReadFileBytes(copies.front().path), opened);

@@ -13,7 +13,7 @@
 #include "store/file_digest.h"
 #include "store/journal.h"
 #include "store/journal_file.h"
-#include "store/save_game_lock.h"
+#include "store/lock_door.h"
 #include "testing/savegame_builder.h"
 #include "testing/test_support.h"
 
@@ -265,7 +265,7 @@ TEST_F(AppTest, AJournalFromAnEarlierRunIsUndoneOrKeptAsideAndTheOpenSaysSo) {
       std::fstream file(path, std::ios::in | std::ios::out | std::ios::binary);
       file.write(changed.data(), static_cast<std::streamsize>(changed.size()));
     }
-    const auto& s = save_game.KnownStatus();
+    const auto& s = save_game.OpenedStatus();
     const Journal journal{path,
                           s.device,
                           s.file_id,
@@ -275,7 +275,7 @@ TEST_F(AppTest, AJournalFromAnEarlierRunIsUndoneOrKeptAsideAndTheOpenSaysSo) {
                           {{8, static_cast<uint8_t>(original[8]), 'Z'}}};
     std::filesystem::create_directories(state_.store.JournalDir());
     const std::vector<uint8_t> bytes = EncodeJournal(journal);
-    testing::WriteFileBytes(JournalPath(state_.store, s), std::string(bytes.begin(), bytes.end()));
+    testing::WriteFileBytes(state_.store.JournalPath(s), std::string(bytes.begin(), bytes.end()));
   };
 
   leave_cut_short_commit(0);
@@ -302,11 +302,8 @@ TEST_F(AppTest, AJournalFromAnEarlierRunIsUndoneOrKeptAsideAndTheOpenSaysSo) {
   leave_cut_short_commit(0);
   SaveGame held_file;
   ASSERT_EQ(held_file.OpenSaveGame(path), std::nullopt);
-  SaveGameLock held;
-  std::string failure;
-  std::filesystem::create_directories(state_.store.LockDir());
-  ASSERT_EQ(held.Take(SystemFileIo(), state_.store, held_file.KnownStatus(), failure),
-            LockResult::kTaken);
+  const DoorResult held = EnterByIdentity(SystemFileIo(), state_.store, held_file.OpenedStatus());
+  ASSERT_TRUE(held.lock);
   const std::string mid_commit = ReadFileBytes(path);
   Run({keys::kEnter, " ", keys::kEsc});
   EXPECT_EQ(RowText(When(1), 22),

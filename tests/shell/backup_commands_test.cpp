@@ -13,8 +13,8 @@
 #include "store/commit.h"
 #include "store/journal.h"
 #include "store/journal_file.h"
+#include "store/lock_door.h"
 #include "store/restore.h"
-#include "store/save_game_lock.h"
 #include "testing/test_support.h"
 
 namespace sgedit {
@@ -32,15 +32,26 @@ class BackupCommandsTest : public ::testing::Test {
     WriteFileBytes(path_, "abcdefgh");
     for (const auto& [offset, value] : {std::pair{2, 'Z'}, std::pair{7, 'Y'}}) {
       SaveGame save_game;
+      WriteRecord save_game_record;
       ASSERT_EQ(save_game.OpenSaveGame(path_), std::nullopt);
       ChangeSet change;
       change.Write(offset, value);
-      ASSERT_EQ(CommitChanges(save_game, state_, change).result, CommitResult::kWritten);
+      ASSERT_EQ(CommitChanges(save_game, save_game_record, state_, change).result,
+                CommitResult::kWritten);
     }
   }
 
   std::vector<BackupCopy> Copies() {
-    return ListBackups(SystemFileIo(), BackupFolder(SystemFileIo(), state_, path_), "GAME1.SAV");
+    return ListBackups(SystemFileIo(), state_.BackupFolder(SystemFileIo(), path_), "GAME1.SAV");
+  }
+
+  // The hidden files restores write beside the saved game, left behind.
+  int RestoreFilesLeft() const {
+    int left = 0;
+    for (const auto& entry : std::filesystem::directory_iterator(dir_.path())) {
+      left += StateDirectory::IsRestoreTempOf(entry.path().filename().string(), "GAME1.SAV");
+    }
+    return left;
   }
 
   int Restore(const std::string& backup) {
@@ -51,7 +62,7 @@ class BackupCommandsTest : public ::testing::Test {
 
   TempDir dir_;
   TempDir state_dir_;
-  StateStore state_{state_dir_.path(), std::chrono::milliseconds(50)};
+  StateDirectory state_{state_dir_.path(), std::chrono::milliseconds(50)};
   std::string path_ = dir_.Path("GAME1.SAV");
   std::ostringstream out_;
   std::ostringstream err_;
@@ -67,7 +78,7 @@ TEST_F(BackupCommandsTest, TheListSaysWhichCopyHoldsTheFileAsItIs) {
   std::istringstream lines(out.str());
   std::string line;
   std::getline(lines, line);
-  EXPECT_EQ(line, "Backups of " + path_ + " in " + BackupFolder(SystemFileIo(), state_, path_) +
+  EXPECT_EQ(line, "Backups of " + path_ + " in " + state_.BackupFolder(SystemFileIo(), path_) +
                       ", newest first:");
   for (const BackupCopy& copy : copies) {
     std::getline(lines, line);
@@ -99,14 +110,14 @@ TEST_F(BackupCommandsTest, ARestorePutsTheChosenCopyBackAfterBackingUpTheFile) {
   ASSERT_EQ(Restore(before[1].path), 0) << err_.str();
   EXPECT_EQ(ReadFileBytes(path_), "abcdefgh");
   EXPECT_EQ(Copies().size(), 3u);
-  EXPECT_FALSE(std::filesystem::exists(RestoreTempPath(path_)));
+  EXPECT_EQ(RestoreFilesLeft(), 0);
 }
 
 TEST_F(BackupCommandsTest, ARestoreThatCannotBeMadeChangesNothingAndSaysWhy) {
   SaveGame open;
   ASSERT_EQ(open.OpenSaveGame(path_), std::nullopt);
-  const std::string journal = JournalPath(state_, open.KnownStatus());
-  SaveGameLock held;
+  const std::string journal = state_.JournalPath(open.OpenedStatus());
+  std::optional<HeldLock> held;
   struct Case {
     const char* name;
     std::function<void()> set_up;
@@ -120,15 +131,14 @@ TEST_F(BackupCommandsTest, ARestoreThatCannotBeMadeChangesNothingAndSaysWhy) {
            path_ + " lists them)\n"},
       {"another sgedit at work",
        [&] {
-         std::string failure;
-         ASSERT_EQ(held.Take(SystemFileIo(), state_, open.KnownStatus(), failure),
-                   LockResult::kTaken);
+         held = EnterByIdentity(SystemFileIo(), state_, open.OpenedStatus()).lock;
+         ASSERT_TRUE(held);
        },
        "", "sgedit: another sgedit is changing " + path_ + "; nothing was restored\n"},
       {"a journal waits",
        [&] {
-         held = SaveGameLock();
-         const auto& s = open.KnownStatus();
+         held.reset();
+         const auto& s = open.OpenedStatus();
          const Journal waiting{path_, s.device, s.file_id, s.born_ns, s.length, 0, {{0, 'a', '!'}}};
          const std::vector<uint8_t> bytes = EncodeJournal(waiting);
          WriteFileBytes(journal, std::string(bytes.begin(), bytes.end()));
@@ -151,7 +161,7 @@ TEST_F(BackupCommandsTest, ARestoreThatCannotBeMadeChangesNothingAndSaysWhy) {
     EXPECT_EQ(Restore(c.backup), 1) << c.name;
     EXPECT_EQ(err_.str(), c.error) << c.name;
     EXPECT_EQ(ReadFileBytes(path_), "abZdefgY") << c.name;
-    EXPECT_FALSE(std::filesystem::exists(RestoreTempPath(path_))) << c.name;
+    EXPECT_EQ(RestoreFilesLeft(), 0) << c.name;
   }
 }
 

@@ -369,9 +369,9 @@ TEST_F(CheckTest, AWaitingJournalIsReportedAndLeftAlone) {
               std::nullopt);
     // The commit of a Z at offset 8 was cut short after its write.
     std::fstream(path, std::ios::in | std::ios::out | std::ios::binary).seekp(8).put('Z');
-    const platform::FileStatus& status = save_game.KnownStatus();
+    const platform::FileStatus& status = save_game.OpenedStatus();
     std::filesystem::create_directories(state_.store.JournalDir());
-    journal_path = JournalPath(state_.store, status);
+    journal_path = state_.store.JournalPath(status);
     const Journal journal{path,
                           status.device,
                           status.file_id,
@@ -398,7 +398,7 @@ TEST_F(CheckTest, AWaitingJournalIsReportedAndLeftAlone) {
   EXPECT_EQ(ReadFileBytes(journal_path), journal);
 
   std::ostringstream out;
-  EXPECT_EQ(RunCheck({path}, false, out, StateStore(std::nullopt)), 0);
+  EXPECT_EQ(RunCheck({path}, false, out, StateDirectory(std::nullopt)), 0);
   EXPECT_TRUE(
       Has(out.str(), "  unfinished change: unknown: no state directory (HOME or XDG_STATE_HOME)"));
 }
@@ -407,7 +407,7 @@ TEST_F(CheckTest, AJournalNoCommitCouldWriteIsThatFilesStateAndNeverTheEndOfTheC
   const std::string path = Write("GAME1.SAV", testing::BuildStandardGame().image);
   SaveGame save_game;
   ASSERT_EQ(save_game.OpenSaveGame(path), std::nullopt);
-  const std::string journal_path = JournalPath(state_.store, save_game.KnownStatus());
+  const std::string journal_path = state_.store.JournalPath(save_game.OpenedStatus());
   std::filesystem::create_directories(state_.store.JournalDir());
   testing::WriteFileBytes(journal_path, "SGEDITJ2");
   std::filesystem::resize_file(journal_path, int64_t{64} << 30);

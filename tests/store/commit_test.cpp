@@ -59,23 +59,24 @@ class CommitTest : public ::testing::Test {
     return change;
   }
 
-  std::string BackupFolderOf(const std::string& path) { return BackupFolder(io_, state_, path); }
+  std::string BackupFolderOf(const std::string& path) { return state_.BackupFolder(io_, path); }
 
   TempDir dir_;
   TempDir state_dir_;
-  StateStore state_{state_dir_.path(), std::chrono::milliseconds(50)};
+  StateDirectory state_{state_dir_.path(), std::chrono::milliseconds(50)};
   std::string path_ = dir_.Path("GAME1.SAV");
   FailingIo io_;
   SaveGame save_{io_};
+  WriteRecord record_;
 };
 
 TEST_F(CommitTest, WritesTheBytesAfterABackupAndLeavesNoJournal) {
   ChangeSet change = ZForC();
   change.WriteWord(4, -2, 0x6665);
-  EXPECT_EQ(CommitChanges(save_, state_, change).result, CommitResult::kWritten);
+  EXPECT_EQ(CommitChanges(save_, record_, state_, change).result, CommitResult::kWritten);
   EXPECT_EQ(ReadFileBytes(path_), "abZd\xFE\xFFgh");
   EXPECT_EQ(InspectJournal(save_, state_).state, JournalState::kNone);
-  RemoveSpentJournals(state_, io_);
+  RemoveSpentJournals(record_, io_, state_);
   EXPECT_TRUE(NamesIn(state_.JournalDir()).empty()) << "the spent journal is removed at the close";
   const auto backups = ListBackups(io_, BackupFolderOf(path_), "GAME1.SAV");
   ASSERT_EQ(backups.size(), 1u);
@@ -85,7 +86,7 @@ TEST_F(CommitTest, WritesTheBytesAfterABackupAndLeavesNoJournal) {
   // without another backup.
   ChangeSet next;
   next.Write(0, 'A', 'a');
-  EXPECT_EQ(CommitChanges(save_, state_, next).result, CommitResult::kWritten);
+  EXPECT_EQ(CommitChanges(save_, record_, state_, next).result, CommitResult::kWritten);
   EXPECT_EQ(ReadFileBytes(path_), "AbZd\xFE\xFFgh");
   EXPECT_EQ(ListBackups(io_, BackupFolderOf(path_), "GAME1.SAV").size(), 1u);
 }
@@ -95,7 +96,7 @@ TEST_F(CommitTest, EachOpenBacksUpWhatTheNewestBackupDoesNotHold) {
     ASSERT_EQ(save_.OpenSaveGame(path_), std::nullopt);
     ChangeSet change;
     change.Write(7, value);
-    ASSERT_EQ(CommitChanges(save_, state_, change).result, CommitResult::kWritten);
+    ASSERT_EQ(CommitChanges(save_, record_, state_, change).result, CommitResult::kWritten);
   };
   commit_after_open('1');
   // Opened again as the commit left it: the newest backup is of the bytes
@@ -124,9 +125,10 @@ TEST_F(CommitTest, EverySavedGameKeepsItsNewestBackupsWhateverTheClockSays) {
                    "old");
   }
   SaveGame other(io_);
+  WriteRecord other_record;
   ASSERT_EQ(other.OpenSaveGame(other_path), std::nullopt);
-  ASSERT_EQ(CommitChanges(other, state_, ZForC()).result, CommitResult::kWritten);
-  ASSERT_EQ(CommitChanges(save_, state_, ZForC()).result, CommitResult::kWritten);
+  ASSERT_EQ(CommitChanges(other, other_record, state_, ZForC()).result, CommitResult::kWritten);
+  ASSERT_EQ(CommitChanges(save_, record_, state_, ZForC()).result, CommitResult::kWritten);
 
   const auto copies = ListBackups(io_, folder, "GAME1.SAV");
   ASSERT_EQ(copies.size(), kKeptBackups);
@@ -149,7 +151,7 @@ TEST_F(CommitTest, PartialCopiesThatNobodyWritesAreRemoved) {
   bool locked = false;
   ASSERT_EQ(platform::TryLock(writing, locked), std::nullopt);
   ASSERT_TRUE(locked);
-  ASSERT_EQ(CommitChanges(save_, state_, ZForC()).result, CommitResult::kWritten);
+  ASSERT_EQ(CommitChanges(save_, record_, state_, ZForC()).result, CommitResult::kWritten);
   EXPECT_FALSE(std::filesystem::exists(left));
   EXPECT_TRUE(std::filesystem::exists(written));
 }
@@ -157,7 +159,7 @@ TEST_F(CommitTest, PartialCopiesThatNobodyWritesAreRemoved) {
 TEST_F(CommitTest, StretchesOfNearbyBytesGoOutAsOneWrite) {
   ChangeSet every_fourth;
   for (int64_t p = 0; p < 8; p += 4) every_fourth.Write(p, '!');
-  EXPECT_EQ(CommitChanges(save_, state_, every_fourth).result, CommitResult::kWritten);
+  EXPECT_EQ(CommitChanges(save_, record_, state_, every_fourth).result, CommitResult::kWritten);
   EXPECT_EQ(ReadFileBytes(path_), "!bcd!fgh");
   EXPECT_EQ(io_.Count(Target::kSaveGame, Call::kWrite), 1);
 }
@@ -188,7 +190,8 @@ TEST_F(CommitTest, NothingIsWrittenOnAFileChangedSinceItWasOpened) {
     c.other_program();
     const bool exists = std::filesystem::exists(path_);
     const std::string left = exists ? ReadFileBytes(path_) : "";
-    EXPECT_EQ(CommitChanges(save_, state_, ZForC()).result, CommitResult::kFileChanged) << c.name;
+    EXPECT_EQ(CommitChanges(save_, record_, state_, ZForC()).result, CommitResult::kFileChanged)
+        << c.name;
     EXPECT_EQ(exists ? ReadFileBytes(path_) : "", left) << c.name;
   }
 }
@@ -216,12 +219,12 @@ TEST_F(CommitTest, AGameSaveWhileTheCommitRunsIsNeverOverwritten) {
         GameSavesInPlace(path_, "GAME");
       }
     };
-    EXPECT_EQ(CommitChanges(save_, state_, ZForC()).result, c.result) << c.moment;
+    EXPECT_EQ(CommitChanges(save_, record_, state_, ZForC()).result, c.result) << c.moment;
     io_.Reset();
     EXPECT_EQ(ReadFileBytes(path_).substr(0, 4),
               c.result == CommitResult::kFileChanged ? "GAME" : std::string("GAcE"))
         << c.moment;
-    EXPECT_EQ(CommitChanges(save_, state_, ZForC()).result, CommitResult::kFileChanged)
+    EXPECT_EQ(CommitChanges(save_, record_, state_, ZForC()).result, CommitResult::kFileChanged)
         << c.moment << ": the game's save is not taken for the program's own";
     EXPECT_EQ(InspectJournal(save_, state_).state, JournalState::kNone) << c.moment;
   }
@@ -248,7 +251,8 @@ TEST_F(CommitTest, AFileTruncatedOrReplacedWhileItIsWrittenIsNeverASuccess) {
     io_.after = [&](Target target, Call call, int n) {
       if (target == Target::kSaveGame && call == Call::kWrite && n == 1) c.other_program();
     };
-    EXPECT_EQ(CommitChanges(save_, state_, ZForC()).result, CommitResult::kRolledBack) << c.name;
+    EXPECT_EQ(CommitChanges(save_, record_, state_, ZForC()).result, CommitResult::kRolledBack)
+        << c.name;
     io_.Reset();
     EXPECT_EQ(ReadFileBytes(path_), c.left) << c.name;
   }
@@ -258,20 +262,22 @@ TEST_F(CommitTest, OneSgeditAtATime) {
   // A second editor on the same file, whose commit comes while the first's
   // journal is flushed.
   SaveGame second(io_);
+  WriteRecord second_record;
   ASSERT_EQ(second.OpenSaveGame(path_), std::nullopt);
-  StateStore second_state(state_dir_.path(), std::chrono::milliseconds(50));
+  StateDirectory second_state(state_dir_.path(), std::chrono::milliseconds(50));
   std::optional<CommitResult> second_result;
   std::optional<RepairResult> open_result;
   io_.after = [&](Target target, Call call, int n) {
     if (target != Target::kJournal || call != Call::kFlush || n != 1) return;
     ChangeSet ale;
     ale.Write(6, '!', 'g');
-    second_result = CommitChanges(second, second_state, ale).result;
+    second_result = CommitChanges(second, second_record, second_state, ale).result;
     SaveGame third(io_);
+    WriteRecord third_record;
     ASSERT_EQ(third.OpenSaveGame(path_), std::nullopt);
-    open_result = RepairUnfinishedCommit(third, second_state).result;
+    open_result = RepairUnfinishedCommit(third, third_record, second_state).result;
   };
-  EXPECT_EQ(CommitChanges(save_, state_, ZForC()).result, CommitResult::kWritten);
+  EXPECT_EQ(CommitChanges(save_, record_, state_, ZForC()).result, CommitResult::kWritten);
   EXPECT_EQ(second_result, CommitResult::kBusy);
   EXPECT_EQ(open_result, RepairResult::kBusy) << "a live commit is no commit cut short";
   EXPECT_EQ(ReadFileBytes(path_), "abZdefgh");
@@ -299,7 +305,7 @@ TEST_F(CommitTest, AfterAFailedWriteTheMessageTellsWhatTheFileHolds) {
     ASSERT_EQ(save_.OpenSaveGame(path_), std::nullopt);
     io_.Reset();
     io_.faults = c.faults;
-    EXPECT_EQ(CommitChanges(save_, state_, ZForC()).result, c.result) << c.name;
+    EXPECT_EQ(CommitChanges(save_, record_, state_, ZForC()).result, c.result) << c.name;
     EXPECT_EQ(ReadFileBytes(path_), c.result == CommitResult::kRolledBack ? "abcdefgh" : "abZdefgh")
         << c.name;
   }
@@ -310,23 +316,23 @@ TEST_F(CommitTest, NothingIsWrittenOverAByteThatNoLongerHoldsWhatTheScreenShowed
   WriteFileBytes(path_, "abXdefgh");
   // Even where the file's times do not tell (the status is taken as known),
   // the byte itself does.
-  ASSERT_EQ(save_.RememberStatus(), std::nullopt);
-  EXPECT_EQ(CommitChanges(save_, state_, ZForC()).result, CommitResult::kFileChanged);
+  ASSERT_EQ(record_.RememberStatus(save_), std::nullopt);
+  EXPECT_EQ(CommitChanges(save_, record_, state_, ZForC()).result, CommitResult::kFileChanged);
   EXPECT_EQ(ReadFileBytes(path_), "abXdefgh");
 }
 
 TEST_F(CommitTest, ABytePastTheEndStopsTheCommitBeforeAnythingIsWritten) {
   ChangeSet change = ZForC();
   change.Write(8, '!');
-  const CommitOutcome outcome = CommitChanges(save_, state_, change);
+  const CommitOutcome outcome = CommitChanges(save_, record_, state_, change);
   EXPECT_EQ(outcome.result, CommitResult::kOutsideFile);
   EXPECT_EQ(outcome.reason, "Offset 8 lies outside the file");
   EXPECT_EQ(ReadFileBytes(path_), "abcdefgh");
 }
 
 TEST_F(CommitTest, WithoutAStateDirectoryNothingIsWritten) {
-  StateStore nowhere(std::nullopt);
-  const CommitOutcome outcome = CommitChanges(save_, nowhere, ZForC());
+  StateDirectory nowhere(std::nullopt);
+  const CommitOutcome outcome = CommitChanges(save_, record_, nowhere, ZForC());
   EXPECT_EQ(outcome.result, CommitResult::kNoJournal);
   EXPECT_EQ(outcome.directory, "");
   EXPECT_EQ(ReadFileBytes(path_), "abcdefgh");
@@ -336,7 +342,7 @@ TEST_F(CommitTest, AReadFailureSinceTheOpenStopsEveryCommit) {
   io_.faults = {{Target::kSaveGame, Call::kRead, 1, false, EIO}};
   EXPECT_EQ(save_.ReadSaveByte(0), 0);
   EXPECT_EQ(save_.ReadSaveByte(0), 'a') << "a block that failed to read is not cached";
-  const CommitOutcome outcome = CommitChanges(save_, state_, ZForC());
+  const CommitOutcome outcome = CommitChanges(save_, record_, state_, ZForC());
   EXPECT_EQ(outcome.result, CommitResult::kUnreadable);
   EXPECT_EQ(outcome.reason, "Input/output error");
   EXPECT_EQ(ReadFileBytes(path_), "abcdefgh");

@@ -46,7 +46,7 @@ class RepairTest : public ::testing::Test {
   }
 
   Journal CutShortJournal() const {
-    const auto& s = save_.KnownStatus();
+    const auto& s = save_.OpenedStatus();
     return {path_,
             s.device,
             s.file_id,
@@ -55,7 +55,7 @@ class RepairTest : public ::testing::Test {
             DigestOfText("abcdefgh"),
             {{2, 'c', 'Z'}, {5, 'f', 'Y'}}};
   }
-  std::string JournalFile() const { return JournalPath(state_, save_.KnownStatus()); }
+  std::string JournalFile() const { return state_.JournalPath(save_.OpenedStatus()); }
   void LeaveJournal(const Journal& journal) {
     WriteJournalBytes(JournalFile(), EncodeJournal(journal));
   }
@@ -71,16 +71,17 @@ class RepairTest : public ::testing::Test {
 
   TempDir dir_;
   TempDir state_dir_;
-  StateStore state_{state_dir_.path(), std::chrono::milliseconds(50)};
+  StateDirectory state_{state_dir_.path(), std::chrono::milliseconds(50)};
   std::string path_ = dir_.Path("GAME1.SAV");
   FailingIo io_;
   SaveGame save_{io_};
+  WriteRecord record_;
 };
 
 TEST_F(RepairTest, AChangeCutShortIsUndoneOnTheFileItWasCutShortIn) {
   LeaveJournal(CutShortJournal());
   EXPECT_EQ(InspectJournal(save_, state_).state, JournalState::kWouldUndo);
-  EXPECT_EQ(RepairUnfinishedCommit(save_, state_).result, RepairResult::kUndone);
+  EXPECT_EQ(RepairUnfinishedCommit(save_, record_, state_).result, RepairResult::kUndone);
   EXPECT_EQ(ReadFileBytes(path_), "abcdefgh");
   EXPECT_TRUE(JournalDirNames().empty());
   EXPECT_EQ(save_.ReadSaveByte(2), 'c');
@@ -110,12 +111,12 @@ TEST_F(RepairTest, AJournalThatDoesNotFitTheFileIsKeptAsideAndTheFileLeftAlone) 
       std::filesystem::remove(state_.JournalDir() + "/" + name);
     }
     WriteFileBytes(path_, c.file);
-    ASSERT_EQ(save_.RememberStatus(), std::nullopt);
+    ASSERT_EQ(record_.RememberStatus(save_), std::nullopt);
     Journal journal = CutShortJournal();
     c.change(journal);
     LeaveJournal(journal);
     const std::string journal_bytes = ReadFileBytes(JournalFile());
-    const RepairOutcome repair = RepairUnfinishedCommit(save_, state_);
+    const RepairOutcome repair = RepairUnfinishedCommit(save_, record_, state_);
     EXPECT_EQ(repair.result, c.result) << c.name;
     EXPECT_EQ(ReadFileBytes(path_), c.file) << c.name;
     EXPECT_EQ(ReadFileBytes(repair.kept_journal), journal_bytes) << c.name;
@@ -125,11 +126,11 @@ TEST_F(RepairTest, AJournalThatDoesNotFitTheFileIsKeptAsideAndTheFileLeftAlone) 
 }
 
 TEST_F(RepairTest, AFileBornAfterTheJournalIsAnotherFile) {
-  if (save_.KnownStatus().born_ns == 0) GTEST_SKIP() << "this file system keeps no birth time";
+  if (save_.OpenedStatus().born_ns == 0) GTEST_SKIP() << "this file system keeps no birth time";
   Journal journal = CutShortJournal();
   journal.born_ns += 1;
   LeaveJournal(journal);
-  EXPECT_EQ(RepairUnfinishedCommit(save_, state_).result, RepairResult::kChangedSince);
+  EXPECT_EQ(RepairUnfinishedCommit(save_, record_, state_).result, RepairResult::kChangedSince);
   EXPECT_EQ(ReadFileBytes(path_), "abZdefgh");
 }
 
@@ -146,7 +147,7 @@ TEST_F(RepairTest, AJournalThatCannotBeDecodedIsKeptAsideWithTheFileAsItIs) {
     c.damage(bytes);
     WriteJournalBytes(JournalFile(), bytes);
     EXPECT_EQ(InspectJournal(save_, state_).state, JournalState::kDamaged) << c.name;
-    const RepairOutcome repair = RepairUnfinishedCommit(save_, state_);
+    const RepairOutcome repair = RepairUnfinishedCommit(save_, record_, state_);
     EXPECT_EQ(repair.result, RepairResult::kDamagedJournal) << c.name;
     EXPECT_EQ(ReadFileBytes(path_), "abZdefgh") << c.name;
     EXPECT_EQ(ReadFileBytes(repair.kept_journal).size(), bytes.size()) << c.name;
@@ -156,21 +157,21 @@ TEST_F(RepairTest, AJournalThatCannotBeDecodedIsKeptAsideWithTheFileAsItIs) {
 TEST_F(RepairTest, AJournalLongerThanAnyCommitWritesIsNotRead) {
   LeaveJournal(CutShortJournal());
   std::filesystem::resize_file(JournalFile(), int64_t{64} << 30);
-  EXPECT_EQ(RepairUnfinishedCommit(save_, state_).result, RepairResult::kDamagedJournal);
+  EXPECT_EQ(RepairUnfinishedCommit(save_, record_, state_).result, RepairResult::kDamagedJournal);
   EXPECT_EQ(io_.Count(Target::kJournal, Call::kRead), 0);
   EXPECT_EQ(ReadFileBytes(path_), "abZdefgh");
 }
 
 TEST_F(RepairTest, AJournalThatUndoesNothingIsRemovedWithoutAWordEvenOnAFullDisk) {
   WriteFileBytes(path_, "abcdefgh");
-  ASSERT_EQ(save_.RememberStatus(), std::nullopt);
+  ASSERT_EQ(record_.RememberStatus(save_), std::nullopt);
   for (const bool spent : {true, false}) {
     std::vector<uint8_t> bytes = EncodeJournal(CutShortJournal());
     if (spent) std::fill_n(bytes.begin(), kSpentMarkSize, 0);
     WriteJournalBytes(JournalFile(), bytes);
     io_.faults = {{Target::kSaveGame, Call::kWrite, 1, true},
                   {Target::kJournal, Call::kWrite, 1, true}};
-    EXPECT_EQ(RepairUnfinishedCommit(save_, state_).result, RepairResult::kNothingToRepair)
+    EXPECT_EQ(RepairUnfinishedCommit(save_, record_, state_).result, RepairResult::kNothingToRepair)
         << spent;
     EXPECT_TRUE(JournalDirNames().empty()) << spent;
     EXPECT_EQ(io_.Count(Target::kSaveGame, Call::kWrite), 0) << spent;
@@ -181,7 +182,7 @@ TEST_F(RepairTest, AJournalThatCannotBeReadIsKeptAndTheRepairFails) {
   LeaveJournal(CutShortJournal());
   io_.faults = {{Target::kJournal, Call::kRead, 1, true, EIO}};
   EXPECT_EQ(InspectJournal(save_, state_).state, JournalState::kUnreadable);
-  const RepairOutcome repair = RepairUnfinishedCommit(save_, state_);
+  const RepairOutcome repair = RepairUnfinishedCommit(save_, record_, state_);
   EXPECT_EQ(repair.result, RepairResult::kFailed);
   EXPECT_EQ(repair.reason, "Input/output error");
   EXPECT_TRUE(std::filesystem::exists(JournalFile())) << "a journal not read is never removed";
@@ -196,7 +197,7 @@ TEST_F(RepairTest, AShorterJournalOverALongerSpentOneIsReadToItsOwnEnd) {
   std::fstream(JournalFile(), std::ios::in | std::ios::out | std::ios::binary)
       .write(reinterpret_cast<const char*>(shorter.data()),
              static_cast<std::streamsize>(shorter.size()));
-  EXPECT_EQ(RepairUnfinishedCommit(save_, state_).result, RepairResult::kUndone);
+  EXPECT_EQ(RepairUnfinishedCommit(save_, record_, state_).result, RepairResult::kUndone);
   EXPECT_EQ(ReadFileBytes(path_), "abcdefgh");
 }
 

@@ -201,8 +201,9 @@ class ShiftingIo : public FileIo {
     if (!failure) own_.insert(file.Handle());
     return failure;
   }
-  platform::Failure CreateNew(const std::string& path, platform::File& file) override {
-    auto failure = FileIo::CreateNew(path, file);
+  platform::Failure CreateNew(const std::string& path, platform::NewFileAccess access,
+                              platform::File& file) override {
+    auto failure = FileIo::CreateNew(path, access, file);
     if (!failure) own_.insert(file.Handle());
     return failure;
   }

@@ -42,6 +42,7 @@ FileStatus StatusFrom(const struct stat& info) {
   status.regular = S_ISREG(info.st_mode);
   status.directory = S_ISDIR(info.st_mode);
   status.linked = info.st_nlink > 0;
+  status.names = static_cast<uint32_t>(info.st_nlink);
   return status;
 }
 
@@ -97,10 +98,11 @@ Failure OpenOwnFile(const std::string& path, Access access, File& file) {
   return OpenRegular(path, AccessFlags(access) | O_NOFOLLOW, file);
 }
 
-Failure CreateNew(const std::string& path, File& file) {
+Failure CreateNew(const std::string& path, NewFileAccess access, File& file) {
   file.Close();
+  const mode_t mode = access == NewFileAccess::kUserOnly ? 0600 : 0666;
   // O_EXCL also refuses a symbolic link in the file's place, dangling or not.
-  const int fd = open(path.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOCTTY | O_CLOEXEC, 0600);
+  const int fd = open(path.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOCTTY | O_CLOEXEC, mode);
   if (fd < 0) return Reason(errno);
   file = File(fd);
   return std::nullopt;
@@ -109,6 +111,13 @@ Failure CreateNew(const std::string& path, File& file) {
 Failure CopyAccessRights(const std::string& path, const File& file) {
   struct stat info {};
   if (stat(path.c_str(), &info) != 0) return Reason(errno);
+  struct stat made {};
+  if (fstat(Descriptor(file), &made) != 0) return Reason(errno);
+  // The owner first: a change of owner may clear the set-id bits.
+  if ((made.st_uid != info.st_uid || made.st_gid != info.st_gid) &&
+      fchown(Descriptor(file), info.st_uid, info.st_gid) != 0) {
+    return Reason(errno);
+  }
   if (fchmod(Descriptor(file), info.st_mode & 07777) != 0) return Reason(errno);
   return std::nullopt;
 }
@@ -261,6 +270,18 @@ std::string AbsolutePath(const std::string& path) {
   if (!real) return path;
   const std::string resolved = real.get();
   return resolved == "/" ? "/" + name : resolved + "/" + name;
+}
+
+Failure FollowLinks(const std::string& path, std::string& target) {
+  struct stat info {};
+  if (lstat(path.c_str(), &info) != 0 || !S_ISLNK(info.st_mode)) {
+    target = path;
+    return std::nullopt;
+  }
+  std::unique_ptr<char, decltype(&std::free)> real(realpath(path.c_str(), nullptr), &std::free);
+  if (!real) return Reason(errno);
+  target = real.get();
+  return std::nullopt;
 }
 
 std::optional<std::string> StateDirectory() {

@@ -117,6 +117,11 @@ Failure OpenOwnFile(const std::string& path, Access access, File& file) {
 
 Failure CopyAccessRights(const std::string&, const File&) { return std::nullopt; }
 
+Failure FollowLinks(const std::string& path, std::string& target) {
+  target = path;
+  return std::nullopt;
+}
+
 Failure TryLock(const File& file, bool& locked) {
   OVERLAPPED whole = At(0);
   locked = LockFileEx(HandleOf(file), LOCKFILE_EXCLUSIVE_LOCK | LOCKFILE_FAIL_IMMEDIATELY, 0,
@@ -127,7 +132,7 @@ Failure TryLock(const File& file, bool& locked) {
   return LastFailure();
 }
 
-Failure CreateNew(const std::string& path, File& file) {
+Failure CreateNew(const std::string& path, NewFileAccess, File& file) {
   file.Close();
   const std::optional<std::wstring> wide = ToWide(path);
   if (!wide.has_value()) return InvalidName();
@@ -195,6 +200,7 @@ std::optional<FileStatus> StatusOf(const File& file) {
       GetFileInformationByHandleEx(handle, FileStandardInfo, &standard, sizeof standard) &&
       standard.DeletePending;
   status.linked = info.nNumberOfLinks > 0 && !delete_pending;
+  status.names = info.nNumberOfLinks;
   return status;
 }
 

@@ -34,11 +34,13 @@ TEST(CommitOnAPosixFileTest, NothingIsWrittenOnAFileRenamedOverOrRemoved) {
   for (const Case& c : cases) {
     std::ofstream(path, std::ios::binary) << "abcdefgh";
     SaveGame save;
+    WriteRecord save_record;
     ASSERT_EQ(save.OpenSaveGame(path), std::nullopt);
     c.other_program();
     ChangeSet change;
     change.Write(2, 'Z', 'c');
-    EXPECT_EQ(CommitChanges(save, state.store, change).result, CommitResult::kFileChanged)
+    EXPECT_EQ(CommitChanges(save, save_record, state.store, change).result,
+              CommitResult::kFileChanged)
         << c.name;
     if (std::filesystem::exists(path)) {
       EXPECT_EQ(testing::ReadFileBytes(path), "abcdefgh") << c.name;

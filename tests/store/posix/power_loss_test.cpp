@@ -170,11 +170,12 @@ std::optional<std::string> PowerLossVerdict(const PowerLossPlaces& places,
                                             const std::set<std::string>& known,
                                             const std::string& other_bytes) {
   PowerLossUnflushedIo io;
-  StateStore state(places.state_dir, std::chrono::milliseconds(0));
+  StateDirectory state(places.state_dir, std::chrono::milliseconds(0));
   for (const std::string& path : {places.other, places.game}) {
     SaveGame save(io);
+    WriteRecord save_record;
     if (auto failure = save.OpenSaveGame(path)) return path + " cannot be opened: " + *failure;
-    const RepairOutcome repair = RepairUnfinishedCommit(save, state);
+    const RepairOutcome repair = RepairUnfinishedCommit(save, save_record, state);
     const std::string said = " (the repair gave " +
                              std::to_string(static_cast<int>(repair.result)) + " " + repair.reason +
                              ")";
@@ -188,7 +189,7 @@ std::optional<std::string> PowerLossVerdict(const PowerLossPlaces& places,
     LocatedRecords records;
     if (!testing::ScanAccepted(save, records)) return "the scan refuses the saved game" + said;
   }
-  for (const BackupCopy& copy : ListBackups(io, BackupFolder(io, state, places.game), "GAME")) {
+  for (const BackupCopy& copy : ListBackups(io, state.BackupFolder(io, places.game), "GAME")) {
     const std::string bytes = ReadFileBytes(copy.path);
     if (!known.contains(bytes)) return "the backup " + copy.name + " holds bytes never saved";
     if (PowerLossDigest(bytes) != copy.digest) {
@@ -269,21 +270,23 @@ TEST_P(PowerLossEditorTest, FirstAndLaterCommitGiveTheOldOrTheNewFile) {
   run.before = ReadFileBytes(places.game);
   {
     SaveGame save(disk);
-    StateStore state(places.state_dir);
+    WriteRecord save_record;
+    StateDirectory state(places.state_dir);
     ASSERT_EQ(save.OpenSaveGame(places.game), std::nullopt);
     LocatedRecords records;
     ASSERT_TRUE(testing::ScanAccepted(save, records));
     const std::vector<PowerLossShape> shapes = PowerLossShapes(game_.layout, records);
     const PowerLossShape& later = shapes[(first + 1) % shapes.size()];
     run.name = std::string(shapes[first].editor) + ", then " + later.editor;
-    ASSERT_EQ(CommitChanges(save, state, PowerLossChange(save, shapes[first], 1)).result,
-              CommitResult::kWritten);
+    ASSERT_EQ(
+        CommitChanges(save, save_record, state, PowerLossChange(save, shapes[first], 1)).result,
+        CommitResult::kWritten);
     run.StepDone(disk, places.game);
-    ASSERT_EQ(CommitChanges(save, state, PowerLossChange(save, later, 2)).result,
+    ASSERT_EQ(CommitChanges(save, save_record, state, PowerLossChange(save, later, 2)).result,
               CommitResult::kWritten);
     run.StepDone(disk, places.game);
     save.CloseSaveGame();
-    RemoveSpentJournals(state, disk);
+    RemoveSpentJournals(save_record, disk, state);
     run.StepDone(disk, places.game);
   }
   ASSERT_NE(run.steps[0].holds, run.before) << run.name;
@@ -302,16 +305,17 @@ TEST_F(PowerLossTest, ACommitAfterOneWhoseJournalCouldNotBeWrittenGivesTheOldOrT
   PowerLossRun run{"Show Map after a full disk", ReadFileBytes(places.game), {}};
   {
     SaveGame save(disk);
-    StateStore state(places.state_dir);
+    WriteRecord save_record;
+    StateDirectory state(places.state_dir);
     ASSERT_EQ(save.OpenSaveGame(places.game), std::nullopt);
     LocatedRecords records;
     ASSERT_TRUE(testing::ScanAccepted(save, records));
     // Many sectors, so that a power cut can tear the write.
     const PowerLossShape cells = PowerLossShapes(game_.layout, records)[0];
-    ASSERT_EQ(CommitChanges(save, state, PowerLossChange(save, cells, 1)).result,
+    ASSERT_EQ(CommitChanges(save, save_record, state, PowerLossChange(save, cells, 1)).result,
               CommitResult::kNoJournal);
     run.StepDone(disk, places.game);
-    ASSERT_EQ(CommitChanges(save, state, PowerLossChange(save, cells, 1)).result,
+    ASSERT_EQ(CommitChanges(save, save_record, state, PowerLossChange(save, cells, 1)).result,
               CommitResult::kWritten);
     run.StepDone(disk, places.game);
   }
@@ -329,12 +333,13 @@ TEST_F(PowerLossTest, TheRepairOfACommitCutShortGivesTheOldFile) {
     failing.faults = {
         {testing::FailingIo::Target::kSaveGame, testing::FailingIo::Call::kWrite, 2, true}};
     SaveGame save(failing);
-    StateStore state(places.state_dir);
+    WriteRecord save_record;
+    StateDirectory state(places.state_dir);
     ASSERT_EQ(save.OpenSaveGame(places.game), std::nullopt);
     LocatedRecords records;
     ASSERT_TRUE(testing::ScanAccepted(save, records));
     const PowerLossShape cells = PowerLossShapes(game_.layout, records)[0];
-    ASSERT_EQ(CommitChanges(save, state, PowerLossChange(save, cells, 1)).result,
+    ASSERT_EQ(CommitChanges(save, save_record, state, PowerLossChange(save, cells, 1)).result,
               CommitResult::kLeftForRepair);
   }
   const std::string original = ReadFileBytes(places.other);
@@ -343,9 +348,10 @@ TEST_F(PowerLossTest, TheRepairOfACommitCutShortGivesTheOldFile) {
   PowerLossRun run{"the repair of Show Map cut short", original, {}};
   {
     SaveGame save(disk);
-    StateStore state(places.state_dir);
+    WriteRecord save_record;
+    StateDirectory state(places.state_dir);
     ASSERT_EQ(save.OpenSaveGame(places.game), std::nullopt);
-    ASSERT_EQ(RepairUnfinishedCommit(save, state).result, RepairResult::kUndone);
+    ASSERT_EQ(RepairUnfinishedCommit(save, save_record, state).result, RepairResult::kUndone);
     run.StepDone(disk, places.game);
   }
   ASSERT_EQ(run.steps[0].holds, original);
@@ -358,20 +364,21 @@ TEST_F(PowerLossTest, ARestoreGivesTheFileAsItWasOrTheBackup) {
   const std::string original = ReadFileBytes(places.game);
   {
     SaveGame save;
-    StateStore state(places.state_dir);
+    WriteRecord save_record;
+    StateDirectory state(places.state_dir);
     ASSERT_EQ(save.OpenSaveGame(places.game), std::nullopt);
     LocatedRecords records;
     ASSERT_TRUE(testing::ScanAccepted(save, records));
     const PowerLossShape counters = PowerLossShapes(game_.layout, records)[3];
-    ASSERT_EQ(CommitChanges(save, state, PowerLossChange(save, counters, 1)).result,
+    ASSERT_EQ(CommitChanges(save, save_record, state, PowerLossChange(save, counters, 1)).result,
               CommitResult::kWritten);
     save.CloseSaveGame();
-    RemoveSpentJournals(state, SystemFileIo());
+    RemoveSpentJournals(save_record, SystemFileIo(), state);
   }
   PowerCutDisk disk(places.top, places.keep);
   PowerLossRun run{"--restore of the backup before Edit Resources", ReadFileBytes(places.game), {}};
   {
-    const StateStore state(places.state_dir);
+    const StateDirectory state(places.state_dir);
     const RestoreOutcome outcome = RestoreBackup(disk, state, places.game, "");
     ASSERT_EQ(outcome.result, RestoreResult::kRestored) << outcome.reason;
     ASSERT_EQ(outcome.not_flushed, "");

@@ -23,10 +23,12 @@ TEST(RestoreAccessTest, TheRestoredSavedGameKeepsItsAccessRights) {
   const std::string path = dir.Path("GAME1.SAV");
   testing::WriteFileBytes(path, "abcdefgh");
   SaveGame save_game;
+  WriteRecord save_game_record;
   ASSERT_EQ(save_game.OpenSaveGame(path), std::nullopt);
   ChangeSet change;
   change.Write(0, '!');
-  ASSERT_EQ(CommitChanges(save_game, state.store, change).result, CommitResult::kWritten);
+  ASSERT_EQ(CommitChanges(save_game, save_game_record, state.store, change).result,
+            CommitResult::kWritten);
   save_game.CloseSaveGame();
   std::string before_the_change;  // the copy the commit took, by name
   for (const mode_t access : {mode_t{0640}, mode_t{0664}}) {

@@ -36,10 +36,11 @@ std::vector<std::string> EntriesOf(const std::string& dir) {
 TEST(StateDirectoryTest, AStateDirectoryThatOthersCouldTurnIsRefused) {
   TempDir dir;
   TempDir state_dir;
-  StateStore state(state_dir.path());
+  StateDirectory state(state_dir.path());
   const std::string path = dir.Path("GAME1.SAV");
   WriteFileBytes(path, "abcdefgh");
   SaveGame save;
+  WriteRecord save_record;
   ASSERT_EQ(save.OpenSaveGame(path), std::nullopt);
   TempDir elsewhere;
   const std::string victim = elsewhere.Path("OTHER.SAV");
@@ -54,7 +55,7 @@ TEST(StateDirectoryTest, AStateDirectoryThatOthersCouldTurnIsRefused) {
       {"a link in the journal's place",
        [&] {
          std::filesystem::create_directories(journal_dir);
-         std::filesystem::create_symlink(victim, JournalPath(state, save.KnownStatus()));
+         std::filesystem::create_symlink(victim, state.JournalPath(save.OpenedStatus()));
        },
        CommitResult::kNoJournal, journal_dir},
       {"a linked journal directory",
@@ -72,7 +73,7 @@ TEST(StateDirectoryTest, AStateDirectoryThatOthersCouldTurnIsRefused) {
     std::filesystem::permissions(state_dir.path(), std::filesystem::perms::owner_all,
                                  std::filesystem::perm_options::replace);
     c.set_up();
-    const CommitOutcome outcome = CommitChanges(save, state, StagedZ());
+    const CommitOutcome outcome = CommitChanges(save, save_record, state, StagedZ());
     EXPECT_EQ(outcome.result, c.result) << c.name;
     EXPECT_EQ(outcome.directory, c.directory) << c.name;
     EXPECT_EQ(ReadFileBytes(path), "abcdefgh") << c.name;

@@ -1,0 +1,109 @@
+// SPDX-License-Identifier: MIT
+
+#include "store/lock_door.h"
+
+#include <chrono>
+#include <thread>
+
+#include "store/path_names.h"
+
+namespace sgedit {
+namespace {
+
+constexpr std::chrono::milliseconds kLockPoll{10};
+using Clock = std::chrono::steady_clock;
+
+Refusal FailedLock(std::string reason, const StateDirectory& state) {
+  return {Refusal::Kind::kFailed, std::move(reason), state.LockDir()};
+}
+
+std::optional<Refusal> PrepareLockDir(FileIo& io, const StateDirectory& state) {
+  if (!state.Dir()) return Refusal{Refusal::Kind::kNoStateDir, "", ""};
+  auto problem = state.Prepare(io, state.LockDir());
+  if (!problem) return std::nullopt;
+  return Refusal{problem->unsafe ? Refusal::Kind::kUnsafeDir : Refusal::Kind::kFailed,
+                 problem->what, problem->dir};
+}
+
+// Opens the lock file at path, making it when it is missing, and locks it,
+// waiting for another holder until the deadline.
+std::optional<Refusal> Lock(FileIo& io, const StateDirectory& state, const std::string& path,
+                            Clock::time_point deadline, platform::File& file) {
+  // Lock files are never removed: removing one could let two sgedits lock
+  // two different files of the same name.
+  if (io.OpenOwnFile(path, platform::Access::kReadWrite, file) &&
+      io.CreateNew(path, platform::NewFileAccess::kUserOnly, file)) {
+    // Neither there nor made: perhaps another sgedit made it meanwhile.
+    if (auto opened = io.OpenOwnFile(path, platform::Access::kReadWrite, file)) {
+      return FailedLock(*opened, state);
+    }
+  }
+  for (;;) {
+    bool locked = false;
+    if (auto refused = io.TryLock(file, locked)) {
+      io.Close(file);
+      return FailedLock(*refused, state);
+    }
+    if (locked) return std::nullopt;
+    if (Clock::now() >= deadline) break;
+    std::this_thread::sleep_for(kLockPoll);
+  }
+  io.Close(file);
+  return Refusal{Refusal::Kind::kBusy, "", ""};
+}
+
+bool SameFileOrNone(const std::optional<platform::FileStatus>& a,
+                    const std::optional<platform::FileStatus>& b) {
+  return a.has_value() == b.has_value() && (!a || a->SameFile(*b));
+}
+
+}  // namespace
+
+DoorResult EnterByPath(FileIo& io, const StateDirectory& state, const std::string& path) {
+  if (auto refused = PrepareLockDir(io, state)) return {std::nullopt, refused};
+  const auto deadline = Clock::now() + state.LockWait();
+  for (;;) {
+    const auto before = io.StatusOfPath(path);
+    std::string lock_path;
+    if (before) {
+      lock_path = state.LockPath(*before);
+    } else {
+      const auto directory = io.StatusOfPath(DirectoryOf(path));
+      if (!directory) return {std::nullopt, FailedLock("Its directory is not there", state)};
+      lock_path = state.AbsentLockPath(*directory, FileNameOf(path));
+    }
+    platform::File file;
+    if (auto refused = Lock(io, state, lock_path, deadline, file)) return {std::nullopt, refused};
+    // The lock is that of the file the path named before it was taken; one
+    // put in its place meanwhile has a lock of its own.
+    const auto after = io.StatusOfPath(path);
+    if (SameFileOrNone(before, after)) {
+      return {HeldLock(io, std::move(file), after), std::nullopt};
+    }
+    io.Close(file);
+    if (Clock::now() >= deadline) return {std::nullopt, Refusal{Refusal::Kind::kBusy, "", ""}};
+  }
+}
+
+DoorResult EnterByIdentity(FileIo& io, const StateDirectory& state,
+                           const platform::FileStatus& identity) {
+  if (auto refused = PrepareLockDir(io, state)) return {std::nullopt, refused};
+  platform::File file;
+  if (auto refused =
+          Lock(io, state, state.LockPath(identity), Clock::now() + state.LockWait(), file)) {
+    return {std::nullopt, refused};
+  }
+  return {HeldLock(io, std::move(file), identity), std::nullopt};
+}
+
+bool LockHeldByAnother(FileIo& io, const StateDirectory& state,
+                       const platform::FileStatus& identity) {
+  platform::File file;
+  if (io.OpenOwnFile(state.LockPath(identity), platform::Access::kReadOnly, file)) return false;
+  bool locked = false;
+  const bool held = !io.TryLock(file, locked) && !locked;
+  io.Close(file);
+  return held;
+}
+
+}  // namespace sgedit

@@ -1,0 +1,147 @@
+// SPDX-License-Identifier: MIT
+
+#include "store/state_directory.h"
+
+#include <cctype>
+#include <span>
+#include <vector>
+
+#include "store/file_digest.h"
+#include "store/path_names.h"
+
+namespace sgedit {
+namespace {
+
+constexpr size_t kLabelSize = 48;
+constexpr std::string_view kRestoreSuffix = ".sgedit-restore-";
+
+std::string IdentityName(const platform::FileStatus& status) {
+  return HexDigits(status.device, 0) + "-" + HexDigits(status.file_id, 0);
+}
+
+uint64_t HashOf(std::string_view text) {
+  return HashBytes(std::span(reinterpret_cast<const uint8_t*>(text.data()), text.size()));
+}
+
+// A readable folder name: letters, digits, '.', '-' and '_' as they are,
+// every other byte as '_', never hidden.
+std::string Label(std::string_view text) {
+  std::string label;
+  for (const char c : text.substr(0, kLabelSize)) {
+    const bool plain =
+        std::isalnum(static_cast<unsigned char>(c)) != 0 || c == '.' || c == '-' || c == '_';
+    label.push_back(plain ? c : '_');
+  }
+  return label.empty() || label.front() == '.' ? "_" + label : label;
+}
+
+// The state directory, then each directory below it on the way to dir.
+std::vector<std::string> Levels(const std::string& root, const std::string& dir) {
+  std::vector<std::string> levels = {root};
+  for (size_t at = root.size() + 1; at < dir.size(); ++at) {
+    at = dir.find(platform::kPathSeparator, at);
+    if (at == std::string::npos) break;
+    levels.push_back(dir.substr(0, at));
+  }
+  if (dir != root) levels.push_back(dir);
+  return levels;
+}
+
+// Makes the missing parents of dir, each flushed in its own parent as every
+// directory made here is: a parent whose name a power cut takes away would
+// take the journal below it along, with the saved game half written.
+std::optional<DirectoryProblem> MakeParents(FileIo& io, const std::string& dir) {
+  std::vector<std::string> missing;
+  for (std::string parent = DirectoryOf(dir);
+       parent != DirectoryOf(parent) && !io.StatusOfPath(parent); parent = DirectoryOf(parent)) {
+    missing.push_back(parent);
+  }
+  if (auto failure = io.MakeDirectories(DirectoryOf(dir))) return DirectoryProblem{dir, *failure};
+  for (const std::string& made : missing) {
+    if (auto failure = io.FlushDirectory(DirectoryOf(made))) return DirectoryProblem{dir, *failure};
+  }
+  return std::nullopt;
+}
+
+std::optional<DirectoryProblem> Unsafe(FileIo& io, const std::string& level) {
+  if (auto what = io.CheckOwnDirectory(level)) return DirectoryProblem{level, *what, true};
+  return std::nullopt;
+}
+
+}  // namespace
+
+std::string StateDirectory::LockPath(const platform::FileStatus& save_game) const {
+  return LockDir() + platform::kPathSeparator + IdentityName(save_game) + ".lock";
+}
+
+std::string StateDirectory::AbsentLockPath(const platform::FileStatus& directory,
+                                           std::string_view name) const {
+  return LockDir() + platform::kPathSeparator + IdentityName(directory) + "-" +
+         HexDigits(HashOf(name), 16) + ".absent.lock";
+}
+
+std::string StateDirectory::JournalPath(const platform::FileStatus& save_game) const {
+  return JournalDir() + platform::kPathSeparator + IdentityName(save_game) + ".journal";
+}
+
+std::string StateDirectory::KeptJournalPath(const std::string& journal, const std::string& stamp,
+                                            int n) {
+  const std::string kept = journal + ".kept-" + stamp;
+  return n < 2 ? kept : kept + "-" + std::to_string(n);
+}
+
+std::string StateDirectory::BackupFolder(FileIo& io, const std::string& save_game_path) const {
+  const std::string absolute = io.AbsolutePath(save_game_path);
+  const std::string dir = DirectoryOf(absolute);
+  const std::string parent = FileNameOf(DirectoryOf(dir));
+  const std::string label =
+      parent.empty() ? Label(FileNameOf(dir)) : Label(parent) + "-" + Label(FileNameOf(dir));
+  return BackupDir() + platform::kPathSeparator + label + "-" + HexDigits(HashOf(dir) >> 32, 8);
+}
+
+std::string StateDirectory::RestoreTempPath(const std::string& save_game_path,
+                                            std::string_view tag) {
+  const std::string name = FileNameOf(save_game_path);
+  return save_game_path.substr(0, save_game_path.size() - name.size()) + "." + name +
+         std::string(kRestoreSuffix) + std::string(tag);
+}
+
+bool StateDirectory::IsRestoreTempOf(std::string_view entry, std::string_view save_game_name) {
+  return entry.size() > save_game_name.size() + 1 + kRestoreSuffix.size() && entry[0] == '.' &&
+         entry.substr(1, save_game_name.size()) == save_game_name &&
+         entry.substr(1 + save_game_name.size(), kRestoreSuffix.size()) == kRestoreSuffix;
+}
+
+std::optional<DirectoryProblem> StateDirectory::Prepare(FileIo& io, const std::string& dir) const {
+  const std::string& root = *dir_;
+  for (const std::string& level : Levels(root, dir)) {
+    // One that is there is only looked at: every commit comes this way.
+    if (io.StatusOfPath(level)) {
+      if (auto problem = Unsafe(io, level)) return problem;
+      continue;
+    }
+    // The state directory's own parents (~/.local/state) are the user's
+    // home's business: they are only created when missing.
+    if (level == root) {
+      if (auto problem = MakeParents(io, level)) return problem;
+    }
+    bool created = false;
+    if (auto failure = io.MakeDirectory(level, created)) return DirectoryProblem{level, *failure};
+    if (created) {
+      if (auto failure = io.FlushDirectory(DirectoryOf(level))) {
+        return DirectoryProblem{level, *failure};
+      }
+    }
+    if (auto problem = Unsafe(io, level)) return problem;
+  }
+  return std::nullopt;
+}
+
+std::optional<DirectoryProblem> StateDirectory::Check(FileIo& io, const std::string& dir) const {
+  for (const std::string& level : Levels(*dir_, dir)) {
+    if (auto problem = Unsafe(io, level)) return problem;
+  }
+  return std::nullopt;
+}
+
+}  // namespace sgedit

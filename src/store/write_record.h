@@ -1,0 +1,77 @@
+// SPDX-License-Identifier: MIT
+// What the write path keeps of one open saved game from one commit to the
+// next: the file as its own last write left it, its digest, whether the file
+// as it was opened is among the backups, and the journals it wrote. One
+// record goes with each open; the read handle (SaveGame) knows none of it.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/file_system.h"
+#include "savegame/save_file.h"
+
+namespace sgedit {
+
+struct WrittenJournal {
+  std::string path;
+  platform::FileStatus save_game;  // the identity the journal is named after
+  // The journal file whose name this open flushed in its directory, so that
+  // a power cut cannot take it away: a file put under that name since (once
+  // this one was removed) has its name flushed again.
+  std::optional<uint64_t> name_flushed_for;
+};
+
+struct WriteRecord {
+  // The open (SaveGame::OpenNumber) the rest belongs to.
+  uint64_t open_number = 0;
+  // What the system said of the file after this open's own last commit or
+  // repair: the commit writes only while the file is still exactly that one,
+  // unchanged. Nothing before the first; then it is the status at the open.
+  std::optional<platform::FileStatus> status_after_write;
+  // The digest (store/file_digest.h) of the file as it was read after the
+  // open, or after this open's own last commit; nothing until one of them
+  // has given it (a commit without it reads the whole file first).
+  std::optional<uint64_t> digest;
+  // The first commit after each open backs the file up unless the newest
+  // backup holds the same bytes.
+  bool opened_content_backed_up = false;
+  // To be removed once spent, when the saved game is closed.
+  std::vector<WrittenJournal> journals;
+
+  // Forgets what belongs to an earlier open of the saved game (its journals
+  // are still to be removed); the commit and the repair start with it.
+  void Follow(const SaveGame& save_game) {
+    if (open_number == save_game.OpenNumber()) return;
+    status_after_write.reset();
+    digest.reset();
+    opened_content_backed_up = false;
+    open_number = save_game.OpenNumber();
+  }
+  // The digest of the file as this open read it, worked out elsewhere;
+  // nothing when it could not be.
+  void KnowDigest(const SaveGame& save_game, std::optional<uint64_t> value) {
+    Follow(save_game);
+    digest = value;
+  }
+  const platform::FileStatus& KnownStatus(const SaveGame& save_game) const {
+    return status_after_write ? *status_after_write : save_game.OpenedStatus();
+  }
+  // Takes the file's status as it is now as the known one.
+  platform::Failure RememberStatus(const SaveGame& save_game) {
+    const auto status = save_game.Io().StatusOf(save_game.File());
+    if (!status) return "The system gave no status of the file";
+    status_after_write = *status;
+    return std::nullopt;
+  }
+  WrittenJournal& Journal(const std::string& path, const platform::FileStatus& save_game) {
+    for (WrittenJournal& journal : journals) {
+      if (journal.path == path) return journal;
+    }
+    return journals.emplace_back(WrittenJournal{path, save_game, std::nullopt});
+  }
+};
+
+}  // namespace sgedit
