@@ -32,6 +32,7 @@ class FailingIo : public FileIo {
     kFlush,
     kRemove,
     kLock,
+    kClose,
     kRename,
     kMakeDirectory,
     kFlushDirectory
@@ -74,20 +75,26 @@ class FailingIo : public FileIo {
   platform::Failure OpenExisting(const std::string& path, platform::Access access,
                                  platform::File& file) override {
     auto failure = FileIo::OpenExisting(path, access, file);
-    if (!failure) targets_[file.Handle()] = TargetOf(path);
+    if (!failure) Know(file, path);
     return failure;
   }
   platform::Failure OpenOwnFile(const std::string& path, platform::Access access,
                                 platform::File& file) override {
     auto failure = FileIo::OpenOwnFile(path, access, file);
-    if (!failure) targets_[file.Handle()] = TargetOf(path);
+    if (!failure) Know(file, path);
     return failure;
   }
   platform::Failure CreateNew(const std::string& path, platform::NewFileAccess access,
                               platform::File& file) override {
     auto failure = FileIo::CreateNew(path, access, file);
-    if (!failure) targets_[file.Handle()] = TargetOf(path);
+    if (!failure) Know(file, path);
     return failure;
+  }
+  void Close(platform::File& file) override {
+    const Target target = TargetOf(file);
+    FileIo::Close(file);
+    Fails(target, Call::kClose);  // counted; a close cannot fail
+    Done(target, Call::kClose, platform::Failure());
   }
   platform::IoResult ReadAt(const platform::File& file, void* buffer, size_t size,
                             int64_t offset) override {
@@ -152,7 +159,13 @@ class FailingIo : public FileIo {
     }
     return Target::kSaveGame;
   }
+  void Know(const platform::File& file, const std::string& path) {
+    std::lock_guard lock(mutex_);
+    targets_[file.Handle()] = TargetOf(path);
+  }
+  // The scans read the saved game from two threads while a third may open.
   Target TargetOf(const platform::File& file) const {
+    std::lock_guard lock(mutex_);
     const auto it = targets_.find(file.Handle());
     return it == targets_.end() ? Target::kSaveGame : it->second;
   }

@@ -1,0 +1,131 @@
+// SPDX-License-Identifier: MIT
+// The restore against whatever else changes the saved game at its worst
+// moments: another restore, an editor's commit, the game's own save. The
+// FailingIo's hook acts at the chosen call, as the other program would.
+#include "store/restore.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+
+#include "store/commit.h"
+#include "testing/failing_disk.h"
+#include "testing/test_support.h"
+
+namespace sgedit {
+namespace {
+
+using testing::FailingIo;
+using testing::ReadFileBytes;
+using testing::TempDir;
+using testing::WriteFileBytes;
+using Target = FailingIo::Target;
+using Call = FailingIo::Call;
+
+class RestoreTest : public ::testing::Test {
+ protected:
+  // One backup, of "abcdefgh"; the file then holds "abZdefgh".
+  void SetUp() override {
+    WriteFileBytes(path_, "abcdefgh");
+    ASSERT_EQ(Commit(2, 'Z'), CommitResult::kWritten);
+  }
+
+  // An editor opens the file as it is now and commits one byte.
+  CommitResult Commit(int64_t offset, char value) {
+    SaveGame save_game;
+    WriteRecord record;
+    EXPECT_EQ(save_game.OpenSaveGame(path_), std::nullopt);
+    ChangeSet change;
+    change.Write(offset, static_cast<uint8_t>(value));
+    return CommitChanges(save_game, record, state_, change).result;
+  }
+
+  std::vector<BackupCopy> Copies() {
+    return ListBackups(SystemFileIo(), state_.BackupFolder(SystemFileIo(), path_), "GAME1.SAV");
+  }
+
+  bool SomeCopyHolds(const std::string& bytes) {
+    for (const BackupCopy& copy : Copies()) {
+      if (ReadFileBytes(copy.path) == bytes) return true;
+    }
+    return false;
+  }
+
+  int HiddenFilesLeft() const {
+    int left = 0;
+    for (const auto& entry : std::filesystem::directory_iterator(dir_.path())) {
+      left += StateDirectory::IsRestoreTempOf(entry.path().filename().string(), "GAME1.SAV");
+    }
+    return left;
+  }
+
+  TempDir dir_;
+  TempDir state_dir_;
+  StateDirectory state_{state_dir_.path(), std::chrono::milliseconds(50)};
+  std::string path_ = dir_.Path("GAME1.SAV");
+  FailingIo io_;
+};
+
+TEST_F(RestoreTest, AFileReplacedWhileTheLockWasAwaitedIsTheOneBackedUpAndRestored) {
+  // Right when the restore has locked the file it found, another restore
+  // puts a new file in its place, and an editor commits to that one (whose
+  // lock nobody holds).
+  // While the restore backs that file up, it holds that file's lock.
+  bool replaced = false;
+  std::optional<CommitResult> during_backup;
+  io_.after = [&](Target target, Call call, int) {
+    if (target == Target::kLock && call == Call::kLock && !replaced) {
+      replaced = true;
+      WriteFileBytes(dir_.Path("copy"), "ABCDEFGH");
+      testing::ReplaceFile(path_, dir_.Path("copy"));
+      EXPECT_EQ(Commit(0, '!'), CommitResult::kWritten);
+    }
+    if (target == Target::kBackup && call == Call::kWrite && !during_backup) {
+      during_backup = Commit(1, '?');
+    }
+  };
+  const RestoreOutcome outcome = RestoreBackup(io_, state_, path_, "");
+  ASSERT_TRUE(replaced);
+  EXPECT_EQ(during_backup, CommitResult::kBusy);
+  ASSERT_EQ(outcome.result, RestoreResult::kRestored) << outcome.reason;
+  EXPECT_EQ(ReadFileBytes(path_), "abcdefgh");
+  ASSERT_TRUE(outcome.before);
+  EXPECT_EQ(ReadFileBytes(outcome.before->path), "!BCDEFGH")
+      << "the editor's confirmed change is in the backup of the file as it was";
+}
+
+TEST_F(RestoreTest, AGameSaveDuringTheCopyStopsTheRestore) {
+  // The first write to the hidden file: the game saves in place meanwhile.
+  io_.after = [&](Target target, Call call, int n) {
+    if (target == Target::kSaveGame && call == Call::kWrite && n == 1) {
+      std::fstream(path_, std::ios::in | std::ios::out | std::ios::binary) << "SAVED";
+    }
+  };
+  const RestoreOutcome outcome = RestoreBackup(io_, state_, path_, "");
+  EXPECT_EQ(outcome.result, RestoreResult::kChangedMeanwhile);
+  EXPECT_EQ(ReadFileBytes(path_), "SAVEDfgh");
+  EXPECT_EQ(HiddenFilesLeft(), 0);
+}
+
+TEST_F(RestoreTest, TwoRestoresOfAMissingFileTakeTurns) {
+  std::filesystem::remove(path_);
+  // A second restore comes while the first writes its copy.
+  std::optional<RestoreOutcome> second;
+  io_.after = [&](Target target, Call call, int n) {
+    if (target == Target::kSaveGame && call == Call::kWrite && n == 1) {
+      second = RestoreBackup(SystemFileIo(), state_, path_, Copies().back().name);
+    }
+  };
+  const RestoreOutcome first = RestoreBackup(io_, state_, path_, "");
+  ASSERT_TRUE(second);
+  EXPECT_EQ(second->result, RestoreResult::kBusy);
+  EXPECT_EQ(first.result, RestoreResult::kRestored) << first.reason;
+  EXPECT_EQ(ReadFileBytes(path_), "abcdefgh");
+  EXPECT_EQ(HiddenFilesLeft(), 0);
+  EXPECT_FALSE(first.before) << "there was no file to back up";
+}
+
+}  // namespace
+}  // namespace sgedit
