@@ -71,6 +71,6 @@ inline constexpr char kFileBecameShorter[] = "The file became shorter while it w
 // whatever it would have done next: body must not have, at any read of the
 // mapped bytes, a local object or caller within it that needs its destructor
 // (an exception body throws goes through as usual). Calls of it do not nest.
-Failure ReadMapped(const MappedBytes& mapped, const std::function<void()>& body);
+Failure RunUnderFaultGuard(const MappedBytes& mapped, const std::function<void()>& body);
 
 }  // namespace sgedit::platform

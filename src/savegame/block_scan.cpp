@@ -101,7 +101,7 @@ class FilterAhead {
     block_.read_failure = block_.window.Load(save_game_, start);
     block_.candidates.clear();
     block_.filtered_to = start;
-    const platform::Failure cut = block_.window.Read([&] { Filter(start, block_end); });
+    const platform::Failure cut = block_.window.RunGuarded([&] { Filter(start, block_end); });
     block_.cut_short = cut.has_value();
     if (cut) block_.read_failure = cut;
   }
@@ -200,6 +200,9 @@ int64_t ScanWithProgress(SaveGame& save_game, int64_t from, int64_t end, const P
   } catch (const std::system_error&) {
     // No thread to be had: this one reads every block.
   }
+  // Walk holds nothing that needs its destructor while it reads a window,
+  // and keeps what it finds in found, outside: a page that is gone leaves it
+  // at that read (platform/mapped_file.h).
   for (int64_t k = 0; k < blocks; ++k) {
     const int64_t start = first_block + k * kBlockSize;
     const int64_t block_end = std::min(start + kBlockSize, end);
@@ -208,13 +211,13 @@ int64_t ScanWithProgress(SaveGame& save_game, int64_t from, int64_t end, const P
     platform::Failure cut;
     if (k % 2 == 0 || !ahead) {
       save_game.NoteReadFailure(own.Load(save_game, start));
-      cut = own.Read([&] { found = walker.Walk(own, p, block_end, {}, p); });
+      cut = own.RunGuarded([&] { found = walker.Walk(own, p, block_end, {}, p); });
     } else {
       const FilteredBlock& block = ahead->Take();
       save_game.NoteReadFailure(block.read_failure);
       // A page of it was gone: nothing in it is sure.
       if (block.cut_short) return -1;
-      cut = block.window.Read([&] {
+      cut = block.window.RunGuarded([&] {
         found = walker.Walk(block.window, p, block_end, block.candidates, block.filtered_to);
       });
       ahead->HandBack();

@@ -30,12 +30,12 @@ platform::Failure BlockWindow::Load(const SaveGame& save_game, int64_t block_sta
   return save_game.LoadBlock(first, std::span<uint8_t>(buffer_.get(), static_cast<size_t>(size)));
 }
 
-platform::Failure BlockWindow::Read(const std::function<void()>& body) const {
+platform::Failure BlockWindow::RunGuarded(const std::function<void()>& body) const {
   if (!mapped_.IsMapped()) {
     body();
     return std::nullopt;
   }
-  return platform::ReadMapped(mapped_, body);
+  return platform::RunUnderFaultGuard(mapped_, body);
 }
 
 }  // namespace sgedit

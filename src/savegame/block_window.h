@@ -33,7 +33,7 @@ class BlockWindow {
   // has become shorter cuts body short with the failure, at the first read of
   // a page that is gone (platform/mapped_file.h says what body must not hold
   // then).
-  platform::Failure Read(const std::function<void()>& body) const;
+  platform::Failure RunGuarded(const std::function<void()>& body) const;
 
   const uint8_t* At(int64_t offset) const { return base_ + kScanMargin + (offset - start_); }
   int64_t OffsetOf(const uint8_t* at) const { return start_ + (at - At(start_)); }

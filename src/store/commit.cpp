@@ -89,9 +89,9 @@ class Transaction {
     journal.entries.reserve(staged.size());
     for (const StagedByte& b : staged) {
       PageRun& run = runs_->Holding(b.offset);
-      const uint8_t old_value = run.OldAt(b.offset);
+      const uint8_t old_value = run.AsRead(b.offset);
       if (b.read_as && *b.read_as != old_value) return {CommitResult::kFileChanged};
-      run.NewAt(b.offset) = b.value;
+      run.ToWrite(b.offset) = b.value;
       journal.entries.push_back({b.offset, old_value, b.value});
     }
     if (!record_.digest) {
@@ -113,7 +113,7 @@ class Transaction {
     }
     // The backup and the journal took time, in which the game may have saved.
     bool unchanged = false;
-    if (auto failure = runs_->StillHoldsOld(save_game_, unchanged)) {
+    if (auto failure = runs_->StillHoldsWhatWasRead(save_game_, unchanged)) {
       SpendJournal(io_, journal_path_);
       return {CommitResult::kUnreadable, *failure};
     }
@@ -147,13 +147,13 @@ class Transaction {
   }
 
   CommitOutcome WriteAndVerify() {
-    if (auto failure = runs_->Write(save_game_, Side::kNew)) return RollBack(*failure);
+    if (auto failure = runs_->Write(save_game_, Side::kToWrite)) return RollBack(*failure);
     const auto written = io_.StatusOf(save_game_.File());
     if (auto failure = io_.Flush(save_game_.File())) return RollBack(*failure);
     // Nobody may have written, truncated or replaced the file since its own
     // writes: its status is the one they left, and the bytes are theirs.
     bool holds_new = false;
-    const auto failure = runs_->Holds(save_game_, Side::kNew, holds_new);
+    const auto failure = runs_->Holds(save_game_, Side::kToWrite, holds_new);
     if (failure) return RollBack(*failure);
     if (!holds_new || !written || written->length != record_.KnownStatus(save_game_).length ||
         !StillTheKnownFile(save_game_, *written)) {
@@ -174,11 +174,11 @@ class Transaction {
   // file must be opened again.
   CommitOutcome RollBack(const std::string& reason, Cause cause = Cause::kFailure) {
     const bool written_back =
-        !runs_->Write(save_game_, Side::kOld) && !io_.Flush(save_game_.File());
+        !runs_->Write(save_game_, Side::kAsRead) && !io_.Flush(save_game_.File());
     // A write that failed may still have left the old bytes in place (on a
     // full disk it writes nothing): they are read back to tell.
     bool holds_old = false;
-    if (runs_->Holds(save_game_, Side::kOld, holds_old) || !holds_old) {
+    if (runs_->Holds(save_game_, Side::kAsRead, holds_old) || !holds_old) {
       return {CommitResult::kLeftForRepair, reason};
     }
     // With the old bytes back, a journal that stays would only undo nothing.

@@ -1,26 +1,9 @@
 // SPDX-License-Identifier: MIT
 // One confirmed change, made all or nothing, only on the file the screen was
-// built from, and by one sgedit at a time:
-//  1. the saved game's lock is taken through the door (store/lock_door.h:
-//     another sgedit's commit is waited for a moment), and the state
-//     directory's parts are there and the user's alone; everything below
-//     runs under the lock;
-//  2. the path must still name the open file, unchanged since it was opened
-//     or since this program's own last commit, and every byte the change
-//     overwrites must still hold the value the screen was built from;
-//  3. the first commit after an open backs the whole file up, unless the
-//     newest backup holds the same bytes; the old and new bytes, with the
-//     file's identity and the digest of its whole content, go to a rollback
-//     journal, flushed;
-//  4. right before the first write, the file's status and the pages to be
-//     written are checked again;
-//  5. the bytes are written in as few writes as their layout allows, the
-//     file flushed, and its status after the flush must be the one its
-//     writes left, the written bytes read back as written; only then is the
-//     journal marked spent (the moment the change is made).
-// A failure in 5 writes the old bytes back. A journal left by a commit that
-// was cut short is undone when the file is opened again, when the file is
-// still the very one it was cut short in.
+// built from, and by one sgedit at a time: under the saved game's lock
+// (store/lock_door.h), after a backup and a flushed rollback journal, its
+// bytes read back before the journal is marked spent. The protocol, step by
+// step, is written once: docs/ARCHITECTURE.md, "The commit".
 #pragma once
 
 #include <string>

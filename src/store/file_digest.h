@@ -1,8 +1,9 @@
 // SPDX-License-Identifier: MIT
 // The digest of a whole saved game: the sum, modulo 2^64, of a 64-bit XXH3
 // hash of each 4 KiB page of the file, seeded with the page's number. A sum
-// lets the pages be hashed in any order and on any thread (the scans hash
-// the blocks they read), and lets a commit bring it up to date from the pages
+// lets the pages be hashed in any order and on any thread (BackgroundDigest
+// hashes pieces of the file on two threads of its own while the editors
+// work), and lets a commit bring it up to date from the pages
 // it changes alone. Two files of the same length have the same digest only by
 // a chance of about 2^-64.
 #pragma once

@@ -23,13 +23,13 @@ PageRuns::PageRuns(const std::vector<int64_t>& offsets, int64_t file_length)
     while (j + 1 < offsets.size() && offsets[j + 1] - offsets[j] <= kLargestGap) ++j;
     const int64_t first_page = offsets[i] / kDigestPageSize;
     const int64_t last_page = offsets[j] / kDigestPageSize;
-    if (runs_.empty() || runs_.back().first + static_cast<int64_t>(runs_.back().old_bytes.size()) <
+    if (runs_.empty() || runs_.back().first + static_cast<int64_t>(runs_.back().read_bytes.size()) <
                              first_page * kDigestPageSize) {
       runs_.push_back({first_page * kDigestPageSize, {}, {}});
     }
     PageRun& run = runs_.back();
     const int64_t end = std::min((last_page + 1) * kDigestPageSize, file_length_);
-    run.old_bytes.resize(static_cast<size_t>(end - run.first));
+    run.read_bytes.resize(static_cast<size_t>(end - run.first));
     stretches_.push_back(
         {runs_.size() - 1, offsets[i], static_cast<size_t>(offsets[j] - offsets[i] + 1)});
     i = j + 1;
@@ -38,31 +38,32 @@ PageRuns::PageRuns(const std::vector<int64_t>& offsets, int64_t file_length)
 
 platform::Failure PageRuns::Read(SaveGame& save_game) {
   for (PageRun& run : runs_) {
-    if (auto failure = save_game.Io().ReadFully(save_game.File(), run.old_bytes.data(),
-                                                run.old_bytes.size(), run.first)) {
+    if (auto failure = save_game.Io().ReadFully(save_game.File(), run.read_bytes.data(),
+                                                run.read_bytes.size(), run.first)) {
       return failure;
     }
-    run.new_bytes = run.old_bytes;
+    run.bytes_to_write = run.read_bytes;
   }
   return std::nullopt;
 }
 
-platform::Failure PageRuns::StillHoldsOld(SaveGame& save_game, bool& holds) {
+platform::Failure PageRuns::StillHoldsWhatWasRead(SaveGame& save_game, bool& holds) {
   holds = true;
   std::vector<uint8_t> now;
   for (const PageRun& run : runs_) {
-    now.resize(run.old_bytes.size());
+    now.resize(run.read_bytes.size());
     if (auto failure =
             save_game.Io().ReadFully(save_game.File(), now.data(), now.size(), run.first)) {
       return failure;
     }
-    holds = holds && now == run.old_bytes;
+    holds = holds && now == run.read_bytes;
   }
   return std::nullopt;
 }
 
 PageRun& PageRuns::Holding(int64_t offset) {
-  while (runs_[holding_].first + static_cast<int64_t>(runs_[holding_].old_bytes.size()) <= offset) {
+  while (runs_[holding_].first + static_cast<int64_t>(runs_[holding_].read_bytes.size()) <=
+         offset) {
     ++holding_;
   }
   return runs_[holding_];
@@ -71,7 +72,7 @@ PageRun& PageRuns::Holding(int64_t offset) {
 platform::Failure PageRuns::Write(SaveGame& save_game, Side side) const {
   for (const Stretch& stretch : stretches_) {
     const PageRun& run = runs_[stretch.run];
-    const auto& bytes = side == Side::kNew ? run.new_bytes : run.old_bytes;
+    const auto& bytes = side == Side::kToWrite ? run.bytes_to_write : run.read_bytes;
     if (auto failure =
             save_game.Io().WriteFully(save_game.File(), bytes.data() + (stretch.first - run.first),
                                       stretch.size, stretch.first)) {
@@ -86,7 +87,7 @@ platform::Failure PageRuns::Holds(SaveGame& save_game, Side side, bool& holds) c
   std::vector<uint8_t> now;
   for (const Stretch& stretch : stretches_) {
     const PageRun& run = runs_[stretch.run];
-    const auto& bytes = side == Side::kNew ? run.new_bytes : run.old_bytes;
+    const auto& bytes = side == Side::kToWrite ? run.bytes_to_write : run.read_bytes;
     now.resize(stretch.size);
     if (auto failure =
             save_game.Io().ReadFully(save_game.File(), now.data(), now.size(), stretch.first)) {
@@ -101,8 +102,8 @@ platform::Failure PageRuns::Holds(SaveGame& save_game, Side side, bool& holds) c
 uint64_t PageRuns::DigestChange() const {
   uint64_t change = 0;
   for (const PageRun& run : runs_) {
-    change += HashPages(run.first, run.new_bytes, file_length_) -
-              HashPages(run.first, run.old_bytes, file_length_);
+    change += HashPages(run.first, run.bytes_to_write, file_length_) -
+              HashPages(run.first, run.read_bytes, file_length_);
   }
   return change;
 }

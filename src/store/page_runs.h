@@ -14,12 +14,14 @@
 namespace sgedit {
 
 struct PageRun {
-  int64_t first = 0;               // a multiple of the digest's page size
-  std::vector<uint8_t> old_bytes;  // as read
-  std::vector<uint8_t> new_bytes;  // as the change leaves them
+  int64_t first = 0;  // a multiple of the digest's page size
+  std::vector<uint8_t> read_bytes;
+  // What the writes put there: a commit's new bytes, or, when a repair
+  // undoes a journal, the old bytes it gives back.
+  std::vector<uint8_t> bytes_to_write;
 
-  uint8_t& OldAt(int64_t offset) { return old_bytes[static_cast<size_t>(offset - first)]; }
-  uint8_t& NewAt(int64_t offset) { return new_bytes[static_cast<size_t>(offset - first)]; }
+  uint8_t& AsRead(int64_t offset) { return read_bytes[static_cast<size_t>(offset - first)]; }
+  uint8_t& ToWrite(int64_t offset) { return bytes_to_write[static_cast<size_t>(offset - first)]; }
 };
 
 // One write: [first, first + size) of run `run`.
@@ -29,7 +31,7 @@ struct Stretch {
   size_t size = 0;
 };
 
-enum class Side { kOld, kNew };
+enum class Side { kAsRead, kToWrite };
 
 // The changed pages and the writes of a change to the bytes at offsets (in
 // ascending order, each within the file).
@@ -37,10 +39,10 @@ class PageRuns {
  public:
   PageRuns(const std::vector<int64_t>& offsets, int64_t file_length);
 
-  // Reads every run as the file holds it now; new_bytes start as a copy.
+  // Reads every run as the file holds it now; bytes_to_write start as a copy.
   platform::Failure Read(SaveGame& save_game);
-  // Whether the file still holds every run's old bytes (a fresh read).
-  platform::Failure StillHoldsOld(SaveGame& save_game, bool& holds);
+  // Whether the file still holds every run's bytes as read (a fresh read).
+  platform::Failure StillHoldsWhatWasRead(SaveGame& save_game, bool& holds);
 
   // The run holding each offset, asked for in ascending order, found in one pass.
   PageRun& Holding(int64_t offset);
@@ -50,7 +52,7 @@ class PageRuns {
   // Whether the stretches hold that side now (a fresh read).
   platform::Failure Holds(SaveGame& save_game, Side side, bool& holds) const;
 
-  // What the file's digest gains when the new bytes replace the old.
+  // What the file's digest gains when the bytes to write replace those read.
   uint64_t DigestChange() const;
 
  private:

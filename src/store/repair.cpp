@@ -22,7 +22,7 @@ struct Assessment {
 
   Verdict verdict;
   std::string reason;  // kFailed
-  // kUndo: new_bytes hold the old values to write back.
+  // kUndo: bytes_to_write hold the old values to write back.
   std::optional<PageRuns> runs;
 };
 using Verdict = Assessment::Verdict;
@@ -71,11 +71,11 @@ Assessment Assess(SaveGame& save_game, const platform::FileStatus& known, const 
   bool all_old = true;
   for (const JournalEntry& entry : journal.entries) {
     PageRun& run = runs.Holding(entry.offset);
-    const uint8_t now = run.OldAt(entry.offset);
+    const uint8_t now = run.AsRead(entry.offset);
     // A byte that holds neither value was written by someone else.
     if (now != entry.old_value && now != entry.new_value) return {Verdict::kChangedSince};
     all_old = all_old && now == entry.old_value;
-    run.NewAt(entry.offset) = entry.old_value;
+    run.ToWrite(entry.offset) = entry.old_value;
   }
   if (all_old) return {Verdict::kAllOld};
   // Each byte holds its old or its new value, but the game may have saved
@@ -106,10 +106,11 @@ RepairOutcome KeepAside(SaveGame& save_game, const StateDirectory& state, const 
 RepairOutcome Undo(SaveGame& save_game, WriteRecord& record, const std::string& path,
                    const PageRuns& runs) {
   FileIo& io = save_game.Io();
-  if (auto failure = runs.Write(save_game, Side::kNew)) return {RepairResult::kFailed, *failure};
+  if (auto failure = runs.Write(save_game, Side::kToWrite))
+    return {RepairResult::kFailed, *failure};
   if (auto failure = io.Flush(save_game.File())) return {RepairResult::kFailed, *failure};
   bool holds = false;
-  if (auto failure = runs.Holds(save_game, Side::kNew, holds)) {
+  if (auto failure = runs.Holds(save_game, Side::kToWrite, holds)) {
     return {RepairResult::kFailed, *failure};
   }
   if (!holds) return {RepairResult::kFailed, "The saved game was changed while it was repaired"};

@@ -167,7 +167,7 @@ Failure MapForReading(const File& file, int64_t file_length, int64_t offset, siz
   return std::nullopt;
 }
 
-Failure ReadMapped(const MappedBytes& mapped, const std::function<void()>& body) {
+Failure RunUnderFaultGuard(const MappedBytes& mapped, const std::function<void()>& body) {
   RecoveryPoint point;
   point.begin = mapped.Data();
   point.end = mapped.Data() + mapped.Size();

@@ -20,7 +20,7 @@ Failure MapForReading(const File&, int64_t, int64_t, size_t, MappedBytes& mapped
   return "Files are not mapped on this system";
 }
 
-Failure ReadMapped(const MappedBytes&, const std::function<void()>& body) {
+Failure RunUnderFaultGuard(const MappedBytes&, const std::function<void()>& body) {
   body();
   return std::nullopt;
 }

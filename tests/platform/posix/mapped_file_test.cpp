@@ -92,8 +92,8 @@ TEST_F(MappedFileTest, APageTheFileNoLongerHoldsFailsTheReadOnEveryThread) {
 
   Failure on_second_thread;
   uint64_t sum = 0;
-  std::thread reader([&] { on_second_thread = ReadMapped(second, [&] { sum += SumOf(second); }); });
-  const Failure on_this_thread = ReadMapped(first, [&] { sum += SumOf(first); });
+  std::thread reader([&] { on_second_thread = RunUnderFaultGuard(second, [&] { sum += SumOf(second); }); });
+  const Failure on_this_thread = RunUnderFaultGuard(first, [&] { sum += SumOf(first); });
   reader.join();
   EXPECT_EQ(on_this_thread, kFileBecameShorter);
   EXPECT_EQ(on_second_thread, kFileBecameShorter);
@@ -102,7 +102,7 @@ TEST_F(MappedFileTest, APageTheFileNoLongerHoldsFailsTheReadOnEveryThread) {
   MappedBytes held;
   ASSERT_EQ(MapForReading(file, 8 * kPage, 0, 8 * kPage, held), std::nullopt);
   uint64_t held_sum = 0;
-  EXPECT_EQ(ReadMapped(held, [&] { held_sum = SumOf(held); }), std::nullopt);
+  EXPECT_EQ(RunUnderFaultGuard(held, [&] { held_sum = SumOf(held); }), std::nullopt);
   EXPECT_EQ(held_sum, std::accumulate(bytes_.begin(), bytes_.begin() + 8 * kPage, uint64_t{0}));
 }
 
@@ -110,9 +110,9 @@ TEST_F(MappedFileTest, AnExceptionLeavesTheReadAndDisarmsItsRecovery) {
   const File file = Write(4 * kPage);
   MappedBytes mapped;
   ASSERT_EQ(MapForReading(file, 4 * kPage, 0, 4 * kPage, mapped), std::nullopt);
-  EXPECT_THROW(ReadMapped(mapped, [] { throw std::runtime_error("quit"); }), std::runtime_error);
+  EXPECT_THROW(RunUnderFaultGuard(mapped, [] { throw std::runtime_error("quit"); }), std::runtime_error);
   std::filesystem::resize_file(path_, kPage);
-  // Outside ReadMapped, a page that is gone ends the program as a crash does.
+  // Outside RunUnderFaultGuard, a page that is gone ends the program as a crash does.
   EXPECT_DEATH(
       {
         volatile uint64_t sum = SumOf(mapped);
