@@ -2,22 +2,21 @@
 # SPDX-License-Identifier: MIT
 # SIGTERM and Ctrl-C while the structure scan runs end the editor at once, as
 # "Exit" does: exit code 0, the terminal given back, the saved game as it was.
-# A resize during the scan redraws the screen. The saved game is the demo's
-# GAME1.SAV with almost 2 GiB of "LS" after its "LS_SPR" tag: every other byte
-# starts a tag candidate the scan must look at, so that its scan takes seconds.
+# A resize during the scan redraws the screen. The editor runs on a disk that
+# takes a quarter of a second for each 4 MiB block the scan reads
+# (slow_scan_editor.cpp), and the saved game is the demo's GAME1.SAV with a
+# hole of 2040 MiB after its "LS_SPR" tag (a sparse file: the hole is never
+# written). Two threads read its 511 blocks, so the scan lasts over a minute
+# however fast the machine, while a quit is seen within a block or two.
 source "$(dirname "$0")/lib.sh"
+: "${SLOW_SCAN_EDITOR:?path of the editor on a disk with slow scans}"
+SGEDIT=$SLOW_SCAN_EDITOR
 
 make_demo
 game="$WORK/SAVEGAME/GAME1.SAV"
-# 1 MiB of "LS", written 2040 times by one cat.
-head -c $((1 << 20)) < <(yes LS | tr -d '\n') >"$WORK/chunk"
-chunks=()
-for ((chunk = 0; chunk < 2040; chunk++)); do chunks+=("$WORK/chunk"); done
-{
-  head -c 196650 "$game"
-  cat "${chunks[@]}"
-  tail -c +196651 "$game"
-} >"$WORK/large"
+head -c 196650 "$game" >"$WORK/large"
+truncate -s $((196650 + 2040 * (1 << 20))) "$WORK/large"
+tail -c +196651 "$game" >>"$WORK/large"
 mv "$WORK/large" "$game"
 # Any write, even of the bytes already there, would change the times.
 identity() { stat -c '%s %y %z' "$game"; }
@@ -47,10 +46,12 @@ for quit in SIGTERM C-c; do
   else
     keys "$quit"
   fi
-  wait_for 'editor-exit='
-  elapsed=$(($(now_ms) - sent))
-  # The whole scan takes several seconds even on a fast machine.
-  ((elapsed < 1500)) || fail "$quit during the scan: the editor took $elapsed ms to end"
+  # An editor that went on scanning would end a minute or so later; 15 s
+  # leaves a loaded machine room to end it and to show the shell again.
+  until [[ $(screen_text) == *editor-exit=* ]]; do
+    (($(now_ms) - sent < 15000)) || fail "$quit during the scan: the editor had not ended after 15 s"
+    sleep 0.05
+  done
   expect_terminal_restored
   [[ $(screen_text) == *editor-exit=0* ]] || fail "$quit during the scan: the exit code is not 0"
   [[ $(identity) == "$before" ]] || fail "$quit during the scan changed the saved game"
