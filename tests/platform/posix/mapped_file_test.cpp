@@ -92,7 +92,8 @@ TEST_F(MappedFileTest, APageTheFileNoLongerHoldsFailsTheReadOnEveryThread) {
 
   Failure on_second_thread;
   uint64_t sum = 0;
-  std::thread reader([&] { on_second_thread = RunUnderFaultGuard(second, [&] { sum += SumOf(second); }); });
+  std::thread reader(
+      [&] { on_second_thread = RunUnderFaultGuard(second, [&] { sum += SumOf(second); }); });
   const Failure on_this_thread = RunUnderFaultGuard(first, [&] { sum += SumOf(first); });
   reader.join();
   EXPECT_EQ(on_this_thread, kFileBecameShorter);
@@ -110,7 +111,8 @@ TEST_F(MappedFileTest, AnExceptionLeavesTheReadAndDisarmsItsRecovery) {
   const File file = Write(4 * kPage);
   MappedBytes mapped;
   ASSERT_EQ(MapForReading(file, 4 * kPage, 0, 4 * kPage, mapped), std::nullopt);
-  EXPECT_THROW(RunUnderFaultGuard(mapped, [] { throw std::runtime_error("quit"); }), std::runtime_error);
+  EXPECT_THROW(RunUnderFaultGuard(mapped, [] { throw std::runtime_error("quit"); }),
+               std::runtime_error);
   std::filesystem::resize_file(path_, kPage);
   // Outside RunUnderFaultGuard, a page that is gone ends the program as a crash does.
   EXPECT_DEATH(
