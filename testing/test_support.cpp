@@ -74,6 +74,14 @@ void ReplaceFile(const std::string& path, const std::string& replacement) {
   fs::rename(PathOf(replacement), PathOf(path));
 }
 
+int RestoreFilesLeftIn(const std::string& dir, const std::string& name) {
+  int left = 0;
+  for (const auto& entry : fs::directory_iterator(PathOf(dir))) {
+    left += StateDirectory::IsRestoreTempOf(Utf8(entry.path().filename()), name) ? 1 : 0;
+  }
+  return left;
+}
+
 void WriteFileBytes(const std::string& path, std::string_view bytes) {
   std::ofstream(PathOf(path), std::ios::binary)
       .write(bytes.data(), static_cast<std::streamsize>(bytes.size()));

@@ -75,6 +75,9 @@ void ReplaceFile(const std::string& path, const std::string& replacement);
 std::string CopyToLongUtf8Path(const TempDir& dir, const std::string& path);
 
 std::string ReadFileBytes(const std::string& path);
+// How many hidden files of restores of the saved game named name are left in
+// dir.
+int RestoreFilesLeftIn(const std::string& dir, const std::string& name);
 // The digest (store/file_digest.h) of the file at path, hashed from one
 // read of it whole.
 uint64_t DigestOfFileAt(const std::string& path);

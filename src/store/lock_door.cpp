@@ -21,8 +21,7 @@ std::optional<Refusal> PrepareLockDir(FileIo& io, const StateDirectory& state) {
   if (!state.Dir()) return Refusal{Refusal::Kind::kNoStateDir, "", ""};
   auto problem = state.Prepare(io, state.LockDir());
   if (!problem) return std::nullopt;
-  return Refusal{problem->unsafe ? Refusal::Kind::kUnsafeDir : Refusal::Kind::kFailed,
-                 problem->what, problem->dir};
+  return RefusalOf(*problem);
 }
 
 // Opens the lock file at path, making it when it is missing, and locks it,
@@ -58,6 +57,11 @@ bool SameFileOrNone(const std::optional<platform::FileStatus>& a,
 }
 
 }  // namespace
+
+Refusal RefusalOf(const DirectoryProblem& problem) {
+  return {problem.unsafe ? Refusal::Kind::kUnsafeDir : Refusal::Kind::kFailed, problem.what,
+          problem.dir};
+}
 
 DoorResult EnterByPath(FileIo& io, const StateDirectory& state, const std::string& path) {
   if (auto refused = PrepareLockDir(io, state)) return {std::nullopt, refused};

@@ -31,6 +31,9 @@ struct Refusal {
   std::string directory;  // the directory that could not be used
 };
 
+// A part of the state directory that cannot be used, as a refusal.
+Refusal RefusalOf(const DirectoryProblem& problem);
+
 // The saved game's lock, held until this is destroyed or Release()d.
 class HeldLock {
  public:

@@ -145,11 +145,7 @@ RepairOutcome RepairUnfinishedCommit(SaveGame& save_game, WriteRecord& record,
   if (!state.Dir() || !save_game.IsOpen()) return {RepairResult::kNothingToRepair};
   record.Follow(save_game);
   FileIo& io = save_game.Io();
-  if (auto problem = state.Check(io, state.JournalDir())) {
-    RepairOutcome outcome(RepairResult::kUnsafeStateDir, problem->what);
-    outcome.directory = problem->dir;
-    return outcome;
-  }
+  if (auto problem = state.Check(io, state.JournalDir())) return RepairRefusal(RefusalOf(*problem));
   const platform::FileStatus known = record.KnownStatus(save_game);
   const std::string path = state.JournalPath(known);
   if (!io.StatusOfPath(path)) return {RepairResult::kNothingToRepair};

@@ -28,13 +28,13 @@ platform::Failure CopyBackup(FileIo& io, const platform::File& from, const Backu
 
 RestoreOutcome RestoreRefusal(const Refusal& refusal) {
   RestoreOutcome outcome(RestoreResult::kFailed, refusal.reason);
+  outcome.directory = refusal.directory;
   switch (refusal.kind) {
     case Refusal::Kind::kNoStateDir:
       outcome.result = RestoreResult::kNoStateDir;
       break;
     case Refusal::Kind::kUnsafeDir:
       outcome.result = RestoreResult::kUnsafeStateDir;
-      outcome.directory = refusal.directory;
       break;
     case Refusal::Kind::kBusy:
       outcome.result = RestoreResult::kBusy;
@@ -64,12 +64,7 @@ class Restore {
     // what is written.
     if (auto failure = io_.FollowLinks(path_, target_)) return {RestoreResult::kFailed, *failure};
     const std::string folder = state_.BackupFolder(io_, path_);
-    if (auto problem = state_.Prepare(io_, folder)) {
-      RestoreOutcome outcome(
-          problem->unsafe ? RestoreResult::kUnsafeStateDir : RestoreResult::kFailed, problem->what);
-      outcome.directory = problem->dir;
-      return outcome;
-    }
+    if (auto problem = state_.Prepare(io_, folder)) return RestoreRefusal(RefusalOf(*problem));
     const std::vector<BackupCopy> copies = ListBackups(io_, folder, FileNameOf(path_));
     if (copies.empty()) {
       RestoreOutcome outcome(RestoreResult::kNoBackups);

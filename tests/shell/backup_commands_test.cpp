@@ -45,15 +45,6 @@ class BackupCommandsTest : public ::testing::Test {
     return ListBackups(SystemFileIo(), state_.BackupFolder(SystemFileIo(), path_), "GAME1.SAV");
   }
 
-  // The hidden files restores write beside the saved game, left behind.
-  int RestoreFilesLeft() const {
-    int left = 0;
-    for (const auto& entry : std::filesystem::directory_iterator(dir_.path())) {
-      left += StateDirectory::IsRestoreTempOf(entry.path().filename().string(), "GAME1.SAV");
-    }
-    return left;
-  }
-
   int Restore(const std::string& backup) {
     out_.str("");
     err_.str("");
@@ -110,7 +101,7 @@ TEST_F(BackupCommandsTest, ARestorePutsTheChosenCopyBackAfterBackingUpTheFile) {
   ASSERT_EQ(Restore(before[1].path), 0) << err_.str();
   EXPECT_EQ(ReadFileBytes(path_), "abcdefgh");
   EXPECT_EQ(Copies().size(), 3u);
-  EXPECT_EQ(RestoreFilesLeft(), 0);
+  EXPECT_EQ(testing::RestoreFilesLeftIn(dir_.path(), "GAME1.SAV"), 0);
 }
 
 TEST_F(BackupCommandsTest, ARestoreThatCannotBeMadeChangesNothingAndSaysWhy) {
@@ -161,7 +152,7 @@ TEST_F(BackupCommandsTest, ARestoreThatCannotBeMadeChangesNothingAndSaysWhy) {
     EXPECT_EQ(Restore(c.backup), 1) << c.name;
     EXPECT_EQ(err_.str(), c.error) << c.name;
     EXPECT_EQ(ReadFileBytes(path_), "abZdefgY") << c.name;
-    EXPECT_EQ(RestoreFilesLeft(), 0) << c.name;
+    EXPECT_EQ(testing::RestoreFilesLeftIn(dir_.path(), "GAME1.SAV"), 0) << c.name;
   }
 }
 

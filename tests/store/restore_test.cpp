@@ -53,14 +53,6 @@ class RestoreTest : public ::testing::Test {
     return false;
   }
 
-  int HiddenFilesLeft() const {
-    int left = 0;
-    for (const auto& entry : std::filesystem::directory_iterator(dir_.path())) {
-      left += StateDirectory::IsRestoreTempOf(entry.path().filename().string(), "GAME1.SAV");
-    }
-    return left;
-  }
-
   TempDir dir_;
   TempDir state_dir_;
   StateDirectory state_{state_dir_.path(), std::chrono::milliseconds(50)};
@@ -106,7 +98,7 @@ TEST_F(RestoreTest, AGameSaveDuringTheCopyStopsTheRestore) {
   const RestoreOutcome outcome = RestoreBackup(io_, state_, path_, "");
   EXPECT_EQ(outcome.result, RestoreResult::kChangedMeanwhile);
   EXPECT_EQ(ReadFileBytes(path_), "SAVEDfgh");
-  EXPECT_EQ(HiddenFilesLeft(), 0);
+  EXPECT_EQ(testing::RestoreFilesLeftIn(dir_.path(), "GAME1.SAV"), 0);
 }
 
 TEST_F(RestoreTest, TwoRestoresOfAMissingFileTakeTurns) {
@@ -123,7 +115,7 @@ TEST_F(RestoreTest, TwoRestoresOfAMissingFileTakeTurns) {
   EXPECT_EQ(second->result, RestoreResult::kBusy);
   EXPECT_EQ(first.result, RestoreResult::kRestored) << first.reason;
   EXPECT_EQ(ReadFileBytes(path_), "abcdefgh");
-  EXPECT_EQ(HiddenFilesLeft(), 0);
+  EXPECT_EQ(testing::RestoreFilesLeftIn(dir_.path(), "GAME1.SAV"), 0);
   EXPECT_FALSE(first.before) << "there was no file to back up";
 }
 
