@@ -8,16 +8,11 @@
 #include <functional>
 
 #include "console/name_glyphs.h"
-#include "editors/artifacts/artifact_editor.h"
-#include "editors/character/character_lookup.h"
-#include "editors/city/city_editor.h"
-#include "editors/map/map_reveal.h"
-#include "editors/resources/resource_editor.h"
-#include "editors/unit/unit_editor.h"
 #include "savegame/structure_scan.h"
 #include "store/backup.h"
 #include "store/commit.h"
 #include "store/repair.h"
+#include "testing/editor_drives.h"
 #include "testing/failing_disk.h"
 #include "testing/savegame_builder.h"
 #include "testing/test_support.h"
@@ -37,63 +32,22 @@ class CommitFailuresTest : public ::testing::Test {
  protected:
   void SetUp() override {
     const auto game = testing::BuildStandardGame();
+    layout_ = game.layout;
     game.image.WriteTo(path_);
     original_ = ReadFileBytes(path_);
     ASSERT_EQ(save_.OpenSaveGame(path_), std::nullopt);
     ScanProgress unseen;
     ASSERT_EQ(ScanSaveGame(save_, records_, unseen).result, ScanResult::kAccepted);
     BuildNameTables(names_);
-
-    // Aldric, a Human Warrior holding "Sword of Flames*" (artifact 10).
-    character_.CharacterName = "Aldric";
-    character_.CharacterPos = static_cast<int32_t>(game.layout.character_names[0]);
-    ScriptedConsole validate;
-    const std::optional<UnitFields> unit =
-        ValidateCharacter(validate.console, save_, names_, character_);
-    ASSERT_TRUE(unit) << "Aldric is a valid character";
-    unit_ = *unit;
-    for (int k = 1; k <= kArtifactCount; ++k) {
-      if (names_.ArtifactNumbers[k] == 10) artifacts_.SelectedArtifact = static_cast<int16_t>(k);
-    }
-    artifacts_.ArtifactPos =
-        character_.CharacterPos + static_cast<int32_t>(testing::kFirstArtifactSlot);
   }
 
-  struct Editor {
-    const char* name;
-    std::vector<Key> keys_to_yes;  // up to and including the "Y" of the save question
-    std::function<EditOutcome(Console&)> run;
-    const char* success;  // the editor's message after a good commit, if any
-  };
-
-  std::vector<Editor> Editors() {
-    // The unit as the editor changes it: more experience, the same record.
-    UnitFields changed = unit_;
-    changed.UnitExperience = 2000;
-    return {
-        {"map reveal",
-         {"Y"},
-         [&](Console& c) { return RevealMap(c, session_); },
-         "Map is now visible."},
-        {"unit",
-         {"Y"},
-         [&, changed](Console& c) { return CommitUnit(c, session_, character_, changed, unit_); },
-         "Not all changes will take place until after first battle."},
-        {"cities", {"2", "S", "Y"}, [&](Console& c) { return EditCities(c, session_); }, nullptr},
-        {"resources",
-         {"9", "S", "Y"},
-         [&](Console& c) { return EditResources(c, session_); },
-         nullptr},
-        {"artifacts",
-         {keys::kDown, keys::kEnter, "Y"},
-         [&](Console& c) { return ChangeArtifact(c, session_, character_, artifacts_); },
-         nullptr},
-    };
+  std::vector<testing::EditorDrive> Editors() {
+    return testing::StandardGameEditors(session_, layout_);
   }
 
   // Runs the editor up to its "Y", then one key for the failure's prompt;
   // gives the message rows at the end.
-  std::vector<std::string> RunToFailure(const Editor& editor) {
+  std::vector<std::string> RunToFailure(const testing::EditorDrive& editor) {
     ScriptedConsole t;
     for (const Key& key : editor.keys_to_yes) t.keys.Add(key);
     t.keys.Add(" ");
@@ -132,9 +86,7 @@ class CommitFailuresTest : public ::testing::Test {
   EditSession session_{names_, state_, io_};
   SaveGame& save_ = session_.Game();
   LocatedRecords& records_ = session_.Records();
-  CharacterLookup character_;
-  UnitFields unit_;
-  ArtifactChoice artifacts_;
+  testing::GameLayout layout_;
 };
 
 TEST_F(CommitFailuresTest, EveryStepThatFailsLeavesTheFileAsItWasAndSaysSo) {
@@ -193,7 +145,7 @@ TEST_F(CommitFailuresTest, EveryStepThatFailsLeavesTheFileAsItWasAndSaysSo) {
         rolled_back, "Press any key to continue"}},
   };
   for (const Case& c : cases) {
-    for (const Editor& editor : Editors()) {
+    for (const testing::EditorDrive& editor : Editors()) {
       io_.Reset();
       io_.faults = {c.fault};
       // Every step from the start: the directories are made again, and the
@@ -212,7 +164,7 @@ TEST_F(CommitFailuresTest, EveryStepThatFailsLeavesTheFileAsItWasAndSaysSo) {
 }
 
 TEST_F(CommitFailuresTest, WhenTheOldBytesCannotGoBackTheJournalStaysAndTheNextOpenRepairs) {
-  for (const Editor& editor : Editors()) {
+  for (const testing::EditorDrive& editor : Editors()) {
     io_.Reset();
     // The writes land, the flush fails, and so does every write after it.
     io_.faults = {{Target::kSaveGame, Call::kFlush, 1, true, EIO},

@@ -10,23 +10,25 @@
 // SGEDIT_POWER_LOSS_SEED the seed of the sample.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <map>
 #include <optional>
 #include <random>
 #include <set>
 
-#include "editors/character/character_lookup.h"
-#include "savegame/layout.h"
-#include "savegame/resource_block.h"
+#include "editors/edit_session.h"
 #include "store/backup.h"
 #include "store/commit.h"
 #include "store/file_digest.h"
+#include "store/journal.h"
 #include "store/repair.h"
 #include "store/restore.h"
 #include "testing/disk_model.h"
+#include "testing/editor_drives.h"
 #include "testing/failing_disk.h"
 #include "testing/power_cut_disk.h"
 #include "testing/savegame_builder.h"
@@ -84,69 +86,92 @@ struct PowerLossRun {
   std::vector<Step> steps;
 };
 
-// The bytes each editor's commit writes, by their offsets in the standard
-// game: Show Map's cells (never read first), a unit's fields, every city and
-// building field of Edit Cities, the four counters, one artifact slot.
-struct PowerLossShape {
-  const char* editor;
-  std::vector<int64_t> offsets;
-  bool unread = false;
+// Takes down the journal each commit writes, as its flush finds it (before
+// the commit marks it spent): every byte the editor staged, with the value
+// the file held.
+class JournalRecorder : public FileIo {
+ public:
+  platform::Failure OpenOwnFile(const std::string& path, platform::Access access,
+                                platform::File& file) override {
+    return Note(path, file, FileIo::OpenOwnFile(path, access, file));
+  }
+  platform::Failure CreateNew(const std::string& path, platform::NewFileAccess access,
+                              platform::File& file) override {
+    return Note(path, file, FileIo::CreateNew(path, access, file));
+  }
+  platform::IoResult WriteAt(const platform::File& file, const void* buffer, size_t size,
+                             int64_t offset) override {
+    const platform::IoResult result = FileIo::WriteAt(file, buffer, size, offset);
+    const auto written = journals_.find(file.Handle());
+    if (written != journals_.end()) {
+      std::vector<uint8_t>& bytes = written->second;
+      bytes.resize(std::max(bytes.size(), static_cast<size_t>(offset) + result.done));
+      std::copy_n(static_cast<const uint8_t*>(buffer), result.done, bytes.begin() + offset);
+    }
+    return result;
+  }
+  platform::Failure Flush(const platform::File& file) override {
+    const auto written = journals_.find(file.Handle());
+    if (written != journals_.end()) {
+      DecodedJournal decoded = DecodeJournal(written->second);
+      if (decoded.kind == JournalKind::kWhole) last_ = std::move(decoded.journal);
+    }
+    return FileIo::Flush(file);
+  }
+
+  const Journal& LastJournal() const { return last_; }
+
+ private:
+  platform::Failure Note(const std::string& path, const platform::File& file,
+                         platform::Failure failure) {
+    if (failure) return failure;
+    journals_.erase(file.Handle());
+    if (path.find("/journal/") != std::string::npos) journals_[file.Handle()] = {};
+    return failure;
+  }
+
+  std::map<intptr_t, std::vector<uint8_t>> journals_;
+  Journal last_;
 };
 
-std::vector<PowerLossShape> PowerLossShapes(const testing::GameLayout& layout,
-                                            const LocatedRecords& records) {
-  const int64_t unit = static_cast<int64_t>(layout.character_names[0]);
-  std::vector<PowerLossShape> shapes = {
-      {"Show Map", {}, true},
-      {"Edit Unit",
-       {unit + kExperienceLowOffset, unit + kExperienceHighOffset, unit + kClassCodeOffset,
-        unit + kHitPointsOffset}},
-      {"Edit Cities", {}},
-      {"Edit Resources", {}},
-      {"Change Artifact", {unit + static_cast<int64_t>(testing::kFirstArtifactSlot)}},
-  };
-  for (size_t cell = 0; cell < testing::kMapCells; ++cell) {
-    shapes[0].offsets.push_back(static_cast<int64_t>(testing::kMapStart + 4 * cell));
-  }
-  for (int f = 1; f <= kFaithCount; ++f) {
-    // The city's level, unassigned count and followers, then its buildings.
-    const int32_t city = records.CityPos[f];
-    for (const int32_t field :
-         {kCityLevelOffset, kCityUnassignedOffset, kCityUnassignedOffset + 1}) {
-      shapes[2].offsets.push_back(city + field);
-    }
-    for (int k = 0; k < kCityFollowerBytes; ++k) {
-      shapes[2].offsets.push_back(city + CityFollowerOffset(k));
-    }
-    for (int t = 1; t <= kBuildingCount; ++t)
-      shapes[2].offsets.push_back(records.BuildingLevelPos[t][f]);
-    for (int t = 1; t <= kTrainedBuildingCount; ++t) {
-      shapes[2].offsets.push_back(records.TrainingPos[t][f]);
-      shapes[2].offsets.push_back(records.TrainingPos[t][f] + 1);
-    }
-  }
-  const auto name = static_cast<int32_t>(layout.resource_name);
-  for (int counter = kAle; counter <= kCrystals; ++counter) {
-    shapes[3].offsets.push_back(ResourceCounterOffset(name, counter));
-    shapes[3].offsets.push_back(ResourceCounterOffset(name, counter) + 1);
-  }
-  return shapes;
-}
+// Places in testing::StandardGameEditors.
+constexpr size_t kShowMap = 0;
+constexpr size_t kEditResources = 3;
 
-// The shape's bytes raised by `step` over the values the file holds now, as
-// an editor stages them over what its screen showed.
-ChangeSet PowerLossChange(SaveGame& save, const PowerLossShape& shape, uint8_t step) {
-  save.DropReadCache();
+struct StagedChange {
+  std::string editor;
   ChangeSet change;
-  for (const int64_t offset : shape.offsets) {
-    const uint8_t old = save.ReadSaveByte(offset);
-    if (shape.unread) {
-      change.Write(offset, 255);
-    } else {
-      change.Write(offset, static_cast<uint8_t>(old + step), old);
+};
+
+// What the editors at these places of testing::StandardGameEditors stage,
+// one after the other in one open of the standard game, as their journals
+// recorded it; each byte with the value it was staged over.
+std::vector<StagedChange> RecordStagedChanges(const testing::StandardGame& game,
+                                              std::initializer_list<size_t> editors) {
+  testing::TempDir dir;
+  testing::ScratchState state;
+  game.image.WriteTo(dir.Path("GAME"));
+  JournalRecorder io;
+  NameTables names;
+  BuildNameTables(names);
+  EditSession session(names, state.store, io);
+  EXPECT_EQ(session.Game().OpenSaveGame(dir.Path("GAME")), std::nullopt);
+  EXPECT_TRUE(testing::ScanAccepted(session.Game(), session.Records()));
+  const std::vector<testing::EditorDrive> drives =
+      testing::StandardGameEditors(session, game.layout);
+  std::vector<StagedChange> staged;
+  for (const size_t k : editors) {
+    const testing::EditorDrive& drive = drives[k];
+    testing::ScriptedConsole t;
+    for (const Key& key : drive.keys_to_yes) t.keys.Add(key);
+    if (drive.success != nullptr) t.keys.Add(" ");
+    EXPECT_EQ(drive.run(t.console), EditOutcome::kSaved) << drive.name;
+    StagedChange& made = staged.emplace_back(StagedChange{drive.name, {}});
+    for (const JournalEntry& entry : io.LastJournal().entries) {
+      made.change.Write(entry.offset, entry.new_value, entry.old_value);
     }
   }
-  return change;
+  return staged;
 }
 
 uint64_t PowerLossDigest(const std::string& bytes) {
@@ -273,16 +298,12 @@ TEST_P(PowerLossEditorTest, FirstAndLaterCommitGiveTheOldOrTheNewFile) {
     WriteRecord save_record;
     StateDirectory state(places.state_dir);
     ASSERT_EQ(save.OpenSaveGame(places.game), std::nullopt);
-    LocatedRecords records;
-    ASSERT_TRUE(testing::ScanAccepted(save, records));
-    const std::vector<PowerLossShape> shapes = PowerLossShapes(game_.layout, records);
-    const PowerLossShape& later = shapes[(first + 1) % shapes.size()];
-    run.name = std::string(shapes[first].editor) + ", then " + later.editor;
-    ASSERT_EQ(
-        CommitChanges(save, save_record, state, PowerLossChange(save, shapes[first], 1)).result,
-        CommitResult::kWritten);
+    const std::vector<StagedChange> staged = RecordStagedChanges(game_, {first, (first + 1) % 5});
+    run.name = staged[0].editor + ", then " + staged[1].editor;
+    ASSERT_EQ(CommitChanges(save, save_record, state, staged[0].change).result,
+              CommitResult::kWritten);
     run.StepDone(disk, places.game);
-    ASSERT_EQ(CommitChanges(save, save_record, state, PowerLossChange(save, later, 2)).result,
+    ASSERT_EQ(CommitChanges(save, save_record, state, staged[1].change).result,
               CommitResult::kWritten);
     run.StepDone(disk, places.game);
     save.CloseSaveGame();
@@ -308,15 +329,11 @@ TEST_F(PowerLossTest, ACommitAfterOneWhoseJournalCouldNotBeWrittenGivesTheOldOrT
     WriteRecord save_record;
     StateDirectory state(places.state_dir);
     ASSERT_EQ(save.OpenSaveGame(places.game), std::nullopt);
-    LocatedRecords records;
-    ASSERT_TRUE(testing::ScanAccepted(save, records));
     // Many sectors, so that a power cut can tear the write.
-    const PowerLossShape cells = PowerLossShapes(game_.layout, records)[0];
-    ASSERT_EQ(CommitChanges(save, save_record, state, PowerLossChange(save, cells, 1)).result,
-              CommitResult::kNoJournal);
+    const ChangeSet cells = RecordStagedChanges(game_, {kShowMap})[0].change;
+    ASSERT_EQ(CommitChanges(save, save_record, state, cells).result, CommitResult::kNoJournal);
     run.StepDone(disk, places.game);
-    ASSERT_EQ(CommitChanges(save, save_record, state, PowerLossChange(save, cells, 1)).result,
-              CommitResult::kWritten);
+    ASSERT_EQ(CommitChanges(save, save_record, state, cells).result, CommitResult::kWritten);
     run.StepDone(disk, places.game);
   }
   ASSERT_NE(run.steps[1].holds, run.before);
@@ -336,11 +353,8 @@ TEST_F(PowerLossTest, TheRepairOfACommitCutShortGivesTheOldFile) {
     WriteRecord save_record;
     StateDirectory state(places.state_dir);
     ASSERT_EQ(save.OpenSaveGame(places.game), std::nullopt);
-    LocatedRecords records;
-    ASSERT_TRUE(testing::ScanAccepted(save, records));
-    const PowerLossShape cells = PowerLossShapes(game_.layout, records)[0];
-    ASSERT_EQ(CommitChanges(save, save_record, state, PowerLossChange(save, cells, 1)).result,
-              CommitResult::kLeftForRepair);
+    const ChangeSet cells = RecordStagedChanges(game_, {kShowMap})[0].change;
+    ASSERT_EQ(CommitChanges(save, save_record, state, cells).result, CommitResult::kLeftForRepair);
   }
   const std::string original = ReadFileBytes(places.other);
   ASSERT_NE(ReadFileBytes(places.game), original) << "the first half-write should have landed";
@@ -367,11 +381,8 @@ TEST_F(PowerLossTest, ARestoreGivesTheFileAsItWasOrTheBackup) {
     WriteRecord save_record;
     StateDirectory state(places.state_dir);
     ASSERT_EQ(save.OpenSaveGame(places.game), std::nullopt);
-    LocatedRecords records;
-    ASSERT_TRUE(testing::ScanAccepted(save, records));
-    const PowerLossShape counters = PowerLossShapes(game_.layout, records)[3];
-    ASSERT_EQ(CommitChanges(save, save_record, state, PowerLossChange(save, counters, 1)).result,
-              CommitResult::kWritten);
+    const ChangeSet counters = RecordStagedChanges(game_, {kEditResources})[0].change;
+    ASSERT_EQ(CommitChanges(save, save_record, state, counters).result, CommitResult::kWritten);
     save.CloseSaveGame();
     RemoveSpentJournals(save_record, SystemFileIo(), state);
   }
