@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "shell/app.h"
+#include "testing/editor_fixture.h"
 #include "testing/savegame_builder.h"
 #include "testing/test_support.h"
 
@@ -104,10 +105,9 @@ Changes ChangedBytes(const std::string& before, const std::string& after) {
   return changes;
 }
 
-class ArtifactEditorTest : public ::testing::Test {
+class ArtifactEditorTest : public ::testing::Test, protected testing::EditorFixture {
  protected:
   void SetUp() override {
-    BuildNameTables(names_);
     lookup_.CharacterName = "Aldric";
     lookup_.CharacterPos = kNamePos;
     SaveGameImage image(kFileSize);
@@ -115,13 +115,6 @@ class ArtifactEditorTest : public ::testing::Test {
     Open(image);
     choice_.SelectedArtifact = static_cast<int16_t>(Position("Sword of Flames*"));
     choice_.ArtifactPos = kSlotPos;
-  }
-
-  void Open(const SaveGameImage& image) {
-    save_.CloseSaveGame();
-    image.WriteTo(path_);
-    original_ = ReadFileBytes(path_);
-    ASSERT_EQ(save_.OpenSaveGame(path_), std::nullopt);
   }
 
   int Position(std::string_view name) const { return PositionOf(names_, name); }
@@ -143,16 +136,8 @@ class ArtifactEditorTest : public ::testing::Test {
     return outcome;
   }
 
-  TempDir dir_;
-  std::string path_ = dir_.Path("GAME");
-  std::string original_;
-  testing::ScratchState state_;
-  NameTables names_;
-  EditSession session_{names_, state_.store};
-  SaveGame& save_ = session_.Game();
   CharacterLookup lookup_;
   ArtifactChoice choice_;
-  testing::ScriptedConsole t_;
 };
 
 TEST_F(ArtifactEditorTest, ChoiceScreenOpensOnTheFirstNameOfPageOne) {

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "savegame/layout.h"
+#include "testing/editor_fixture.h"
 #include "testing/savegame_builder.h"
 #include "testing/test_support.h"
 
@@ -20,7 +21,6 @@ namespace {
 
 using testing::ReadFileBytes;
 using testing::RowText;
-using testing::TempDir;
 
 using testing::kHighlight;
 constexpr int kLife = 1;
@@ -71,21 +71,9 @@ void PutWord(std::string& bytes, int32_t pos, uint16_t value) {
   bytes[pos + 1] = static_cast<char>(value >> 8);
 }
 
-class CityEditorTest : public ::testing::Test {
+class CityEditorTest : public ::testing::Test, protected testing::EditorFixture {
  protected:
-  void SetUp() override {
-    BuildNameTables(names_);
-    Open(testing::BuildStandardGame().image);
-  }
-
-  // Writes the game, opens it and scans it for its records.
-  void Open(const testing::SaveGameImage& image) {
-    save_.CloseSaveGame();
-    image.WriteTo(path_);
-    original_ = ReadFileBytes(path_);
-    ASSERT_EQ(save_.OpenSaveGame(path_), std::nullopt);
-    ASSERT_TRUE(testing::ScanAccepted(save_, records_));
-  }
+  void SetUp() override { OpenScanned(testing::BuildStandardGame().image); }
 
   // Runs the editor on the keys; all of them must be used, and the editor
   // must return on them: one still waiting for a key fails the test with the
@@ -128,15 +116,6 @@ class CityEditorTest : public ::testing::Test {
     return static_cast<uint8_t>(bytes[city + FollowerByte(row)]);
   }
 
-  TempDir dir_;
-  std::string path_ = dir_.Path("GAME");
-  std::string original_;
-  testing::ScratchState state_;
-  NameTables names_;
-  EditSession session_{names_, state_.store};
-  SaveGame& save_ = session_.Game();
-  LocatedRecords& records_ = session_.Records();
-  testing::ScriptedConsole t_;
   EditOutcome outcome_ = EditOutcome::kFailed;
 };
 
@@ -237,7 +216,7 @@ TEST_F(CityEditorTest, ATwentyCharacterNameIsShownWholeAndFullyReplaced) {
   const size_t life_city = game.layout.city_markers[kLife - 1];
   game.image.PutText(life_city + 4, "ABCDEFGHIJKLMNOPQRST");
   game.image.PutByte(life_city + 24, 'X');  // no zero byte ends the name
-  Open(game.image);
+  OpenScanned(game.image);
   Edit({keys::kPgDn, keys::kPgUp, keys::kEsc});
   ASSERT_EQ(frames().size(), 3u);
   EXPECT_EQ(frames()[0].Text(5, 2, 43), "City Name - ABCDEFGHIJKLMNOPQRST" + std::string(11, ' '));
@@ -284,7 +263,7 @@ TEST_F(CityEditorTest, ShorterValuesFullyReplaceTheLongerOnesOfTheFaithBefore) {
     } else {
       game.image.PutByte(places[c.place], static_cast<uint8_t>(c.life_value));
     }
-    Open(game.image);
+    OpenScanned(game.image);
     Edit({keys::kPgDn, keys::kEsc});
     ASSERT_EQ(frames().size(), 2u);
     const int width = static_cast<int>(c.life_text.size());
@@ -331,7 +310,7 @@ TEST_F(CityEditorTest, FieldsHoldTheirLimits) {
     game.image.PutByte(life_city + kCityLevelOffset, c.city_level);
     game.image.PutWord(life_city + kCityUnassignedOffset, c.unassigned);
     game.image.PutByte(life_city + FollowerByte(2), c.market);
-    Open(game.image);
+    OpenScanned(game.image);
     // A held value needs a second Enter; otherwise the save question ignores it.
     Edit(Join({GoTo(c.field), Typed(c.typed), {keys::kEnter, keys::kEnter, "Y"}}));
     EXPECT_EQ(Stored(ReadFileBytes(path_), c.field, kLife), c.expected)
@@ -357,7 +336,7 @@ TEST_F(CityEditorTest, ANewCityLevelLowersTheGovernedCountsOfItsFaithOnly) {
           game.image, game.layout.city_markers[f - 1],
           {static_cast<uint8_t>(f - 1), "Town", static_cast<uint8_t>(level), 500, {30, 20, 9, 12}});
     }
-    Open(game.image);
+    OpenScanned(game.image);
     Edit(Join({GoTo({1, 4}), Typed(c.level), {keys::kDown, "S", "Y"}}));
     std::string expected = WithCopies();
     const int32_t life_city = records_.CityPos[kLife];
@@ -373,7 +352,7 @@ TEST_F(CityEditorTest, ANewCityLevelSavedAtOnceShowsTheLoweredCountsAtTheQuestio
   testing::StandardGame game = testing::BuildStandardGame();
   testing::PlaceCityRecord(game.image, game.layout.city_markers[kLife - 1],
                            {kLife - 1, "Town", 3, 500, {30, 20, 9, 12}});
-  Open(game.image);
+  OpenScanned(game.image);
   // Level 1 limits Market, Temple, Tavern and Magistrate to 8; "S" saves
   // straight from the level field.
   Edit(Join({GoTo({1, 4}), Typed("1"), {"S", "Y"}}));
@@ -432,7 +411,7 @@ TEST_F(CityEditorTest, SavingWritesTheChangesAndCopiesTheThievesGuildLevel) {
        }},
   };
   for (const auto& c : cases) {
-    Open(testing::BuildStandardGame().image);
+    OpenScanned(testing::BuildStandardGame().image);
     Edit(c.keys);
     std::string expected = WithCopies();
     c.change(expected);
@@ -447,7 +426,7 @@ TEST_F(CityEditorTest, NegativeStoredValuesAreShownAndWrittenBackUnchanged) {
   testing::StandardGame game = testing::BuildStandardGame();
   game.image.PutWord(game.layout.building_markers[4] + 81, 0x8000);  // Life's barracks
   game.image.PutWord(game.layout.city_markers[kLife - 1] + kCityUnassignedOffset, 0xFFFF);
-  Open(game.image);
+  OpenScanned(game.image);
   Edit({"S", "Y"});
   EXPECT_EQ(screen().Text(12, 35, 6), "-32768");
   EXPECT_EQ(screen().Text(12, 71, 4), "  -1");
@@ -501,7 +480,7 @@ TEST_F(CityEditorTest, FaithsWithoutAllTheirRecordsAreSkippedAndNotWritten) {
   for (const auto& c : cases) {
     testing::StandardGame game = testing::BuildStandardGame();
     for (const Damage& damage : c.damage) damage(game);
-    Open(game.image);
+    OpenScanned(game.image);
     std::vector<Key> script(c.shown.size() - 1, keys::kPgDn);
     script.insert(script.end(), {keys::kPgUp, "S", "Y"});
     Edit(script);
@@ -543,7 +522,7 @@ TEST_F(CityEditorTest, WithoutAnyCompleteFaithItSaysSoAndReturns) {
   for (const auto& c : cases) {
     testing::StandardGame game = testing::BuildStandardGame();
     c.damage(game);
-    Open(game.image);
+    OpenScanned(game.image);
     Edit({" "});
     EXPECT_EQ(RowText(screen(), 22), "No cities were found in this saved game.") << c.what;
     EXPECT_EQ(RowText(screen(), 23), "Press any key to continue") << c.what;

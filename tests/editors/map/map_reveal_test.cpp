@@ -6,6 +6,7 @@
 
 #include <cstdio>
 
+#include "testing/editor_fixture.h"
 #include "testing/savegame_builder.h"
 #include "testing/test_support.h"
 
@@ -14,16 +15,10 @@ namespace {
 
 using testing::ReadFileBytes;
 using testing::RowText;
-using testing::ScriptedConsole;
-using testing::TempDir;
 
-class MapRevealTest : public ::testing::Test {
+class MapRevealTest : public ::testing::Test, protected testing::EditorFixture {
  protected:
-  void SetUp() override {
-    testing::BuildStandardGame().image.WriteTo(path_);
-    original_ = ReadFileBytes(path_);
-    ASSERT_EQ(save_.OpenSaveGame(path_), std::nullopt);
-  }
+  void SetUp() override { Open(testing::BuildStandardGame().image); }
 
   EditOutcome Reveal(std::initializer_list<Key> keys) {
     for (const Key& key : keys) t_.keys.Add(key);
@@ -31,15 +26,6 @@ class MapRevealTest : public ::testing::Test {
     EXPECT_EQ(t_.keys.Remaining(), 0u);
     return outcome;
   }
-
-  TempDir dir_;
-  std::string path_ = dir_.Path("GAME");
-  std::string original_;
-  testing::ScratchState state_;
-  NameTables names_;
-  EditSession session_{names_, state_.store};
-  SaveGame& save_ = session_.Game();
-  ScriptedConsole t_;
 };
 
 TEST_F(MapRevealTest, NoLeavesTheFileAsItWasAndEscIsIgnored) {

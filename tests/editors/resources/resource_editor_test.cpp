@@ -9,6 +9,7 @@
 
 #include "savegame/layout.h"
 #include "savegame/resource_block.h"
+#include "testing/editor_fixture.h"
 #include "testing/savegame_builder.h"
 #include "testing/test_support.h"
 
@@ -17,7 +18,6 @@ namespace {
 
 using testing::ReadFileBytes;
 using testing::RowText;
-using testing::TempDir;
 
 const Colour kNormal{7, 0};
 using testing::kHighlight;
@@ -42,15 +42,15 @@ std::string WithCounter(std::string bytes, size_t name_pos, int counter, uint16_
 
 // A saved game on disk, opened and scanned as the menu hands it over, on a
 // console that keeps every screen the user answered.
-class ResourceSession {
+class ResourceSession : protected testing::EditorFixture {
  public:
-  explicit ResourceSession(const testing::SaveGameImage& image) {
-    Write(image);
-    EXPECT_TRUE(testing::ScanAccepted(save_, records_));
+  explicit ResourceSession(const testing::SaveGameImage& image) : EditorFixture("GAME1.SAV") {
+    OpenScanned(image);
   }
   // The two tags the editor reads, placed by hand.
-  ResourceSession(const testing::SaveGameImage& image, int32_t plr_tag, int32_t reg_tag) {
-    Write(image);
+  ResourceSession(const testing::SaveGameImage& image, int32_t plr_tag, int32_t reg_tag)
+      : EditorFixture("GAME1.SAV") {
+    Open(image);
     records_.PlrTagPos = plr_tag;
     records_.RegTagPos = reg_tag;
   }
@@ -70,23 +70,6 @@ class ResourceSession {
   std::string Bytes() const { return ReadFileBytes(path_); }
   const std::string& original() const { return original_; }
   const std::string& path() const { return path_; }
-
- private:
-  void Write(const testing::SaveGameImage& image) {
-    image.WriteTo(path_);
-    original_ = ReadFileBytes(path_);
-    EXPECT_EQ(save_.OpenSaveGame(path_), std::nullopt);
-  }
-
-  TempDir dir_;
-  std::string path_ = dir_.Path("GAME1.SAV");
-  std::string original_;
-  testing::ScratchState state_;
-  NameTables names_;
-  EditSession session_{names_, state_.store};
-  SaveGame& save_ = session_.Game();
-  LocatedRecords& records_ = session_.Records();
-  testing::ScriptedConsole t_;
 };
 
 // A standard game whose player block (name "Arwen Stormhand", counters 1500,

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <string>
 
+#include "testing/editor_fixture.h"
 #include "testing/savegame_builder.h"
 #include "testing/test_support.h"
 
@@ -15,22 +16,17 @@ namespace {
 
 using testing::ReadFileBytes;
 using testing::RowText;
-using testing::ScriptedConsole;
-using testing::TempDir;
 
 using testing::kHighlight;
 constexpr int32_t kUnitNamePos = 200100;
 
-class UnitEditorTest : public ::testing::Test {
+class UnitEditorTest : public ::testing::Test, protected testing::EditorFixture {
  protected:
   void SetUp() override {
-    BuildNameTables(names_);
     testing::SaveGameImage image(256 * 1024);
     // An Elf Warrior (faith 1, class 2).
     testing::PlaceCharacter(image, kUnitNamePos, {"Aldric", 15, 40, 1200, {}});
-    image.WriteTo(path_);
-    original_ = ReadFileBytes(path_);
-    ASSERT_EQ(save_.OpenSaveGame(path_), std::nullopt);
+    ASSERT_NO_FATAL_FAILURE(Open(image));
     character_.CharacterName = "Aldric";
     character_.CharacterPos = kUnitNamePos;
     unit_.UnitFaith = 1;
@@ -66,17 +62,9 @@ class UnitEditorTest : public ::testing::Test {
     return found;
   }
 
-  TempDir dir_;
-  std::string path_ = dir_.Path("GAME");
-  std::string original_;
-  testing::ScratchState state_;
-  NameTables names_;
-  EditSession session_{names_, state_.store};
-  SaveGame& save_ = session_.Game();
   CharacterLookup character_;
   UnitFields unit_;
   UnitFields as_read_;
-  ScriptedConsole t_;
   bool saved_ = false;
 };
 
