@@ -17,6 +17,7 @@
 #include "store/journal_file.h"
 #include "store/repair.h"
 #include "testing/failing_disk.h"
+#include "testing/store_fixture.h"
 #include "testing/test_support.h"
 
 namespace sgedit {
@@ -45,7 +46,7 @@ std::vector<std::string> NamesIn(const std::string& dir) {
   return names;
 }
 
-class CommitTest : public ::testing::Test {
+class CommitTest : public ::testing::Test, protected testing::StoreFixture {
  protected:
   void SetUp() override {
     WriteFileBytes(path_, "abcdefgh");
@@ -60,14 +61,6 @@ class CommitTest : public ::testing::Test {
   }
 
   std::string BackupFolderOf(const std::string& path) { return state_.BackupFolder(io_, path); }
-
-  TempDir dir_;
-  TempDir state_dir_;
-  StateDirectory state_{state_dir_.path(), std::chrono::milliseconds(50)};
-  std::string path_ = dir_.Path("GAME1.SAV");
-  FailingIo io_;
-  SaveGame save_{io_};
-  WriteRecord record_;
 };
 
 TEST_F(CommitTest, WritesTheBytesAfterABackupAndLeavesNoJournal) {

@@ -14,6 +14,7 @@
 #include "store/journal.h"
 #include "store/journal_file.h"
 #include "testing/failing_disk.h"
+#include "testing/store_fixture.h"
 #include "testing/test_support.h"
 
 namespace sgedit {
@@ -21,7 +22,6 @@ namespace {
 
 using testing::FailingIo;
 using testing::ReadFileBytes;
-using testing::TempDir;
 using testing::WriteFileBytes;
 using Target = FailingIo::Target;
 using Call = FailingIo::Call;
@@ -35,7 +35,7 @@ uint64_t DigestOfText(const std::string& bytes) {
                    static_cast<int64_t>(bytes.size()));
 }
 
-class RepairTest : public ::testing::Test {
+class RepairTest : public ::testing::Test, protected testing::StoreFixture {
  protected:
   // The file as a commit of Z over c at offset 2 and Y over f at 5, cut short
   // after its first byte, leaves it, with that commit's journal.
@@ -68,14 +68,6 @@ class RepairTest : public ::testing::Test {
     }
     return names;
   }
-
-  TempDir dir_;
-  TempDir state_dir_;
-  StateDirectory state_{state_dir_.path(), std::chrono::milliseconds(50)};
-  std::string path_ = dir_.Path("GAME1.SAV");
-  FailingIo io_;
-  SaveGame save_{io_};
-  WriteRecord record_;
 };
 
 TEST_F(RepairTest, AChangeCutShortIsUndoneOnTheFileItWasCutShortIn) {

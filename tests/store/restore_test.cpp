@@ -12,6 +12,7 @@
 
 #include "store/commit.h"
 #include "testing/failing_disk.h"
+#include "testing/store_fixture.h"
 #include "testing/test_support.h"
 
 namespace sgedit {
@@ -19,12 +20,11 @@ namespace {
 
 using testing::FailingIo;
 using testing::ReadFileBytes;
-using testing::TempDir;
 using testing::WriteFileBytes;
 using Target = FailingIo::Target;
 using Call = FailingIo::Call;
 
-class RestoreTest : public ::testing::Test {
+class RestoreTest : public ::testing::Test, protected testing::StoreFixture {
  protected:
   // One backup, of "abcdefgh"; the file then holds "abZdefgh".
   void SetUp() override {
@@ -45,19 +45,6 @@ class RestoreTest : public ::testing::Test {
   std::vector<BackupCopy> Copies() {
     return ListBackups(SystemFileIo(), state_.BackupFolder(SystemFileIo(), path_), "GAME1.SAV");
   }
-
-  bool SomeCopyHolds(const std::string& bytes) {
-    for (const BackupCopy& copy : Copies()) {
-      if (ReadFileBytes(copy.path) == bytes) return true;
-    }
-    return false;
-  }
-
-  TempDir dir_;
-  TempDir state_dir_;
-  StateDirectory state_{state_dir_.path(), std::chrono::milliseconds(50)};
-  std::string path_ = dir_.Path("GAME1.SAV");
-  FailingIo io_;
 };
 
 TEST_F(RestoreTest, AFileReplacedWhileTheLockWasAwaitedIsTheOneBackedUpAndRestored) {
