@@ -25,7 +25,6 @@ namespace {
 
 using testing::FailingIo;
 using testing::ReadFileBytes;
-using testing::TempDir;
 using testing::WriteFileBytes;
 using Target = FailingIo::Target;
 using Call = FailingIo::Call;
@@ -102,51 +101,6 @@ TEST_F(CommitTest, EachOpenBacksUpWhatTheNewestBackupDoesNotHold) {
     held.push_back(ReadFileBytes(copy.path));
   }
   EXPECT_EQ(held, (std::vector<std::string>{"SAVEDfg2", "abcdefg1", "abcdefgh"}));
-}
-
-TEST_F(CommitTest, EverySavedGameKeepsItsNewestBackupsWhateverTheClockSays) {
-  TempDir other_game;
-  const std::string other_path = other_game.Path("GAME1.SAV");
-  WriteFileBytes(other_path, "abcdXXXX");
-  const std::string folder = BackupFolderOf(path_);
-  ASSERT_NE(folder, BackupFolderOf(other_path)) << "two games' GAME1.SAV share no folder";
-  std::filesystem::create_directories(folder);
-  // Copies stamped in the future (the clock went back since), twelve of them
-  // in one second, and more than are kept.
-  for (int n = 1; n <= 25; ++n) {
-    WriteFileBytes(folder + "/GAME1.SAV.20991231-235959." + std::to_string(n) + ".0000000000000000",
-                   "old");
-  }
-  SaveGame other(io_);
-  WriteRecord other_record;
-  ASSERT_EQ(other.OpenSaveGame(other_path), std::nullopt);
-  ASSERT_EQ(CommitChanges(other, other_record, state_, ZForC()).result, CommitResult::kWritten);
-  ASSERT_EQ(CommitChanges(save_, record_, state_, ZForC()).result, CommitResult::kWritten);
-
-  const auto copies = ListBackups(io_, folder, "GAME1.SAV");
-  ASSERT_EQ(copies.size(), kKeptBackups);
-  EXPECT_EQ(copies.front().sequence, 26u);
-  EXPECT_EQ(ReadFileBytes(copies.front().path), "abcdefgh") << "the copy just made is kept";
-  EXPECT_EQ(copies.back().sequence, 7u) << "the first taken went first";
-  EXPECT_EQ(ListBackups(io_, BackupFolderOf(other_path), "GAME1.SAV").size(), 1u);
-}
-
-TEST_F(CommitTest, PartialCopiesThatNobodyWritesAreRemoved) {
-  const std::string folder = BackupFolderOf(path_);
-  std::filesystem::create_directories(folder);
-  const std::string left = folder + "/GAME1.SAV.20261225-101010.1.partial";
-  const std::string written = folder + "/GAME1.SAV.20261225-101011.2.partial";
-  WriteFileBytes(left, "abc");
-  WriteFileBytes(written, "abc");
-  // Another sgedit still writing this one holds its lock.
-  platform::File writing;
-  ASSERT_EQ(platform::OpenOwnFile(written, platform::Access::kReadWrite, writing), std::nullopt);
-  bool locked = false;
-  ASSERT_EQ(platform::TryLock(writing, locked), std::nullopt);
-  ASSERT_TRUE(locked);
-  ASSERT_EQ(CommitChanges(save_, record_, state_, ZForC()).result, CommitResult::kWritten);
-  EXPECT_FALSE(std::filesystem::exists(left));
-  EXPECT_TRUE(std::filesystem::exists(written));
 }
 
 TEST_F(CommitTest, StretchesOfNearbyBytesGoOutAsOneWrite) {

@@ -1,0 +1,80 @@
+// SPDX-License-Identifier: MIT
+// The backups of a saved game: a folder for each game directory, copies
+// numbered in the order they were taken whatever the clock says, the newest
+// kept, and copies left half written by nobody removed.
+#include "store/backup.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "testing/store_fixture.h"
+#include "testing/test_support.h"
+
+namespace sgedit {
+namespace {
+
+using testing::ReadFileBytes;
+using testing::WriteFileBytes;
+
+class BackupTest : public ::testing::Test, protected testing::StoreFixture {
+ protected:
+  void SetUp() override {
+    WriteFileBytes(path_, "abcdefgh");
+    ASSERT_EQ(save_.OpenSaveGame(path_), std::nullopt);
+  }
+
+  platform::Failure BackUp(SaveGame& save_game) {
+    const std::string folder = state_.BackupFolder(io_, save_game.Path());
+    if (auto problem = state_.Prepare(io_, folder)) return problem->what;
+    BackupCopy made;
+    return BackUpSaveGame(save_game, folder, BackupStamp(), made);
+  }
+};
+
+TEST_F(BackupTest, EverySavedGameKeepsItsNewestBackupsWhateverTheClockSays) {
+  testing::TempDir other_game;
+  const std::string other_path = other_game.Path("GAME1.SAV");
+  WriteFileBytes(other_path, "abcdXXXX");
+  const std::string folder = state_.BackupFolder(io_, path_);
+  ASSERT_NE(folder, state_.BackupFolder(io_, other_path)) << "two games' GAME1.SAV share no folder";
+  std::filesystem::create_directories(folder);
+  // Copies stamped in the future (the clock went back since), twelve of them
+  // in one second, and more than are kept.
+  for (int n = 1; n <= 25; ++n) {
+    WriteFileBytes(folder + "/GAME1.SAV.20991231-235959." + std::to_string(n) + ".0000000000000000",
+                   "old");
+  }
+  SaveGame other(io_);
+  ASSERT_EQ(other.OpenSaveGame(other_path), std::nullopt);
+  ASSERT_EQ(BackUp(other), std::nullopt);
+  ASSERT_EQ(BackUp(save_), std::nullopt);
+
+  const auto copies = ListBackups(io_, folder, "GAME1.SAV");
+  ASSERT_EQ(copies.size(), kKeptBackups);
+  EXPECT_EQ(copies.front().sequence, 26u);
+  EXPECT_EQ(ReadFileBytes(copies.front().path), "abcdefgh") << "the copy just made is kept";
+  EXPECT_EQ(copies.back().sequence, 7u) << "the first taken went first";
+  EXPECT_EQ(ListBackups(io_, state_.BackupFolder(io_, other_path), "GAME1.SAV").size(), 1u);
+}
+
+TEST_F(BackupTest, PartialCopiesThatNobodyWritesAreRemoved) {
+  const std::string folder = state_.BackupFolder(io_, path_);
+  std::filesystem::create_directories(folder);
+  const std::string left = folder + "/GAME1.SAV.20261225-101010.1.partial";
+  const std::string written = folder + "/GAME1.SAV.20261225-101011.2.partial";
+  WriteFileBytes(left, "abc");
+  WriteFileBytes(written, "abc");
+  // Another sgedit still writing this one holds its lock.
+  platform::File writing;
+  ASSERT_EQ(platform::OpenOwnFile(written, platform::Access::kReadWrite, writing), std::nullopt);
+  bool locked = false;
+  ASSERT_EQ(platform::TryLock(writing, locked), std::nullopt);
+  ASSERT_TRUE(locked);
+  ASSERT_EQ(BackUp(save_), std::nullopt);
+  EXPECT_FALSE(std::filesystem::exists(left));
+  EXPECT_TRUE(std::filesystem::exists(written));
+}
+
+}  // namespace
+}  // namespace sgedit
