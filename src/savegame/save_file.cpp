@@ -24,7 +24,7 @@ platform::Failure SaveGame::OpenSaveGame(const std::string& path, platform::Acce
 }
 
 void SaveGame::CloseSaveGame() {
-  file_.Close();
+  io_.Close(file_);
   path_.clear();
   length_ = 0;
   opened_status_ = {};

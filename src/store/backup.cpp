@@ -93,7 +93,7 @@ void PruneBackups(FileIo& io, const std::string& folder, const std::string& name
         io.TryLock(partial, locked) || !locked) {
       continue;
     }
-    partial.Close();
+    io.Close(partial);
     io.RemoveFile(path);
   }
 }
@@ -129,17 +129,17 @@ platform::Failure BackUpSaveGame(SaveGame& save_game, const std::string& folder,
   uint64_t digest = 0;
   if (auto failure =
           CopyWithDigest(io, save_game.File(), save_game.SaveGameLength(), copy, digest)) {
-    copy.Close();
+    io.Close(copy);
     io.RemoveFile(partial);
     return failure;
   }
   const std::string target = stem + "." + HexDigits(digest, kDigestDigits);
   if (auto failure = io.RenameFile(partial, target)) {
-    copy.Close();
+    io.Close(copy);
     io.RemoveFile(partial);
     return failure;
   }
-  copy.Close();
+  io.Close(copy);
   if (auto failure = io.FlushDirectory(folder)) return failure;
   const auto status = io.StatusOfPath(target);
   if (!status || !status->regular || status->length != save_game.SaveGameLength()) {
