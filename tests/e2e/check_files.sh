@@ -37,17 +37,23 @@ expect_status 2 "$good" --verbose
 grep -qF 'usage: sgedit [--help | --version | --check FILE... [--json] | --backups FILE |' "$WORK/err" || fail "no usage line: $(cat "$WORK/err")"
 
 # Read-only for its user: as root, the check runs as nobody, for whom the
-# root-owned file is read-only too.
+# root-owned file is read-only too. nobody may not be able to reach the
+# checkout (a clone in root's home), so it runs a copy of the editor in the
+# work directory, which it can enter.
 chmod 0444 "$good"
 run_as=()
+checker=$SGEDIT
 if [[ $(id -u) == 0 ]]; then
   chmod 0755 "$WORK" "$games"
+  mkdir -m 0755 "$WORK/bin"
+  cp "$SGEDIT" "$WORK/bin/sgedit"
+  checker=$WORK/bin/sgedit
   run_as=(setpriv --reuid=nobody --regid=nogroup --clear-groups)
 fi
 before=$(stat -c '%s %Y %Z' "$good")
 cp "$good" "$WORK/copy"
 status=0
-"${run_as[@]}" env XDG_STATE_HOME="$WORK/state" "$SGEDIT" --check "$good" >"$WORK/out" 2>&1 || status=$?
+"${run_as[@]}" env XDG_STATE_HOME="$WORK/state" "$checker" --check "$good" >"$WORK/out" 2>&1 || status=$?
 [[ $status == 0 ]] || fail "a read-only file was not checked ($status): $(cat "$WORK/out")"
 grep -qx "$good: accepted" "$WORK/out" || fail "no verdict on the read-only file: $(cat "$WORK/out")"
 [[ $(stat -c '%s %Y %Z' "$good") == "$before" ]] && cmp -s "$good" "$WORK/copy" ||
