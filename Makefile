@@ -24,9 +24,9 @@ FUZZ_TEST_SECONDS ?= 10
 # libFuzzer runtime of the machine's clang (tools/ensure-packages finds it).
 BUILD_PACKAGES   := cmake g++ make libncurses-dev libxxhash-dev libgtest-dev dpkg-dev
 TEST_PACKAGES    := $(BUILD_PACKAGES) tmux jq clang clang-runtime clang-format clang-tidy groff-base \
-                    mandoc dpkg-dev lintian
+                    mandoc lintian
 BENCH_PACKAGES   := $(BUILD_PACKAGES) libbenchmark-dev
-PACKAGE_PACKAGES := $(BUILD_PACKAGES) dpkg-dev
+PACKAGE_PACKAGES := $(BUILD_PACKAGES)
 
 # The Windows build's own lists, so that `make test` never installs Wine
 # (about 900 MB) and `make windows` needs only the cross compiler: mingw-w64
