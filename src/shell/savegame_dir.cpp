@@ -37,12 +37,19 @@ std::string SaveGameDirName(FileIo& io, const std::string& parent) {
   // Looked for among the names listed, never by opening "SAVEGAME" itself,
   // which a file system that ignores case would find under any spelling.
   std::string best;
+  bool best_holds_files = false;
   for (const auto& entry : io.ListDirectory(parent)) {
     if (!EqualIgnoringCase(entry.name, kSaveGameDirName) || !IsDirectory(io, prefix + entry.name)) {
       continue;
     }
     if (entry.name == kSaveGameDirName) return entry.name;
-    if (best.empty() || entry.name < best) best = entry.name;
+    const bool holds_files =
+        !RegularFileNames(io, prefix + entry.name + platform::kPathSeparator).names.empty();
+    if (best.empty() || holds_files > best_holds_files ||
+        (holds_files == best_holds_files && entry.name < best)) {
+      best = entry.name;
+      best_holds_files = holds_files;
+    }
   }
   return best.empty() ? kSaveGameDirName : best;
 }

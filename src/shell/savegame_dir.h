@@ -12,9 +12,10 @@ namespace sgedit {
 
 // The name of the saved-game directory inside parent, as the directory lists
 // it (a file system that ignores case finds "SAVEGAME" by any spelling): an
-// exact "SAVEGAME" wins; otherwise the directory whose name matches it
-// ignoring case (the first in byte order, should there be several);
-// "SAVEGAME" when there is none, or parent cannot be listed.
+// exact "SAVEGAME" wins; otherwise a directory whose name matches it
+// ignoring case, one that holds saved games before an empty one, the first
+// in byte order among equals; "SAVEGAME" when there is none, or parent
+// cannot be listed.
 std::string SaveGameDirName(FileIo& io, const std::string& parent);
 
 struct RegularFiles {

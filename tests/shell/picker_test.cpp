@@ -206,6 +206,17 @@ TEST_F(ListSaveGamesTest, FindsTheDirectoryIgnoringCaseWhenNoExactNameExists) {
   EXPECT_EQ(listing.FileNames, std::vector<std::string>{"EXACT"});
 }
 
+TEST_F(ListSaveGamesTest, AmongSpellingsOfTheNameOneThatHoldsSavedGamesWins) {
+  MakeDirectory(In("SaveGame"));
+  if (std::filesystem::exists(In("savegame"))) return;  // one directory by any spelling
+  MakeDirectory(In("savegame"));
+  Touch(In("savegame/GAME1"));
+  SaveGameListing listing;
+  ASSERT_TRUE(List(listing).found) << "the empty SaveGame comes first in byte order";
+  EXPECT_EQ(listing.FileNames, std::vector<std::string>{"GAME1"});
+  EXPECT_TRUE(listing.SaveGameDir.ends_with(std::string("savegame") + platform::kPathSeparator));
+}
+
 TEST_F(ListSaveGamesTest, AnEmptyOrMissingDirectoryKeepsThePreviousNames) {
   SaveGameListing listing;
   listing.FileNames = {"OLD"};
