@@ -88,12 +88,12 @@ ifneq ($(WERROR),)
 	@grep -q '^SGEDIT_WERROR:BOOL=$(WERROR)$$' $(BUILD)/CMakeCache.txt || \
 	  cmake -S . -B $(BUILD) -DSGEDIT_WERROR=$(WERROR)
 endif
-	MAKEFLAGS= cmake --build $(BUILD) -j $(JOBS)
+	MAKEFLAGS=--no-print-directory cmake --build $(BUILD) -j $(JOBS)
 
 # Only the editor and sgedit-mkdemo, and a fresh demo/ each time: what an
 # earlier run changed is gone.
 demo: deps-build $(BUILD)/CMakeCache.txt
-	cmake --build $(BUILD) -j $(JOBS) --target sgedit sgedit-mkdemo
+	MAKEFLAGS=--no-print-directory cmake --build $(BUILD) -j $(JOBS) --target sgedit sgedit-mkdemo
 	rm -rf demo
 	./$(BUILD)/sgedit-mkdemo demo
 	cd demo && ../$(BUILD)/sgedit
@@ -107,7 +107,7 @@ $(FUZZ_BUILD)/CMakeCache.txt: | deps-test
 	  "-DCMAKE_CXX_FLAGS_RELWITHDEBINFO=-O2 -gline-tables-only -DNDEBUG" $(CMAKE_ARGS)
 
 asan fuzz-build: deps-test $(FUZZ_BUILD)/CMakeCache.txt
-	MAKEFLAGS= cmake --build $(FUZZ_BUILD) -j $(JOBS) --target sgedit_unit_tests sgedit_platform_tests sgedit_fuzz \
+	MAKEFLAGS=--no-print-directory cmake --build $(FUZZ_BUILD) -j $(JOBS) --target sgedit_unit_tests sgedit_platform_tests sgedit_fuzz \
 	  sgedit sgedit-mkdemo
 
 # The whole program under libFuzzer for FUZZ_SECONDS, from the seeds in
@@ -142,7 +142,7 @@ test: deps-test
 CRASH_STATES ?= 300
 CRASH_SEED   ?= $(shell date +%s)
 crash-test: deps-build $(BUILD)/CMakeCache.txt
-	MAKEFLAGS= cmake --build $(BUILD) -j $(JOBS) --target sgedit_unit_tests
+	MAKEFLAGS=--no-print-directory cmake --build $(BUILD) -j $(JOBS) --target sgedit_unit_tests
 	SGEDIT_POWER_LOSS_STATES=$(CRASH_STATES) SGEDIT_POWER_LOSS_SEED=$(CRASH_SEED) \
 	  ./$(BUILD)/tests/sgedit_unit_tests --gtest_filter='*PowerLoss*'
 
@@ -170,7 +170,7 @@ $(WINDOWS_BUILD)/CMakeCache.txt: | windows-deps
 # (it needs no DLL), its tests, and sgedit-VERSION-windows.zip with the
 # editor, the README and the licence.
 windows: windows-deps $(WINDOWS_BUILD)/CMakeCache.txt
-	MAKEFLAGS= cmake --build $(WINDOWS_BUILD) -j $(JOBS)
+	MAKEFLAGS=--no-print-directory cmake --build $(WINDOWS_BUILD) -j $(JOBS)
 
 # The cross-compiled tests under Wine. The wineserver is started and warmed
 # first (a cold one makes every test wait seconds; one already running in
@@ -185,7 +185,7 @@ test-windows: windows-test-deps windows
 	  status=$$?; $(WINE_ENV) wineserver -k; exit $$status
 
 bench-build: deps-bench $(BENCH_BUILD)/CMakeCache.txt
-	cmake --build $(BENCH_BUILD) -j $(JOBS) --target sgedit sgedit-bench sgedit-process-bench
+	MAKEFLAGS=--no-print-directory cmake --build $(BENCH_BUILD) -j $(JOBS) --target sgedit sgedit-bench sgedit-process-bench
 
 bench: bench-build
 	./$(BENCH_BUILD)/bench/sgedit-bench --benchmark_counters_tabular=true
@@ -210,7 +210,7 @@ release:
 	@./tools/ensure-packages cmake g++ make libncurses-dev libxxhash-dev dpkg-dev
 	cmake -S . -B $(RELEASE_BUILD) -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF $(HARDENING) \
 	  $(CMAKE_ARGS)
-	cmake --build $(RELEASE_BUILD) -j $(JOBS)
+	MAKEFLAGS=--no-print-directory cmake --build $(RELEASE_BUILD) -j $(JOBS)
 
 # A .deb and a .tar.gz of the editor and its man page, in $(BUILD)/packages/.
 package: deps-package build
@@ -220,12 +220,12 @@ package: deps-package build
 # tracks, as the working tree holds them (tools/make-dist), with the version
 # of CMakeLists.txt's project(), which the editor and the packages also carry.
 dist: deps-build $(BUILD)/CMakeCache.txt
-	cmake --build $(BUILD) --target dist
+	MAKEFLAGS=--no-print-directory cmake --build $(BUILD) --target dist
 
 # What `cmake --install` puts in place: the editor, its man page, the
 # copyright file and the changelog.
 install: deps-build $(BUILD)/CMakeCache.txt
-	cmake --build $(BUILD) -j $(JOBS) --target sgedit sgedit_man_page sgedit_changelog
+	MAKEFLAGS=--no-print-directory cmake --build $(BUILD) -j $(JOBS) --target sgedit sgedit_man_page sgedit_changelog
 	cmake --install $(BUILD) --prefix $(PREFIX)
 
 clean:
