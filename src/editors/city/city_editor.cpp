@@ -299,7 +299,9 @@ class CityEditor {
   }
 
   // Every field of every complete faith, each over the value it was read as;
-  // an unchanged value goes back as the bytes it was read from.
+  // an unchanged value goes back as the bytes it was read from. Every
+  // faith's building fields come first, then every faith's city fields: where
+  // records overlap in an odd file, the city's value is the one that stays.
   ChangeSet CityChanges() const {
     ChangeSet changes;
     const auto byte = [](int32_t value) { return static_cast<uint8_t>(value); };
@@ -316,6 +318,9 @@ class CityEditor {
       }
       changes.Write(records_.BuildingLevelPos[kThievesGuildCopy][f],
                     byte(now.BuildingLevels[kThievesGuild][f]));
+    }
+    for (int f = 1; f <= kFaithCount; ++f) {
+      if (!complete_[f]) continue;
       const int32_t city = records_.CityPos[f];
       changes.Write(city + kCityLevelOffset, byte(now.BuildingLevels[kCityLevelRow][f]),
                     byte(was.BuildingLevels[kCityLevelRow][f]));

@@ -348,6 +348,17 @@ TEST_F(CityEditorTest, ANewCityLevelLowersTheGovernedCountsOfItsFaithOnly) {
   }
 }
 
+TEST_F(CityEditorTest, WhereRecordsOverlapTheCitysValueIsTheOneWritten) {
+  // An odd file: the last faith's first building level lies on the first
+  // faith's Market followers. Every building field is written before any
+  // city field, so the Market count the question showed stays.
+  const int32_t market = records_.CityPos[1] + FollowerByte(2);
+  records_.BuildingLevelPos[1][kFaithCount] = market;
+  Edit(Join({GoTo({3, 2}), Typed("5"), {"S", "Y"}}));
+  ASSERT_EQ(RowText(frames().back(), 22), "Are you sure you want to save changes? (Y/N)");
+  EXPECT_EQ(ReadFileBytes(path_)[market], 5);
+}
+
 TEST_F(CityEditorTest, ANewCityLevelSavedAtOnceShowsTheLoweredCountsAtTheQuestion) {
   testing::StandardGame game = testing::BuildStandardGame();
   testing::PlaceCityRecord(game.image, game.layout.city_markers[kLife - 1],
