@@ -177,7 +177,7 @@ double TimeCat(const fs::path& file) {
 }
 
 void CheckFreeSpace(const fs::path& dir, size_t bytes) {
-  struct statvfs info {};
+  struct statvfs info = {};
   if (statvfs(dir.c_str(), &info) != 0) throw std::runtime_error("cannot stat " + dir.string());
   const double free_bytes = static_cast<double>(info.f_bavail) * static_cast<double>(info.f_frsize);
   // The game and room to spare for everyone else.

@@ -683,6 +683,7 @@ class WholeProgramHarness::Impl {
     try {
       app.Run();
     } catch (const CutShort&) {
+      // The run ends where the disk was cut; what it left is judged below.
     } catch (const std::exception& e) {
       Violation(report, std::string("the program ended on an exception: ") + e.what());
     } catch (...) {

@@ -117,8 +117,9 @@ template <int kWidth>
       return FindProbedIn<kWidth, 2>(begin, end, sets.data());
     case 3:
       return FindProbedIn<kWidth, 3>(begin, end, sets.data());
+    default:
+      throw std::invalid_argument("FindProbed takes at most three probe sets");
   }
-  throw std::invalid_argument("FindProbed takes at most three probe sets");
 }
 
 #if defined(__x86_64__) || defined(__i386__)

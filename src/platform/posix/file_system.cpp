@@ -51,7 +51,7 @@ FileStatus StatusFrom(const struct stat& info) {
 int64_t BirthTime([[maybe_unused]] int dir_fd, [[maybe_unused]] const char* path,
                   [[maybe_unused]] int flags) {
 #if defined(STATX_BTIME)
-  struct statx info {};
+  struct statx info = {};
   if (statx(dir_fd, path, flags, STATX_BTIME, &info) == 0 && (info.stx_mask & STATX_BTIME) != 0) {
     return static_cast<int64_t>(info.stx_btime.tv_sec) * 1'000'000'000 + info.stx_btime.tv_nsec;
   }
@@ -67,7 +67,7 @@ Failure OpenRegular(const std::string& path, int flags, File& file) {
   // A directory opened for writing fails before fstat could tell.
   if (fd < 0) return errno == EISDIR ? Failure(kNotRegular) : Reason(errno);
   File opened(fd);
-  struct stat info {};
+  struct stat info = {};
   if (fstat(fd, &info) != 0) return Reason(errno);
   if (!S_ISREG(info.st_mode)) return kNotRegular;
   if (fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK) != 0) return Reason(errno);
@@ -109,9 +109,9 @@ Failure CreateNew(const std::string& path, NewFileAccess access, File& file) {
 }
 
 Failure CopyAccessRights(const std::string& path, const File& file) {
-  struct stat info {};
+  struct stat info = {};
   if (stat(path.c_str(), &info) != 0) return Reason(errno);
-  struct stat made {};
+  struct stat made = {};
   if (fstat(Descriptor(file), &made) != 0) return Reason(errno);
   // The owner first: a change of owner may clear the set-id bits.
   if ((made.st_uid != info.st_uid || made.st_gid != info.st_gid) &&
@@ -165,7 +165,7 @@ Failure Flush(const File& file) {
 }
 
 std::optional<FileStatus> StatusOf(const File& file) {
-  struct stat info {};
+  struct stat info = {};
   if (fstat(Descriptor(file), &info) != 0) return std::nullopt;
   FileStatus status = StatusFrom(info);
   status.born_ns = BirthTime(Descriptor(file), "", AT_EMPTY_PATH);
@@ -173,7 +173,7 @@ std::optional<FileStatus> StatusOf(const File& file) {
 }
 
 std::optional<FileStatus> StatusOfPath(const std::string& path) {
-  struct stat info {};
+  struct stat info = {};
   if (stat(path.c_str(), &info) != 0) return std::nullopt;
   FileStatus status = StatusFrom(info);
   status.born_ns = BirthTime(AT_FDCWD, path.c_str(), 0);
@@ -181,7 +181,7 @@ std::optional<FileStatus> StatusOfPath(const std::string& path) {
 }
 
 Failure CheckOwnDirectory(const std::string& dir) {
-  struct stat info {};
+  struct stat info = {};
   if (lstat(dir.c_str(), &info) != 0)
     return errno == ENOENT ? Failure() : "cannot be looked at: " + Reason(errno);
   if (S_ISLNK(info.st_mode)) return "is a symbolic link";
@@ -217,7 +217,7 @@ Failure MakeDirectories(const std::string& dir) {
     }
     if (end == std::string::npos) break;
   }
-  struct stat info {};
+  struct stat info = {};
   if (stat(dir.c_str(), &info) != 0) return Reason(errno);
   if (!S_ISDIR(info.st_mode)) return Reason(ENOTDIR);
   return std::nullopt;
@@ -273,7 +273,7 @@ std::string AbsolutePath(const std::string& path) {
 }
 
 Failure FollowLinks(const std::string& path, std::string& target) {
-  struct stat info {};
+  struct stat info = {};
   if (lstat(path.c_str(), &info) != 0 || !S_ISLNK(info.st_mode)) {
     target = path;
     return std::nullopt;

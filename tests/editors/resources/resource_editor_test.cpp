@@ -152,7 +152,7 @@ TEST(ResourceEditorTest, TheFirstNameIsTheFirstRunOfTwoOrMoreNameCharacters) {
 
 TEST(ResourceEditorTest, TheFirstSearchRunsFromSevenBytesAfterLsPlrThroughTheFirstByteOfLsReg) {
   const struct {
-    size_t Game::*tag;
+    bool from_reg_tag;  // else from the LS_PLR tag
     int64_t from_tag;
     std::string bytes;
     std::vector<Key> keys;
@@ -160,16 +160,16 @@ TEST(ResourceEditorTest, TheFirstSearchRunsFromSevenBytesAfterLsPlrThroughTheFir
     std::string row23;
   } cases[] = {
       // "y" alone lies in the range: "R" of the tag and "X" do not.
-      {&Game::plr_tag, 6, "Xy", {" "}, "Unable to find resources.", kPressAnyKey},
-      {&Game::plr_tag, 7, "Ab", {"Y", keys::kEsc}, kFirstMethodFailed, Question("Ab")},
+      {false, 6, "Xy", {" "}, "Unable to find resources.", kPressAnyKey},
+      {false, 7, "Ab", {"Y", keys::kEsc}, kFirstMethodFailed, Question("Ab")},
       // Open at the end of the range, with the tag's "L" in it.
-      {&Game::reg_tag, -1, "Q", {"Y", keys::kEsc}, kFirstMethodFailed, Question("QL")},
+      {true, -1, "Q", {"Y", keys::kEsc}, kFirstMethodFailed, Question("QL")},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.row23);
     Game g;
     g.RemovePlayerName();
-    g.Put(g.*c.tag + c.from_tag, c.bytes);
+    g.Put((c.from_reg_tag ? g.reg_tag : g.plr_tag) + c.from_tag, c.bytes);
     ResourceSession s(g.game.image);
     s.Edit(c.keys);
     EXPECT_EQ(RowText(s.Shown(0), 22), c.row22);

@@ -17,7 +17,7 @@ namespace sgedit {
 namespace {
 
 struct stat StatusAt(const std::string& path) {
-  struct stat info {};
+  struct stat info = {};
   EXPECT_EQ(lstat(path.c_str(), &info), 0) << path;
   return info;
 }
