@@ -98,7 +98,8 @@ App::Step App::List() {
 
 App::Step App::Pick() {
   Close();
-  const auto name = PickSaveGame(console_, listing_.FileNames, listing_.UnlistedCount);
+  const auto name =
+      PickSaveGame(console_, listing_.FileNames, listing_.UnlistedCount, SaveGameDirNote(listing_));
   if (!name) return Step::kEnd;
   if (!Open(*name)) return Step::kPicking;
   menu_selection_ = 1;

@@ -9,7 +9,6 @@
 #include "console/name_glyphs.h"
 #include "console/selection.h"
 #include "platform/file_system.h"
-#include "shell/savegame_dir.h"
 
 namespace sgedit {
 namespace {
@@ -31,7 +30,8 @@ int NameWidth(int k) {
 
 ListingOutcome ListSaveGames(FileIo& io, const std::string& parent, SaveGameListing& listing) {
   const char sep = platform::kPathSeparator;
-  listing.SaveGameDir = parent + sep + SaveGameDirName(io, parent) + sep;
+  listing.Choice = ChooseSaveGameDir(io, parent);
+  listing.SaveGameDir = parent + sep + listing.Choice.name + sep;
   RegularFiles files = RegularFileNames(io, listing.SaveGameDir);
   if (files.names.empty()) return {false, std::move(files.failure)};
   // Every name is sorted before the first 36 are taken, so that which files
@@ -49,8 +49,14 @@ void SortFileNames(std::vector<std::string>& names) {
   std::sort(names.begin(), names.end());
 }
 
+std::string SaveGameDirNote(const SaveGameListing& listing) {
+  if (listing.Choice.candidates < 2) return {};
+  return "Listing " + listing.Choice.name + ", one of " +
+         std::to_string(listing.Choice.candidates) + " directories named SAVEGAME in some case.";
+}
+
 std::optional<std::string> PickSaveGame(Console& console, const std::vector<std::string>& names,
-                                        int unlisted_count) {
+                                        int unlisted_count, std::string_view note) {
   Screen& screen = console.screen;
   screen.DrawFrame();
   screen.PrintAt(kFirstMessageRow, 1, "Use up, down, right, or left arrows to hilite file.");
@@ -58,6 +64,11 @@ std::optional<std::string> PickSaveGame(Console& console, const std::vector<std:
   if (unlisted_count > 0) {
     screen.PrintAt(kThirdMessageRow, 1,
                    std::to_string(unlisted_count) + " more files are not listed.");
+  }
+  if (!note.empty()) {
+    screen.PrintAt(
+        kFrameBottomRow - 1, NameColumn(1),
+        FitGlyphs(NameGlyphs(note), kLastInnerColumn + 1 - NameColumn(1), CutSide::kEnd));
   }
   const int count = static_cast<int>(names.size());
   std::vector<std::string> shown;

@@ -32,26 +32,31 @@ bool EqualIgnoringCase(const std::string& a, const std::string& b) {
 
 }  // namespace
 
-std::string SaveGameDirName(FileIo& io, const std::string& parent) {
+SaveGameDirChoice ChooseSaveGameDir(FileIo& io, const std::string& parent) {
   const std::string prefix = parent + platform::kPathSeparator;
   // Looked for among the names listed, never by opening "SAVEGAME" itself,
   // which a file system that ignores case would find under any spelling.
-  std::string best;
+  SaveGameDirChoice choice;
+  bool exact = false;
   bool best_holds_files = false;
   for (const auto& entry : io.ListDirectory(parent)) {
     if (!EqualIgnoringCase(entry.name, kSaveGameDirName) || !IsDirectory(io, prefix + entry.name)) {
       continue;
     }
-    if (entry.name == kSaveGameDirName) return entry.name;
+    ++choice.candidates;
+    if (exact) continue;
+    exact = entry.name == kSaveGameDirName;
     const bool holds_files =
+        exact ||
         !RegularFileNames(io, prefix + entry.name + platform::kPathSeparator).names.empty();
-    if (best.empty() || holds_files > best_holds_files ||
-        (holds_files == best_holds_files && entry.name < best)) {
-      best = entry.name;
+    if (exact || choice.name.empty() || holds_files > best_holds_files ||
+        (holds_files == best_holds_files && entry.name < choice.name)) {
+      choice.name = entry.name;
       best_holds_files = holds_files;
     }
   }
-  return best.empty() ? kSaveGameDirName : best;
+  if (choice.name.empty()) choice.name = kSaveGameDirName;
+  return choice;
 }
 
 RegularFiles RegularFileNames(FileIo& io, const std::string& dir) {

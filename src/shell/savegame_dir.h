@@ -10,13 +10,20 @@
 
 namespace sgedit {
 
-// The name of the saved-game directory inside parent, as the directory lists
-// it (a file system that ignores case finds "SAVEGAME" by any spelling): an
-// exact "SAVEGAME" wins; otherwise a directory whose name matches it
-// ignoring case, one that holds saved games before an empty one, the first
-// in byte order among equals; "SAVEGAME" when there is none, or parent
-// cannot be listed.
-std::string SaveGameDirName(FileIo& io, const std::string& parent);
+struct SaveGameDirChoice {
+  std::string name;
+  // How many directories of parent have names that match SAVEGAME ignoring
+  // case; the one chosen among them is name.
+  int candidates = 0;
+};
+
+// The saved-game directory inside parent, by its name as the directory
+// lists it (a file system that ignores case finds "SAVEGAME" by any
+// spelling): an exact "SAVEGAME" wins; otherwise a directory whose name
+// matches it ignoring case, one that holds saved games before an empty one,
+// the first in byte order among equals; "SAVEGAME" when there is none, or
+// parent cannot be listed.
+SaveGameDirChoice ChooseSaveGameDir(FileIo& io, const std::string& parent);
 
 struct RegularFiles {
   std::vector<std::string> names;

@@ -215,6 +215,16 @@ TEST_F(ListSaveGamesTest, AmongSpellingsOfTheNameOneThatHoldsSavedGamesWins) {
   ASSERT_TRUE(List(listing).found) << "the empty SaveGame comes first in byte order";
   EXPECT_EQ(listing.FileNames, std::vector<std::string>{"GAME1"});
   EXPECT_TRUE(listing.SaveGameDir.ends_with(std::string("savegame") + platform::kPathSeparator));
+  // The picker says which it lists.
+  ScriptedConsole t;
+  t.keys.Add(keys::kEsc);
+  PickSaveGame(t.console, listing.FileNames, listing.UnlistedCount, SaveGameDirNote(listing));
+  const std::string note = "Listing savegame, one of 2 directories named SAVEGAME in some case.";
+  EXPECT_EQ(t.screen().Text(20, 5, static_cast<int>(note.size())), note);
+  // One directory alone needs no note.
+  std::filesystem::remove(In("SaveGame"));
+  ASSERT_TRUE(List(listing).found);
+  EXPECT_EQ(SaveGameDirNote(listing), "");
 }
 
 TEST_F(ListSaveGamesTest, AnEmptyOrMissingDirectoryKeepsThePreviousNames) {
