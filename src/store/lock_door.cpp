@@ -66,6 +66,10 @@ Refusal RefusalOf(const DirectoryProblem& problem) {
 DoorResult EnterByPath(FileIo& io, const StateDirectory& state, const std::string& path) {
   if (auto refused = PrepareLockDir(io, state)) return {std::nullopt, refused};
   const auto deadline = Clock::now() + state.LockWait();
+  // The file put in the locked one's place is always tried once, however
+  // long the replacing took; only a path replaced again and again runs out
+  // of the wait.
+  bool replaced = false;
   for (;;) {
     const auto before = io.StatusOfPath(path);
     std::string lock_path;
@@ -85,7 +89,10 @@ DoorResult EnterByPath(FileIo& io, const StateDirectory& state, const std::strin
       return {HeldLock(io, std::move(file), after), std::nullopt};
     }
     io.Close(file);
-    if (Clock::now() >= deadline) return {std::nullopt, Refusal{Refusal::Kind::kBusy, "", ""}};
+    if (replaced && Clock::now() >= deadline) {
+      return {std::nullopt, Refusal{Refusal::Kind::kBusy, "", ""}};
+    }
+    replaced = true;
   }
 }
 

@@ -65,7 +65,10 @@ TEST_F(RestoreTest, AFileReplacedWhileTheLockWasAwaitedIsTheOneBackedUpAndRestor
       during_backup = Commit(1, '?');
     }
   };
-  const RestoreOutcome outcome = RestoreBackup(io_, state_, path_, "");
+  // However long the replacing took, the new file is locked in its turn: the
+  // restore itself waits for no lock here.
+  const StateDirectory no_wait(state_dir_.path(), std::chrono::milliseconds(0));
+  const RestoreOutcome outcome = RestoreBackup(io_, no_wait, path_, "");
   ASSERT_TRUE(replaced);
   EXPECT_EQ(during_backup, CommitResult::kBusy);
   ASSERT_EQ(outcome.result, RestoreResult::kRestored) << outcome.reason;
