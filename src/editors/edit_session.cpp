@@ -47,6 +47,13 @@ std::vector<std::string> Explain(const CommitOutcome& outcome) {
     case CommitResult::kRolledBack:
       return {"The changes could not be written to the saved game:", outcome.reason + ".",
               "The saved game was left as it was."};
+    case CommitResult::kChangedWhileWritten:
+      return {"Another program changed the saved game while it was written.",
+              std::to_string(outcome.put_back) + " of the " + std::to_string(outcome.altered) +
+                  " bytes it changed went back; the rest are that program's.",
+              outcome.newest_backup.empty()
+                  ? std::string("There is no backup of this saved game.")
+                  : PathLine("The newest backup: ", outcome.newest_backup, Screen::kColumns)};
     case CommitResult::kLeftForRepair:
       return {"The changes could not be written to the saved game:", outcome.reason + ".",
               "The saved game may be partly changed; it will be repaired when next opened."};

@@ -94,6 +94,7 @@ class Transaction {
       run.ToWrite(b.offset) = b.value;
       journal.entries.push_back({b.offset, old_value, b.value});
     }
+    entries_ = journal.entries;
     if (!record_.digest) {
       uint64_t digest = 0;
       if (auto failure = DigestOfFile(io_, save_game_.File(), known.length, digest)) {
@@ -157,8 +158,7 @@ class Transaction {
     if (failure) return RollBack(*failure);
     if (!holds_new || !written || written->length != record_.KnownStatus(save_game_).length ||
         !StillTheKnownFile(save_game_, *written)) {
-      return RollBack("The saved game was replaced or changed while it was written",
-                      Cause::kAnotherProgram);
+      return PutBackOwnBytes("The saved game was replaced or changed while it was written");
     }
     if (auto spent = SpendJournal(io_, journal_path_)) return RollBack(*spent);
     record_.RememberStatus(save_game_);
@@ -166,13 +166,10 @@ class Transaction {
     return {CommitResult::kWritten};
   }
 
-  enum class Cause { kFailure, kAnotherProgram };
-
-  // Writes the old bytes back, and tells what the file holds then. After a
-  // failure of the system, the file as it is now is known again, so that the
-  // user may try once more; after another program's change it is not: the
-  // file must be opened again.
-  CommitOutcome RollBack(const std::string& reason, Cause cause = Cause::kFailure) {
+  // Writes the old bytes back after a failure of the system, and tells what
+  // the file holds then; the file as it is now is known again, so that the
+  // user may try once more.
+  CommitOutcome RollBack(const std::string& reason) {
     const bool written_back =
         !runs_->Write(save_game_, Side::kAsRead) && !io_.Flush(save_game_.File());
     // A write that failed may still have left the old bytes in place (on a
@@ -183,8 +180,41 @@ class Transaction {
     }
     // With the old bytes back, a journal that stays would only undo nothing.
     if (written_back) SpendJournal(io_, journal_path_);
-    if (cause == Cause::kFailure) record_.RememberStatus(save_game_);
+    record_.RememberStatus(save_game_);
     return {CommitResult::kRolledBack, reason};
+  }
+
+  // Another program wrote the file after this change's writes (or cut it
+  // short, or put another in its place): a byte that still holds this
+  // change's value goes back to its old one, any other is that program's
+  // and stays. The journal, which no longer fits the file, is kept aside;
+  // the file must be opened again.
+  CommitOutcome PutBackOwnBytes(const std::string& reason) {
+    CommitOutcome outcome(CommitResult::kChangedWhileWritten, reason);
+    const auto status = io_.StatusOf(save_game_.File());
+    const int64_t length = status ? status->length : 0;
+    for (const JournalEntry& entry : entries_) {
+      if (entry.old_value == entry.new_value) continue;
+      ++outcome.altered;
+      uint8_t now = 0;
+      // Past the end of a file cut short nothing is written: that would
+      // make it longer again.
+      if (entry.offset >= length || io_.ReadFully(save_game_.File(), &now, 1, entry.offset) ||
+          now != entry.new_value) {
+        continue;
+      }
+      if (io_.WriteFully(save_game_.File(), &entry.old_value, 1, entry.offset)) {
+        return {CommitResult::kLeftForRepair, reason};
+      }
+      ++outcome.put_back;
+    }
+    if (auto failure = io_.Flush(save_game_.File())) return {CommitResult::kLeftForRepair, reason};
+    std::string kept;
+    KeepJournalAside(io_, journal_path_, kept);
+    const std::string folder = state_.BackupFolder(io_, save_game_.Path());
+    const auto copies = ListBackups(io_, folder, FileNameOf(save_game_.Path()));
+    if (!copies.empty()) outcome.newest_backup = copies.front().path;
+    return outcome;
   }
 
   SaveGame& save_game_;
@@ -194,6 +224,7 @@ class Transaction {
   std::optional<HeldLock> lock_;
   std::string backup_folder_;
   std::optional<PageRuns> runs_;
+  std::vector<JournalEntry> entries_;  // every byte staged, with its old value
   std::string journal_path_;
 };
 

@@ -6,6 +6,7 @@
 // step, is written once: docs/ARCHITECTURE.md, "The commit".
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <utility>
 
@@ -30,6 +31,10 @@ enum class CommitResult {
   // The writes failed, or the file was changed while they ran:
   kRolledBack,     // the old bytes are back, as read back from the file
   kLeftForRepair,  // the old bytes could not be written back; the journal stays
+  // Another program changed the file after the writes: of the bytes this
+  // change wrote, those that still held its values were put back, the
+  // others keep that program's; the journal is kept aside.
+  kChangedWhileWritten,
 };
 
 struct CommitOutcome {
@@ -41,6 +46,11 @@ struct CommitOutcome {
   std::string reason;
   // The state directory's part that could not be used.
   std::string directory;
+  // kChangedWhileWritten: how many of the bytes the change altered were put
+  // back, of how many, and the newest backup (empty when there is none).
+  int64_t put_back = 0;
+  int64_t altered = 0;
+  std::string newest_backup;
 };
 
 // Commits the changes to the open saved game; record is this open's own.

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
 #include <functional>
 
 #include "console/name_glyphs.h"
@@ -179,6 +180,23 @@ TEST_F(CommitFailuresTest, WhenTheOldBytesCannotGoBackTheJournalStaysAndTheNextO
     EXPECT_FALSE(JournalLeft()) << editor.name;
     ASSERT_EQ(session_.Record().RememberStatus(save_), std::nullopt);
   }
+}
+
+TEST_F(CommitFailuresTest, AGameSaveDuringTheWritesIsToldAndItsBytesKept) {
+  // Show Map's writes are flushed; then the game saves its first byte.
+  io_.after = [&](Target target, Call call, int n) {
+    if (target == Target::kSaveGame && call == Call::kFlush && n == 1) {
+      std::fstream(path_, std::ios::in | std::ios::out | std::ios::binary) << '!';
+    }
+  };
+  const std::vector<std::string> rows = RunToFailure(Editors()[0]);
+  EXPECT_EQ(rows[0], "Another program changed the saved game while it was written.");
+  EXPECT_TRUE(rows[1].ends_with(" bytes it changed went back; the rest are that program's."))
+      << rows[1];
+  EXPECT_TRUE(rows[2].starts_with("The newest backup: ")) << rows[2];
+  std::string expected = original_;
+  expected[0] = '!';
+  EXPECT_EQ(ReadFileBytes(path_), expected) << "every map cell back, the game's byte kept";
 }
 
 TEST_F(CommitFailuresTest, AWriteCutShortInTheMiddleIsRepairedOnTheNextOpen) {

@@ -152,9 +152,9 @@ TEST_F(CommitTest, AGameSaveWhileTheCommitRunsIsNeverOverwritten) {
   } cases[] = {
       // Between the journal's flush and the first write of the saved game.
       {"after the journal", Target::kJournal, Call::kFlush, CommitResult::kFileChanged},
-      // After the writes' flush: the change is taken back, and the file must
-      // be opened again.
-      {"after the writes", Target::kSaveGame, Call::kFlush, CommitResult::kRolledBack},
+      // After the writes' flush: the game's bytes stay, this change's byte
+      // that it overwrote is not put back, and the file must be opened again.
+      {"after the writes", Target::kSaveGame, Call::kFlush, CommitResult::kChangedWhileWritten},
   };
   for (const Case& c : cases) {
     WriteFileBytes(path_, "abcdefgh");
@@ -168,20 +168,43 @@ TEST_F(CommitTest, AGameSaveWhileTheCommitRunsIsNeverOverwritten) {
     };
     EXPECT_EQ(CommitChanges(save_, record_, state_, ZForC()).result, c.result) << c.moment;
     io_.Reset();
-    EXPECT_EQ(ReadFileBytes(path_).substr(0, 4),
-              c.result == CommitResult::kFileChanged ? "GAME" : std::string("GAcE"))
-        << c.moment;
+    EXPECT_EQ(ReadFileBytes(path_), "GAMEefgh") << c.moment << ": the game's save, whole";
     EXPECT_EQ(CommitChanges(save_, record_, state_, ZForC()).result, CommitResult::kFileChanged)
         << c.moment << ": the game's save is not taken for the program's own";
     EXPECT_EQ(InspectJournal(save_, state_).state, JournalState::kNone) << c.moment;
   }
 }
 
+TEST_F(CommitTest, AGameSaveOverTheWrittenBytesKeepsTheGamesBytesAndTheJournalAside) {
+  // After the writes' flush the game saves in place: one byte of this
+  // change and one beside it.
+  io_.after = [&](Target target, Call call, int n) {
+    if (target == Target::kSaveGame && call == Call::kFlush && n == 1) {
+      std::fstream file(path_, std::ios::in | std::ios::out | std::ios::binary);
+      file.seekp(2) << 'G';
+      file.seekp(6) << 'H';
+    }
+  };
+  ChangeSet change;
+  change.Write(1, 'X', 'b');
+  change.Write(2, 'Y', 'c');
+  change.Write(3, 'Z', 'd');
+  const CommitOutcome outcome = CommitChanges(save_, record_, state_, change);
+  io_.Reset();
+  EXPECT_EQ(outcome.result, CommitResult::kChangedWhileWritten);
+  EXPECT_EQ(outcome.put_back, 2);
+  EXPECT_EQ(outcome.altered, 3);
+  EXPECT_EQ(ReadFileBytes(path_), "abGdefHh") << "the game's bytes stay, this change's go back";
+  const std::vector<std::string> journals = NamesIn(state_.JournalDir());
+  ASSERT_EQ(journals.size(), 1u);
+  EXPECT_NE(journals[0].find(".kept-"), std::string::npos) << journals[0];
+}
+
 TEST_F(CommitTest, AFileTruncatedOrReplacedWhileItIsWrittenIsNeverASuccess) {
   struct Case {
     const char* name;
     std::function<void()> other_program;
-    std::string left;  // the old bytes written back, the replacement untouched
+    std::string left;  // this change's byte put back, the replacement untouched
   } cases[] = {
       {"truncated", [&] { std::filesystem::resize_file(path_, 4); }, "abcd"},
       {"replaced",
@@ -198,8 +221,11 @@ TEST_F(CommitTest, AFileTruncatedOrReplacedWhileItIsWrittenIsNeverASuccess) {
     io_.after = [&](Target target, Call call, int n) {
       if (target == Target::kSaveGame && call == Call::kWrite && n == 1) c.other_program();
     };
-    EXPECT_EQ(CommitChanges(save_, record_, state_, ZForC()).result, CommitResult::kRolledBack)
-        << c.name;
+    const CommitOutcome outcome = CommitChanges(save_, record_, state_, ZForC());
+    EXPECT_EQ(outcome.result, CommitResult::kChangedWhileWritten) << c.name;
+    EXPECT_EQ(outcome.put_back, 1) << c.name << ": the Z still held its place";
+    EXPECT_EQ(outcome.altered, 1) << c.name;
+    EXPECT_FALSE(outcome.newest_backup.empty()) << c.name;
     io_.Reset();
     EXPECT_EQ(ReadFileBytes(path_), c.left) << c.name;
   }
