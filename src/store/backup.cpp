@@ -21,6 +21,10 @@ namespace {
 constexpr size_t kStampSize = 15;  // YYYYMMDD-HHMMSS
 constexpr size_t kDigestDigits = 16;
 constexpr std::string_view kPartial = ".partial";
+// No saved game is backed up this often: a name with a larger number was
+// made by hand or damaged, and counts as no copy (its number would make the
+// next one wrap round to 0).
+constexpr uint64_t kLargestSequence = uint64_t{1} << 48;
 
 bool IsStamp(std::string_view text) {
   if (text.size() != kStampSize || text[8] != '-') return false;
@@ -50,10 +54,24 @@ std::optional<BackupCopy> ParseCopyName(const std::string& entry, const std::str
   if (std::from_chars(seq.data(), seq.data() + seq.size(), copy.sequence).ptr !=
           seq.data() + seq.size() ||
       std::from_chars(digest.data(), digest.data() + digest.size(), copy.digest, 16).ptr !=
-          digest.data() + digest.size()) {
+          digest.data() + digest.size() ||
+      copy.sequence > kLargestSequence) {
     return std::nullopt;
   }
   return copy;
+}
+
+// Removes a .partial copy whose writer's lock is gone with it; one that
+// another sgedit still writes stays.
+void RemoveIfNobodyWrites(FileIo& io, const std::string& path) {
+  platform::File partial;
+  bool locked = false;
+  if (io.OpenOwnFile(path, platform::Access::kReadWrite, partial) || io.TryLock(partial, locked) ||
+      !locked) {
+    return;
+  }
+  io.Close(partial);
+  io.RemoveFile(path);
 }
 
 bool IsPartialOf(const std::string& entry, const std::string& name) {
@@ -80,21 +98,17 @@ std::vector<BackupCopy> CopiesAmong(const std::vector<platform::DirectoryEntry>&
 
 }  // namespace
 
-void PruneBackups(FileIo& io, const std::string& folder, const std::string& name) {
+void PruneBackups(FileIo& io, const std::string& folder, const std::string& name,
+                  const std::string& kept) {
   const std::vector<platform::DirectoryEntry> entries = io.ListDirectory(folder);
   const std::vector<BackupCopy> copies = CopiesAmong(entries, folder, name);
-  for (size_t i = kKeptBackups; i < copies.size(); ++i) io.RemoveFile(copies[i].path);
+  for (size_t i = kKeptBackups; i < copies.size(); ++i) {
+    if (copies[i].path != kept) io.RemoveFile(copies[i].path);
+  }
   for (const auto& entry : entries) {
-    if (!IsPartialOf(entry.name, name)) continue;
-    const std::string path = folder + platform::kPathSeparator + entry.name;
-    platform::File partial;
-    bool locked = false;
-    if (io.OpenOwnFile(path, platform::Access::kReadWrite, partial) ||
-        io.TryLock(partial, locked) || !locked) {
-      continue;
+    if (IsPartialOf(entry.name, name)) {
+      RemoveIfNobodyWrites(io, folder + platform::kPathSeparator + entry.name);
     }
-    io.Close(partial);
-    io.RemoveFile(path);
   }
 }
 
@@ -122,8 +136,13 @@ platform::Failure BackUpSaveGame(SaveGame& save_game, const std::string& folder,
   // like a backup.
   const std::string partial = stem + std::string(kPartial);
   platform::File copy;
-  if (auto failure = io.CreateNew(partial, platform::NewFileAccess::kUserOnly, copy))
-    return failure;
+  if (io.CreateNew(partial, platform::NewFileAccess::kUserOnly, copy)) {
+    // One left by a backup cut short in this same second, with this number.
+    RemoveIfNobodyWrites(io, partial);
+    if (auto failure = io.CreateNew(partial, platform::NewFileAccess::kUserOnly, copy)) {
+      return failure;
+    }
+  }
   bool locked = false;
   if (auto failure = io.TryLock(copy, locked)) return failure;
   uint64_t digest = 0;
@@ -147,7 +166,7 @@ platform::Failure BackUpSaveGame(SaveGame& save_game, const std::string& folder,
   }
   made = *ParseCopyName(FileNameOf(target), name);
   made.path = target;
-  PruneBackups(io, folder, name);
+  PruneBackups(io, folder, name, target);
   return std::nullopt;
 }
 

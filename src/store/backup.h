@@ -45,9 +45,10 @@ platform::Failure BackUpSaveGame(SaveGame& save_game, const std::string& folder,
                                  const std::string& stamp, BackupCopy& made);
 
 // Removes the saved game's copies in folder beyond the newest kKeptBackups,
-// and the .partial copies that nobody is writing (their writer's lock went
-// with it).
-void PruneBackups(FileIo& io, const std::string& folder, const std::string& file_name);
+// but never the one at kept (the copy just made), and the .partial copies
+// that nobody is writing (their writer's lock went with it).
+void PruneBackups(FileIo& io, const std::string& folder, const std::string& file_name,
+                  const std::string& kept = "");
 
 // The local time now as YYYYMMDD-HHMMSS.
 std::string BackupStamp();

@@ -76,5 +76,31 @@ TEST_F(BackupTest, PartialCopiesThatNobodyWritesAreRemoved) {
   EXPECT_TRUE(std::filesystem::exists(written));
 }
 
+TEST_F(BackupTest, ANumberMadeByHandNeitherWrapsTheNextOneNorGetsItPruned) {
+  const std::string folder = state_.BackupFolder(io_, path_);
+  std::filesystem::create_directories(folder);
+  const std::string absurd =
+      folder + "/GAME1.SAV.20261225-101010.18446744073709551615.0000000000000000";
+  WriteFileBytes(absurd, "old");
+  ASSERT_EQ(BackUp(save_), std::nullopt);
+  const auto copies = ListBackups(io_, folder, "GAME1.SAV");
+  ASSERT_EQ(copies.size(), 1u) << "the hand-made name is no copy";
+  EXPECT_EQ(copies.front().sequence, 1u);
+  EXPECT_EQ(ReadFileBytes(copies.front().path), "abcdefgh");
+  EXPECT_TRUE(std::filesystem::exists(absurd)) << "and nothing removes it";
+}
+
+TEST_F(BackupTest, ACopyCutShortInTheSameSecondDoesNotBlockTheNext) {
+  const std::string folder = state_.BackupFolder(io_, path_);
+  std::filesystem::create_directories(folder);
+  // What a backup killed while it copied leaves, by the name the next one
+  // in that second takes.
+  WriteFileBytes(folder + "/GAME1.SAV.20261225-101010.1.partial", "abc");
+  BackupCopy made;
+  ASSERT_EQ(BackUpSaveGame(save_, folder, "20261225-101010", made), std::nullopt);
+  EXPECT_EQ(ReadFileBytes(made.path), "abcdefgh");
+  EXPECT_EQ(ListBackups(io_, folder, "GAME1.SAV").size(), 1u);
+}
+
 }  // namespace
 }  // namespace sgedit
