@@ -54,6 +54,9 @@ class FailingIo : public FileIo {
   // Every write to the saved game moves at most half of its bytes (at least
   // one), so that a failure can fall in the middle of a commit's writes.
   bool short_writes = false;
+  // Every status gives times that never change, as on a file system whose
+  // stamps are too coarse to show a save: only the bytes can tell then.
+  bool frozen_times = false;
 
   // Forgets the faults and what was counted, as a new one would.
   void Reset() {
@@ -61,6 +64,7 @@ class FailingIo : public FileIo {
     faults.clear();
     after = nullptr;
     short_writes = false;
+    frozen_times = false;
     counts_.clear();
     armed_at_.clear();
     targets_.clear();
@@ -120,6 +124,12 @@ class FailingIo : public FileIo {
     if (auto failure = Fails(target, Call::kFlush)) return failure;
     return Done(target, Call::kFlush, FileIo::Flush(file));
   }
+  std::optional<platform::FileStatus> StatusOf(const platform::File& file) override {
+    return Frozen(FileIo::StatusOf(file));
+  }
+  std::optional<platform::FileStatus> StatusOfPath(const std::string& path) override {
+    return Frozen(FileIo::StatusOfPath(path));
+  }
   platform::Failure TryLock(const platform::File& file, bool& locked) override {
     const Target target = TargetOf(file);
     if (auto failure = Fails(target, Call::kLock)) return failure;
@@ -158,6 +168,10 @@ class FailingIo : public FileIo {
       }
     }
     return Target::kSaveGame;
+  }
+  std::optional<platform::FileStatus> Frozen(std::optional<platform::FileStatus> status) const {
+    if (frozen_times && status) status->modified_ns = status->changed_ns = 0;
+    return status;
   }
   void Know(const platform::File& file, const std::string& path) {
     std::lock_guard lock(mutex_);

@@ -103,6 +103,36 @@ TEST_F(CommitTest, EachOpenBacksUpWhatTheNewestBackupDoesNotHold) {
   EXPECT_EQ(held, (std::vector<std::string>{"SAVEDfg2", "abcdefg1", "abcdefgh"}));
 }
 
+TEST_F(CommitTest, TheNewestBackupAloneDecidesWhetherTheFileIsBackedUpAgain) {
+  const auto commit_after_open = [&](char value) {
+    EXPECT_EQ(save_.OpenSaveGame(path_), std::nullopt);
+    ChangeSet change;
+    change.Write(7, value);
+    return CommitChanges(save_, record_, state_, change).result;
+  };
+  const auto held = [&] {
+    std::vector<std::string> bytes;
+    for (const BackupCopy& copy : ListBackups(io_, BackupFolderOf(path_), "GAME1.SAV")) {
+      bytes.push_back(ReadFileBytes(copy.path));
+    }
+    return bytes;
+  };
+  // h, then 1, then h again: the file as it is matches the oldest copy, not
+  // the newest, so it is backed up once more.
+  ASSERT_EQ(commit_after_open('1'), CommitResult::kWritten);
+  ASSERT_EQ(commit_after_open('h'), CommitResult::kWritten);
+  ASSERT_EQ(commit_after_open('2'), CommitResult::kWritten);
+  EXPECT_EQ(held(), (std::vector<std::string>{"abcdefgh", "abcdefg1", "abcdefgh"}));
+  // A commit whose journal could not be written left a backup of the file
+  // as it is; the next one after the open takes that copy as it is.
+  io_.Reset();
+  io_.faults = {{Target::kJournal, Call::kWrite}};
+  ASSERT_EQ(commit_after_open('3'), CommitResult::kNoJournal);
+  io_.Reset();
+  ASSERT_EQ(commit_after_open('3'), CommitResult::kWritten);
+  EXPECT_EQ(held(), (std::vector<std::string>{"abcdefg2", "abcdefgh", "abcdefg1", "abcdefgh"}));
+}
+
 TEST_F(CommitTest, StretchesOfNearbyBytesGoOutAsOneWrite) {
   ChangeSet every_fourth;
   for (int64_t p = 0; p < 8; p += 4) every_fourth.Write(p, '!');
@@ -172,6 +202,51 @@ TEST_F(CommitTest, AGameSaveWhileTheCommitRunsIsNeverOverwritten) {
     EXPECT_EQ(CommitChanges(save_, record_, state_, ZForC()).result, CommitResult::kFileChanged)
         << c.moment << ": the game's save is not taken for the program's own";
     EXPECT_EQ(InspectJournal(save_, state_).state, JournalState::kNone) << c.moment;
+  }
+}
+
+TEST_F(CommitTest, AGameSaveBeforeTheWritesIsSeenWhereverItLands) {
+  // Three pages; this change is in the first. The game saves after the
+  // journal's flush: in another page, where only the file's status shows it,
+  // or, on a file system whose times never move, in the first run's page,
+  // where the pages read again show it; or, with times that never move,
+  // between the open's digest and the backup, which only the backup's own
+  // digest shows.
+  struct Case {
+    const char* name;
+    bool frozen_times;
+    Target target;
+    Call call;
+    int64_t game_saves_at;
+  } cases[] = {
+      {"another page", false, Target::kJournal, Call::kFlush, 5000},
+      {"the first run's page, times frozen", true, Target::kJournal, Call::kFlush, 3},
+      {"before the backup, times frozen", true, Target::kBackup, Call::kMakeDirectory, 5000},
+  };
+  for (const Case& c : cases) {
+    std::filesystem::remove_all(state_dir_.path());
+    std::filesystem::create_directories(state_dir_.path());
+    io_.Reset();
+    io_.frozen_times = c.frozen_times;
+    WriteFileBytes(path_, std::string(3 * 4096, 'a'));
+    ASSERT_EQ(save_.OpenSaveGame(path_), std::nullopt);
+    record_.KnowDigest(save_, testing::DigestOfFileAt(path_));
+    io_.after = [&](Target target, Call call, int n) {
+      if (target == c.target && call == c.call && n == 1) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));  // the clock moves on
+        std::fstream file(path_, std::ios::in | std::ios::out | std::ios::binary);
+        file.seekp(c.game_saves_at) << '!';
+      }
+    };
+    ChangeSet change;
+    change.Write(2, 'Z', 'a');
+    change.Write(8200, 'Z', 'a');
+    EXPECT_EQ(CommitChanges(save_, record_, state_, change).result, CommitResult::kFileChanged)
+        << c.name;
+    io_.Reset();
+    std::string saved(3 * 4096, 'a');
+    saved[static_cast<size_t>(c.game_saves_at)] = '!';
+    EXPECT_TRUE(ReadFileBytes(path_) == saved) << c.name << ": the game's save, untouched";
   }
 }
 
@@ -281,6 +356,12 @@ TEST_F(CommitTest, AfterAFailedWriteTheMessageTellsWhatTheFileHolds) {
     EXPECT_EQ(CommitChanges(save_, record_, state_, ZForC()).result, c.result) << c.name;
     EXPECT_EQ(ReadFileBytes(path_), c.result == CommitResult::kRolledBack ? "abcdefgh" : "abZdefgh")
         << c.name;
+    // Closing the file leaves a journal that still describes a change.
+    io_.Reset();
+    RemoveSpentJournals(record_, io_, state_);
+    if (c.result == CommitResult::kLeftForRepair) {
+      EXPECT_EQ(InspectJournal(save_, state_).state, JournalState::kWouldUndo) << c.name;
+    }
   }
 }
 

@@ -63,6 +63,16 @@ TEST(FileDigestTest, PagesHashAsXxh3DoesOnEveryProcessor) {
   EXPECT_EQ(HashPage(77, std::span(page).first(1000)), 0x16a0eefd296ad3f0u);
 }
 
+TEST(FileDigestTest, EachPageIsSeededWithItsOwnNumber) {
+  // Digests are on disk, in backup names and journals: page k is hashed
+  // with seed k, the XXH3 of its bytes alone, and a short last page as it is.
+  const std::vector<uint8_t> bytes = RandomBytes(2 * 4096 + 100, 4);
+  const std::span<const uint8_t> all(bytes);
+  EXPECT_EQ(HashPages(0, bytes, static_cast<int64_t>(bytes.size())),
+            HashBytes(all.first(4096), 0) + HashBytes(all.subspan(4096, 4096), 1) +
+                HashBytes(all.subspan(8192), 2));
+}
+
 TEST(FileDigestTest, AnyChangedByteOrLengthChangesTheDigest) {
   const std::vector<uint8_t> bytes = RandomBytes(3 * 4096, 2);
   const uint64_t digest = HashPages(0, bytes, static_cast<int64_t>(bytes.size()));

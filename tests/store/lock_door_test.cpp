@@ -6,6 +6,8 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <future>
+#include <thread>
 
 #include "store/commit.h"
 #include "store/repair.h"
@@ -74,6 +76,27 @@ TEST(LockDoorTest, AClosingEditorNeverRemovesTheJournalOfAnotherOnesCommit) {
   const RepairOutcome repair = RepairUnfinishedCommit(next, next_record, state);
   EXPECT_NE(repair.result, RepairResult::kFailed) << repair.reason;
   EXPECT_EQ(ReadFileBytes(path), before_b) << "B's commit ended as " << static_cast<int>(*b_result);
+}
+
+TEST(LockDoorTest, ALockLetGoWithinTheWaitIsTaken) {
+  TempDir dir;
+  TempDir state_dir;
+  const StateDirectory state(state_dir.path(), std::chrono::milliseconds(5000));
+  const std::string path = dir.Path("GAME1.SAV");
+  WriteFileBytes(path, "abcdefgh");
+  // Another sgedit holds the lock for a moment, well within the wait.
+  std::promise<void> holding;
+  std::thread other([&] {
+    DoorResult held = EnterByPath(SystemFileIo(), state, path);
+    EXPECT_TRUE(held.lock);
+    holding.set_value();
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    held.lock.reset();
+  });
+  holding.get_future().wait();
+  const DoorResult door = EnterByPath(SystemFileIo(), state, path);
+  other.join();
+  EXPECT_TRUE(door.lock) << (door.refusal ? static_cast<int>(door.refusal->kind) : -1);
 }
 
 }  // namespace
