@@ -26,6 +26,7 @@ class FailingIo : public FileIo {
  public:
   enum class Target { kSaveGame, kJournal, kLock, kBackup };
   enum class Call {
+    kCreate,
     kRead,
     kMap,
     kWrite,
@@ -90,6 +91,7 @@ class FailingIo : public FileIo {
   }
   platform::Failure CreateNew(const std::string& path, platform::NewFileAccess access,
                               platform::File& file) override {
+    if (auto failure = Fails(TargetOf(path), Call::kCreate)) return failure;
     auto failure = FileIo::CreateNew(path, access, file);
     if (!failure) Know(file, path);
     return failure;

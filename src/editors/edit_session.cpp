@@ -64,7 +64,10 @@ std::vector<std::string> Explain(const CommitOutcome& outcome) {
 }  // namespace
 
 bool EditSession::Commit(Console& console, const ChangeSet& changes) {
-  if (digest_) {
+  // A file changed since it was opened is told of at once, without waiting
+  // for its digest, which may take long on a slow disk and would be of no
+  // use.
+  if (digest_ && StillAsKnown(save_game_, record_)) {
     record_.KnowDigest(save_game_, digest_->Wait());
     digest_.reset();
   }

@@ -40,7 +40,13 @@ int ListBackupsCommand(FileIo& io, const StateDirectory& state, const std::strin
     case BackupListing::Result::kListed:
       break;
   }
+  const bool there = io.StatusOfPath(path).has_value();
   if (listing.copies.empty()) {
+    if (!there) {
+      err << "sgedit: " << Shown(path) << " does not exist, and there is no backup of it in "
+          << Shown(listing.folder) << "\n";
+      return 1;
+    }
     out << "No backups of " << Shown(path) << " in " << Shown(listing.folder) << ".\n";
     return 0;
   }
@@ -50,10 +56,15 @@ int ListBackupsCommand(FileIo& io, const StateDirectory& state, const std::strin
     const auto status = io.StatusOfPath(copy.path);
     out << "  " << Shown(copy.name) << "  " << TimeOf(copy.stamp) << "  "
         << (status ? std::to_string(status->length) : std::string("?")) << " bytes  "
-        << (!now                  ? "the file cannot be read now"
+        << (!there                ? "the file is not there now"
+            : !now                ? "the file cannot be read now"
             : *now == copy.digest ? "the same as the file now"
                                   : "differs from the file now")
         << "\n";
+  }
+  if (!there) {
+    out << Shown(path) << " does not exist now; sgedit --restore " << Shown(path)
+        << " puts the newest copy there.\n";
   }
   return 0;
 }
@@ -117,6 +128,10 @@ int RestoreCommand(FileIo& io, const StateDirectory& state, const std::string& p
       err << "sgedit: " << file << " could not be restored: " << outcome.reason
           << "; it was left as it was\n";
       break;
+  }
+  if (outcome.before && outcome.before_is_new) {
+    err << "sgedit: " << file
+        << " as it was is backed up all the same: " << Shown(outcome.before->path) << "\n";
   }
   return 1;
 }

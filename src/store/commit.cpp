@@ -230,6 +230,11 @@ class Transaction {
 
 }  // namespace
 
+bool StillAsKnown(SaveGame& save_game, WriteRecord& record) {
+  record.Follow(save_game);
+  return save_game.IsOpen() && StillTheKnownFile(save_game, record.KnownStatus(save_game));
+}
+
 CommitOutcome CommitChanges(SaveGame& save_game, WriteRecord& record, const StateDirectory& state,
                             const ChangeSet& changes) {
   return Transaction(save_game, record, state).Run(changes);

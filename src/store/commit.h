@@ -53,6 +53,11 @@ struct CommitOutcome {
   std::string newest_backup;
 };
 
+// Whether the path still names the open file, exactly as this open's record
+// knows it; a commit on anything else writes nothing. Two statuses: cheap
+// enough to ask before waiting for anything.
+bool StillAsKnown(SaveGame& save_game, WriteRecord& record);
+
 // Commits the changes to the open saved game; record is this open's own.
 CommitOutcome CommitChanges(SaveGame& save_game, WriteRecord& record, const StateDirectory& state,
                             const ChangeSet& changes);

@@ -30,11 +30,14 @@ std::optional<Refusal> Lock(FileIo& io, const StateDirectory& state, const std::
                             Clock::time_point deadline, platform::File& file) {
   // Lock files are never removed: removing one could let two sgedits lock
   // two different files of the same name.
-  if (io.OpenOwnFile(path, platform::Access::kReadWrite, file) &&
-      io.CreateNew(path, platform::NewFileAccess::kUserOnly, file)) {
-    // Neither there nor made: perhaps another sgedit made it meanwhile.
-    if (auto opened = io.OpenOwnFile(path, platform::Access::kReadWrite, file)) {
-      return FailedLock(*opened, state);
+  if (io.OpenOwnFile(path, platform::Access::kReadWrite, file)) {
+    if (auto not_made = io.CreateNew(path, platform::NewFileAccess::kUserOnly, file)) {
+      // Neither there nor made: perhaps another sgedit made it meanwhile.
+      // When it is not there either, the reason is the one it could not be
+      // made for (a directory the user may not write, say).
+      if (auto opened = io.OpenOwnFile(path, platform::Access::kReadWrite, file)) {
+        return FailedLock(io.StatusOfPath(path) ? *opened : *not_made, state);
+      }
     }
   }
   for (;;) {

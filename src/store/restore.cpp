@@ -64,7 +64,8 @@ class Restore {
     // what is written.
     if (auto failure = io_.FollowLinks(path_, target_)) return {RestoreResult::kFailed, *failure};
     const std::string folder = state_.BackupFolder(io_, path_);
-    if (auto problem = state_.Prepare(io_, folder)) return RestoreRefusal(RefusalOf(*problem));
+    // Looked at, not made: a restore that finds no copy leaves no folder.
+    if (auto problem = state_.Check(io_, folder)) return RestoreRefusal(RefusalOf(*problem));
     const std::vector<BackupCopy> copies = ListBackups(io_, folder, FileNameOf(path_));
     if (copies.empty()) {
       RestoreOutcome outcome(RestoreResult::kNoBackups);
@@ -112,7 +113,12 @@ class Restore {
       if (auto refused = BackUpAsItIs(folder, copies, outcome)) return *refused;
       backed_up = save_game_.OpenedStatus();
     }
-    if (auto refused = WriteInPlace(chosen, from, backed_up, outcome)) return *refused;
+    if (auto refused = WriteInPlace(chosen, from, backed_up, outcome)) {
+      // The backup of the file as it was stays, and is told of.
+      refused->before = outcome.before;
+      refused->before_is_new = outcome.before_is_new;
+      return *refused;
+    }
     return outcome;
   }
 

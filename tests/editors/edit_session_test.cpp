@@ -5,6 +5,12 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <condition_variable>
+#include <fstream>
+#include <mutex>
+#include <thread>
+
 #include "store/backup.h"
 #include "testing/failing_disk.h"
 #include "testing/savegame_builder.h"
@@ -58,6 +64,58 @@ TEST(EditSessionTest, TheFirstCommitBacksUpUnderTheDigestOfTheFileAsOpened) {
     EXPECT_EQ(copies.front().digest, opened_digest) << digest_read_fails;
     EXPECT_EQ(ReadFileBytes(copies.front().path), opened);
   }
+}
+
+TEST(EditSessionTest, AFileChangedSinceTheOpenIsToldWithoutWaitingForTheDigest) {
+  TempDir dir;
+  TempDir state_dir;
+  const std::string path = dir.Path("GAME");
+  testing::BuildStandardGame().image.WriteTo(path);
+  FailingIo io;
+  StateDirectory state(state_dir.path());
+  NameTables names;
+  EditSession session(names, state, io);
+  ASSERT_EQ(session.Game().OpenSaveGame(path), std::nullopt);
+  ScanProgress unseen;
+  ASSERT_EQ(ScanSaveGame(session.Game(), session.Records(), unseen).result, ScanResult::kAccepted);
+
+  // The digest's reads stall, as on a very slow disk, until the commit has
+  // answered; should it wait for them, a watchdog lets them go after a
+  // while, and the test fails.
+  std::mutex mutex;
+  std::condition_variable changed;
+  bool answered = false;
+  bool watchdog_let_go = false;
+  io.after = [&](FailingIo::Target target, FailingIo::Call call, int) {
+    if (target != FailingIo::Target::kSaveGame || call != FailingIo::Call::kRead) return;
+    std::unique_lock lock(mutex);
+    changed.wait(lock, [&] { return answered || watchdog_let_go; });
+  };
+  std::thread watchdog([&] {
+    std::unique_lock lock(mutex);
+    if (!changed.wait_for(lock, std::chrono::seconds(30), [&] { return answered; })) {
+      watchdog_let_go = true;
+      changed.notify_all();
+    }
+  });
+  session.StartDigest();
+  std::this_thread::sleep_for(std::chrono::milliseconds(20));  // the clock moves on
+  std::fstream(path, std::ios::in | std::ios::out | std::ios::binary) << "SAVED";
+
+  ChangeSet changes;
+  changes.Write(7, 'Z');
+  ScriptedConsole t;
+  t.keys.Add(" ");
+  EXPECT_FALSE(session.Commit(t.console, changes));
+  {
+    std::lock_guard lock(mutex);
+    answered = true;
+  }
+  changed.notify_all();
+  watchdog.join();
+  EXPECT_FALSE(watchdog_let_go) << "the commit waited for the digest of a changed file";
+  EXPECT_EQ(testing::RowText(t.screen(), 22),
+            "The saved game was replaced or changed since it was opened; nothing was written.");
 }
 
 }  // namespace

@@ -15,6 +15,7 @@
 #include "store/journal_file.h"
 #include "store/lock_door.h"
 #include "store/restore.h"
+#include "testing/failing_disk.h"
 #include "testing/test_support.h"
 
 namespace sgedit {
@@ -149,11 +150,65 @@ TEST_F(BackupCommandsTest, ARestoreThatCannotBeMadeChangesNothingAndSaysWhy) {
   };
   for (const Case& c : cases) {
     c.set_up();
+    const size_t copies_before = Copies().size();
     EXPECT_EQ(Restore(c.backup), 1) << c.name;
-    EXPECT_EQ(err_.str(), c.error) << c.name;
+    // Where the file as it was was backed up before the restore stopped
+    // (the damaged copy is found while it is copied), that is said too.
+    const std::vector<BackupCopy> copies = Copies();
+    const std::string backed_up =
+        copies.size() > copies_before
+            ? "sgedit: " + path_ + " as it was is backed up all the same: " + copies.front().path +
+                  "\n"
+            : "";
+    EXPECT_EQ(err_.str(), c.error + backed_up) << c.name;
     EXPECT_EQ(ReadFileBytes(path_), "abZdefgY") << c.name;
     EXPECT_EQ(testing::RestoreFilesLeftIn(dir_.path(), "GAME1.SAV"), 0) << c.name;
   }
+}
+
+TEST_F(BackupCommandsTest, ARestoreThatFailsAfterBackingUpTheFileSaysWhereTheCopyIs) {
+  // The rename into place fails (a game directory the user may not write).
+  testing::FailingIo io;
+  io.faults = {
+      {testing::FailingIo::Target::kSaveGame, testing::FailingIo::Call::kRename, 1, false, EACCES}};
+  EXPECT_EQ(RestoreCommand(io, state_, path_, "", out_, err_), 1);
+  const std::vector<BackupCopy> copies = Copies();
+  ASSERT_EQ(copies.size(), 3u) << "the file as it was was backed up first";
+  EXPECT_EQ(ReadFileBytes(copies.front().path), "abZdefgY");
+  EXPECT_EQ(err_.str(), "sgedit: " + path_ +
+                            " could not be restored: Permission denied; it was left as it was\n"
+                            "sgedit: " +
+                            path_ + " as it was is backed up all the same: " + copies.front().path +
+                            "\n");
+  EXPECT_EQ(ReadFileBytes(path_), "abZdefgY");
+}
+
+TEST_F(BackupCommandsTest, TheListOfAFileThatIsGoneSaysItIsGone) {
+  std::filesystem::remove(path_);
+  EXPECT_EQ(ListBackupsCommand(SystemFileIo(), state_, path_, out_, err_), 0);
+  EXPECT_NE(out_.str().find("  the file is not there now\n"), std::string::npos) << out_.str();
+  EXPECT_TRUE(out_.str().ends_with(path_ + " does not exist now; sgedit --restore " + path_ +
+                                   " puts the newest copy there.\n"))
+      << out_.str();
+  // Nor any backup: an error, not an empty list.
+  TempDir other_game;
+  const std::string other = other_game.Path("GAME1.SAV");
+  out_.str("");
+  EXPECT_EQ(ListBackupsCommand(SystemFileIo(), state_, other, out_, err_), 1);
+  EXPECT_EQ(err_.str(), "sgedit: " + other + " does not exist, and there is no backup of it in " +
+                            state_.BackupFolder(SystemFileIo(), other) + "\n");
+  EXPECT_EQ(out_.str(), "");
+}
+
+TEST_F(BackupCommandsTest, ARestoreWithNoCopyToPutBackSaysSoAndMakesNothing) {
+  TempDir other_game;
+  const std::string other = other_game.Path("GAME1.SAV");
+  WriteFileBytes(other, "abcdefgh");
+  const std::string folder = state_.BackupFolder(SystemFileIo(), other);
+  EXPECT_EQ(RestoreCommand(SystemFileIo(), state_, other, "", out_, err_), 1);
+  EXPECT_EQ(err_.str(), "sgedit: there is no backup of " + other + " in " + folder + "\n");
+  EXPECT_FALSE(std::filesystem::exists(folder)) << "no empty folder is left behind";
+  EXPECT_EQ(ReadFileBytes(other), "abcdefgh");
 }
 
 }  // namespace
