@@ -58,6 +58,9 @@ class FailingIo : public FileIo {
   // Every status gives times that never change, as on a file system whose
   // stamps are too coarse to show a save: only the bytes can tell then.
   bool frozen_times = false;
+  // Added to every device number, as a file system mounted again on another
+  // device (a disk image, a USB stick plugged in again) gives.
+  uint64_t device_offset = 0;
 
   // Forgets the faults and what was counted, as a new one would.
   void Reset() {
@@ -66,6 +69,7 @@ class FailingIo : public FileIo {
     after = nullptr;
     short_writes = false;
     frozen_times = false;
+    device_offset = 0;
     counts_.clear();
     armed_at_.clear();
     targets_.clear();
@@ -127,10 +131,10 @@ class FailingIo : public FileIo {
     return Done(target, Call::kFlush, FileIo::Flush(file));
   }
   std::optional<platform::FileStatus> StatusOf(const platform::File& file) override {
-    return Frozen(FileIo::StatusOf(file));
+    return AsSeen(FileIo::StatusOf(file));
   }
   std::optional<platform::FileStatus> StatusOfPath(const std::string& path) override {
-    return Frozen(FileIo::StatusOfPath(path));
+    return AsSeen(FileIo::StatusOfPath(path));
   }
   platform::Failure TryLock(const platform::File& file, bool& locked) override {
     const Target target = TargetOf(file);
@@ -171,8 +175,10 @@ class FailingIo : public FileIo {
     }
     return Target::kSaveGame;
   }
-  std::optional<platform::FileStatus> Frozen(std::optional<platform::FileStatus> status) const {
-    if (frozen_times && status) status->modified_ns = status->changed_ns = 0;
+  std::optional<platform::FileStatus> AsSeen(std::optional<platform::FileStatus> status) const {
+    if (!status) return status;
+    if (frozen_times) status->modified_ns = status->changed_ns = 0;
+    status->device += device_offset;
     return status;
   }
   void Know(const platform::File& file, const std::string& path) {

@@ -40,7 +40,13 @@ struct Journal {
   // by the system's identity and birth time (where the system keeps one),
   // with the same length. Its content then tells (the digest).
   bool Describes(const platform::FileStatus& status) const {
-    return device == status.device && file_id == status.file_id && length == status.length &&
+    return device == status.device && DescribesOnAnyDevice(status);
+  }
+  // The same, but for the device number, which a file system mounted again
+  // (a disk image, a USB stick plugged in again) may not keep: then the
+  // birth time must be known on both sides and agree.
+  bool DescribesOnAnyDevice(const platform::FileStatus& status) const {
+    return file_id == status.file_id && length == status.length &&
            (born_ns == 0 || status.born_ns == 0 || born_ns == status.born_ns);
   }
 };

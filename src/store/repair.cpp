@@ -45,7 +45,8 @@ platform::Failure DigestWithOldBytes(SaveGame& save_game, const Journal& journal
       });
 }
 
-Assessment Assess(SaveGame& save_game, const platform::FileStatus& known, const std::string& path) {
+Assessment Assess(SaveGame& save_game, const platform::FileStatus& known, const std::string& path,
+                  bool any_device) {
   FileIo& io = save_game.Io();
   if (!io.StatusOfPath(path)) return {Verdict::kNone};
   DecodedJournal decoded;
@@ -55,7 +56,9 @@ Assessment Assess(SaveGame& save_game, const platform::FileStatus& known, const 
   if (decoded.kind == JournalKind::kSpent) return {Verdict::kSpent};
   if (decoded.kind == JournalKind::kDamaged) return {Verdict::kDamaged};
   const Journal& journal = decoded.journal;
-  if (!journal.Describes(known)) return {Verdict::kChangedSince};
+  if (!(any_device ? journal.DescribesOnAnyDevice(known) : journal.Describes(known))) {
+    return {Verdict::kChangedSince};
+  }
   std::vector<int64_t> offsets;
   for (const JournalEntry& entry : journal.entries) {
     if (entry.offset < 0 || entry.offset >= save_game.SaveGameLength() ||
@@ -86,6 +89,38 @@ Assessment Assess(SaveGame& save_game, const platform::FileStatus& known, const 
   }
   if (digest != journal.digest) return {Verdict::kChangedSince};
   return assessment;
+}
+
+// Where the journal of a commit to this file is: under the name its identity
+// gives, or, when the file system came back with another device number,
+// under an older one whose journal names this very file (its path, number,
+// birth time and length). Empty when there is none.
+struct FoundJournal {
+  std::string path;
+  bool any_device = false;
+};
+FoundJournal FindJournal(SaveGame& save_game, const platform::FileStatus& known,
+                         const StateDirectory& state) {
+  FileIo& io = save_game.Io();
+  const std::string named = state.JournalPath(known);
+  if (io.StatusOfPath(named)) return {named, false};
+  if (known.born_ns == 0) return {};
+  const std::string absolute = io.AbsolutePath(save_game.Path());
+  for (const auto& entry : io.ListDirectory(state.JournalDir())) {
+    if (!entry.name.ends_with(".journal")) continue;
+    const std::string path = state.JournalDir() + platform::kPathSeparator + entry.name;
+    DecodedJournal decoded;
+    if (ReadJournal(io, path, save_game.SaveGameLength(), decoded) ||
+        decoded.kind != JournalKind::kWhole) {
+      continue;
+    }
+    const Journal& journal = decoded.journal;
+    if (journal.born_ns != 0 && journal.DescribesOnAnyDevice(known) &&
+        io.AbsolutePath(journal.path) == absolute) {
+      return {path, true};
+    }
+  }
+  return {};
 }
 
 std::string NewestBackup(FileIo& io, const StateDirectory& state, const std::string& path) {
@@ -147,8 +182,9 @@ RepairOutcome RepairUnfinishedCommit(SaveGame& save_game, WriteRecord& record,
   FileIo& io = save_game.Io();
   if (auto problem = state.Check(io, state.JournalDir())) return RepairRefusal(RefusalOf(*problem));
   const platform::FileStatus known = record.KnownStatus(save_game);
-  const std::string path = state.JournalPath(known);
-  if (!io.StatusOfPath(path)) return {RepairResult::kNothingToRepair};
+  const FoundJournal found = FindJournal(save_game, known, state);
+  if (found.path.empty()) return {RepairResult::kNothingToRepair};
+  const std::string& path = found.path;
   const DoorResult door = EnterByPath(io, state, save_game.Path());
   if (door.refusal) return RepairRefusal(*door.refusal);
   // A file put in the open one's place has a journal of its own, looked at
@@ -156,7 +192,7 @@ RepairOutcome RepairUnfinishedCommit(SaveGame& save_game, WriteRecord& record,
   if (!door.lock->Status() || !door.lock->Status()->SameFile(known)) {
     return {RepairResult::kNothingToRepair};
   }
-  const Assessment assessment = Assess(save_game, known, path);
+  const Assessment assessment = Assess(save_game, known, path, found.any_device);
   switch (assessment.verdict) {
     case Verdict::kNone:
       return {RepairResult::kNothingToRepair};
@@ -185,10 +221,10 @@ JournalInspection InspectJournal(SaveGame& save_game, const StateDirectory& stat
     return {JournalState::kUnsafeStateDir, problem->dir + " " + problem->what};
   }
   const platform::FileStatus& known = save_game.OpenedStatus();
-  const std::string path = state.JournalPath(known);
-  if (!io.StatusOfPath(path)) return {};
+  const FoundJournal found = FindJournal(save_game, known, state);
+  if (found.path.empty()) return {};
   if (LockHeldByAnother(io, state, known)) return {JournalState::kInUse};
-  const Assessment assessment = Assess(save_game, known, path);
+  const Assessment assessment = Assess(save_game, known, found.path, found.any_device);
   switch (assessment.verdict) {
     case Verdict::kNone:
     case Verdict::kSpent:

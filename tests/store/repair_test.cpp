@@ -79,6 +79,20 @@ TEST_F(RepairTest, AChangeCutShortIsUndoneOnTheFileItWasCutShortIn) {
   EXPECT_EQ(save_.ReadSaveByte(2), 'c');
 }
 
+TEST_F(RepairTest, AChangeCutShortIsFoundAfterTheDiskComesBackWithAnotherDeviceNumber) {
+  if (save_.OpenedStatus().born_ns == 0) GTEST_SKIP() << "this file system keeps no birth time";
+  LeaveJournal(CutShortJournal());
+  const std::string journal = JournalFile();
+  // Mounted again: the same file, its number and birth time, another device.
+  io_.device_offset = 7;
+  ASSERT_EQ(save_.OpenSaveGame(path_), std::nullopt);
+  ASSERT_NE(state_.JournalPath(save_.OpenedStatus()), journal);
+  EXPECT_EQ(InspectJournal(save_, state_).state, JournalState::kWouldUndo);
+  EXPECT_EQ(RepairUnfinishedCommit(save_, record_, state_).result, RepairResult::kUndone);
+  EXPECT_EQ(ReadFileBytes(path_), "abcdefgh");
+  EXPECT_FALSE(std::filesystem::exists(journal));
+}
+
 TEST_F(RepairTest, AJournalThatDoesNotFitTheFileIsKeptAsideAndTheFileLeftAlone) {
   struct Case {
     const char* name;
