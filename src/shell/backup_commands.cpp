@@ -37,6 +37,10 @@ int ListBackupsCommand(FileIo& io, const StateDirectory& state, const std::strin
     case BackupListing::Result::kUnsafeStateDir:
       TellUnsafe(err, listing.folder, listing.problem);
       return 1;
+    case BackupListing::Result::kUnusable:
+      err << "sgedit: the backups in " << Shown(listing.folder)
+          << " cannot be listed: " << Shown(listing.problem) << "\n";
+      return 1;
     case BackupListing::Result::kListed:
       break;
   }

@@ -112,6 +112,67 @@ void PruneBackups(FileIo& io, const std::string& folder, const std::string& name
   }
 }
 
+namespace {
+
+constexpr char kOwnerRecord[] = ".directory";
+
+platform::Failure ReadOwner(FileIo& io, const std::string& path, std::string& owner) {
+  platform::File file;
+  if (auto failure = io.OpenOwnFile(path, platform::Access::kReadOnly, file)) return failure;
+  const auto status = io.StatusOf(file);
+  if (!status) return "The system gave no status of the folder's record";
+  owner.assign(static_cast<size_t>(std::min<int64_t>(status->length, 1 << 16)), '\0');
+  auto failure = io.ReadFully(file, owner.data(), owner.size(), 0);
+  io.Close(file);
+  return failure;
+}
+
+platform::Failure WriteOwner(FileIo& io, const std::string& folder, const std::string& path,
+                             const std::string& owner) {
+  platform::File file;
+  if (auto failure = io.CreateNew(path, platform::NewFileAccess::kUserOnly, file)) return failure;
+  auto failure = io.WriteFully(file, owner.data(), owner.size(), 0);
+  if (!failure) failure = io.Flush(file);
+  io.Close(file);
+  if (!failure) failure = io.FlushDirectory(folder);
+  return failure;
+}
+
+}  // namespace
+
+BackupFolderUse UseBackupFolder(FileIo& io, const StateDirectory& state,
+                                const std::string& save_game_path, bool make) {
+  BackupFolderUse use{state.BackupFolder(io, save_game_path), std::nullopt};
+  const std::string owner = DirectoryOf(io.AbsolutePath(save_game_path));
+  const std::string earlier = state.ShortHashBackupFolder(io, save_game_path);
+  if (!io.StatusOfPath(use.folder) && io.StatusOfPath(earlier)) {
+    use.problem = state.Check(io, earlier);
+    if (use.problem) return use;
+    if (auto failure = io.RenameFile(earlier, use.folder)) {
+      use.problem = DirectoryProblem{earlier, *failure};
+      return use;
+    }
+    io.FlushDirectory(state.BackupDir());
+  }
+  use.problem = make ? state.Prepare(io, use.folder) : state.Check(io, use.folder);
+  if (use.problem || !io.StatusOfPath(use.folder)) return use;
+  const std::string record = use.folder + platform::kPathSeparator + kOwnerRecord;
+  if (io.StatusOfPath(record)) {
+    std::string recorded;
+    if (auto failure = ReadOwner(io, record, recorded)) {
+      use.problem = DirectoryProblem{use.folder, *failure};
+    } else if (recorded != owner) {
+      use.problem =
+          DirectoryProblem{use.folder, "It holds the backups of another directory, " + recorded};
+    }
+  } else if (make) {
+    if (auto failure = WriteOwner(io, use.folder, record, owner)) {
+      use.problem = DirectoryProblem{use.folder, *failure};
+    }
+  }
+  return use;
+}
+
 std::vector<BackupCopy> ListBackups(FileIo& io, const std::string& folder,
                                     const std::string& file_name) {
   return CopiesAmong(io.ListDirectory(folder), folder, file_name);

@@ -2,13 +2,14 @@
 // The backups of the saved games: whole copies, taken before the first
 // commit after each open unless the newest copy already holds the same
 // bytes. Each game directory has a folder of its own in the state
-// directory's backups/ (StateDirectory::BackupFolder), and each copy is named
+// directory's backups/ (StateDirectory::BackupFolder, UseBackupFolder), and each copy is named
 // NAME.YYYYMMDD-HHMMSS.SEQ.DIGEST: the local time it was taken, a number one higher than any copy
 // before it (so that the order is the order they were taken, whatever the clock did), and the
 // digest of its bytes. The newest kKeptBackups copies of each saved game are kept.
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -16,6 +17,7 @@
 #include "platform/file_system.h"
 #include "savegame/save_file.h"
 #include "store/path_names.h"
+#include "store/state_directory.h"
 
 namespace sgedit {
 
@@ -28,6 +30,20 @@ struct BackupCopy {
   uint64_t sequence = 0;
   uint64_t digest = 0;
 };
+
+// The folder that holds the backups of the saved game at path, ready for
+// use. It records the directory it belongs to (in .directory, written when
+// the folder is first used to back up); one that records another directory
+// is refused (problem), and nothing is listed, pruned or restored from it. A
+// folder an earlier version made under the shorter name is taken over.
+// With make, a missing folder is made; without, a missing one is simply not
+// there (no copies).
+struct BackupFolderUse {
+  std::string folder;
+  std::optional<DirectoryProblem> problem;
+};
+BackupFolderUse UseBackupFolder(FileIo& io, const StateDirectory& state,
+                                const std::string& save_game_path, bool make);
 
 // The saved game's copies in folder, newest first.
 std::vector<BackupCopy> ListBackups(FileIo& io, const std::string& folder,

@@ -129,8 +129,13 @@ class Transaction {
   // backup holds these very bytes.
   std::optional<CommitOutcome> BackUpOnce(uint64_t digest) {
     if (record_.opened_content_backed_up) return std::nullopt;
-    backup_folder_ = state_.BackupFolder(io_, save_game_.Path());
-    if (auto refused = Prepare(backup_folder_, CommitResult::kNoBackup)) return refused;
+    const BackupFolderUse use = UseBackupFolder(io_, state_, save_game_.Path(), true);
+    backup_folder_ = use.folder;
+    if (const auto& problem = use.problem) {
+      return CommitOutcome(
+          problem->unsafe ? CommitResult::kUnsafeStateDir : CommitResult::kNoBackup, problem->what,
+          problem->dir);
+    }
     const std::string name = FileNameOf(save_game_.Path());
     const auto copies = ListBackups(io_, backup_folder_, name);
     if (!copies.empty() && copies.front().digest == digest) {
@@ -211,8 +216,9 @@ class Transaction {
     if (auto failure = io_.Flush(save_game_.File())) return {CommitResult::kLeftForRepair, reason};
     std::string kept;
     KeepJournalAside(io_, journal_path_, kept);
-    const std::string folder = state_.BackupFolder(io_, save_game_.Path());
-    const auto copies = ListBackups(io_, folder, FileNameOf(save_game_.Path()));
+    const BackupFolderUse use = UseBackupFolder(io_, state_, save_game_.Path(), false);
+    const auto copies = use.problem ? std::vector<BackupCopy>()
+                                    : ListBackups(io_, use.folder, FileNameOf(save_game_.Path()));
     if (!copies.empty()) outcome.newest_backup = copies.front().path;
     return outcome;
   }

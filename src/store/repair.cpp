@@ -124,7 +124,9 @@ FoundJournal FindJournal(SaveGame& save_game, const platform::FileStatus& known,
 }
 
 std::string NewestBackup(FileIo& io, const StateDirectory& state, const std::string& path) {
-  const auto copies = ListBackups(io, state.BackupFolder(io, path), FileNameOf(path));
+  const BackupFolderUse use = UseBackupFolder(io, state, path, false);
+  if (use.problem) return {};
+  const auto copies = ListBackups(io, use.folder, FileNameOf(path));
   return copies.empty() ? std::string() : copies.front().path;
 }
 

@@ -63,9 +63,10 @@ class Restore {
     // The backups are those of the path the user names; a link's target is
     // what is written.
     if (auto failure = io_.FollowLinks(path_, target_)) return {RestoreResult::kFailed, *failure};
-    const std::string folder = state_.BackupFolder(io_, path_);
     // Looked at, not made: a restore that finds no copy leaves no folder.
-    if (auto problem = state_.Check(io_, folder)) return RestoreRefusal(RefusalOf(*problem));
+    const BackupFolderUse use = UseBackupFolder(io_, state_, path_, false);
+    if (use.problem) return RestoreRefusal(RefusalOf(*use.problem));
+    const std::string& folder = use.folder;
     const std::vector<BackupCopy> copies = ListBackups(io_, folder, FileNameOf(path_));
     if (copies.empty()) {
       RestoreOutcome outcome(RestoreResult::kNoBackups);
@@ -224,9 +225,11 @@ BackupListing ListBackupsOf(FileIo& io, const StateDirectory& state, const std::
     listing.result = BackupListing::Result::kNoStateDir;
     return listing;
   }
-  listing.folder = state.BackupFolder(io, path);
-  if (auto problem = state.Check(io, listing.folder)) {
-    listing.result = BackupListing::Result::kUnsafeStateDir;
+  const BackupFolderUse use = UseBackupFolder(io, state, path, false);
+  listing.folder = use.folder;
+  if (const auto& problem = use.problem) {
+    listing.result =
+        problem->unsafe ? BackupListing::Result::kUnsafeStateDir : BackupListing::Result::kUnusable;
     listing.folder = problem->dir;
     listing.problem = problem->what;
     return listing;

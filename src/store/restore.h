@@ -61,12 +61,12 @@ struct RestoreOutcome {
 // The backups of the saved game at path, newest first, beside the digest of
 // the file as it is now (--backups).
 struct BackupListing {
-  enum class Result { kListed, kNoStateDir, kUnsafeStateDir };
+  enum class Result { kListed, kNoStateDir, kUnsafeStateDir, kUnusable };
   Result result = Result::kListed;
   std::string folder;
   std::vector<BackupCopy> copies;
   std::optional<uint64_t> digest_now;  // nothing when the file cannot be read
-  std::string problem;                 // kUnsafeStateDir: what is wrong with folder
+  std::string problem;                 // kUnsafeStateDir, kUnusable: what is wrong with folder
 };
 BackupListing ListBackupsOf(FileIo& io, const StateDirectory& state, const std::string& path);
 

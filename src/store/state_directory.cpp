@@ -90,13 +90,28 @@ std::string StateDirectory::KeptJournalPath(const std::string& journal, const st
   return n < 2 ? kept : kept + "-" + std::to_string(n);
 }
 
-std::string StateDirectory::BackupFolder(FileIo& io, const std::string& save_game_path) const {
-  const std::string absolute = io.AbsolutePath(save_game_path);
-  const std::string dir = DirectoryOf(absolute);
+namespace {
+
+// The directory's last two names as a readable label, and the hash of its
+// whole path.
+std::pair<std::string, uint64_t> FolderNameParts(FileIo& io, const std::string& save_game_path) {
+  const std::string dir = DirectoryOf(io.AbsolutePath(save_game_path));
   const std::string parent = FileNameOf(DirectoryOf(dir));
-  const std::string label =
-      parent.empty() ? Label(FileNameOf(dir)) : Label(parent) + "-" + Label(FileNameOf(dir));
-  return BackupDir() + platform::kPathSeparator + label + "-" + HexDigits(HashOf(dir) >> 32, 8);
+  return {parent.empty() ? Label(FileNameOf(dir)) : Label(parent) + "-" + Label(FileNameOf(dir)),
+          HashOf(dir)};
+}
+
+}  // namespace
+
+std::string StateDirectory::BackupFolder(FileIo& io, const std::string& save_game_path) const {
+  const auto [label, hash] = FolderNameParts(io, save_game_path);
+  return BackupDir() + platform::kPathSeparator + label + "-" + HexDigits(hash, 16);
+}
+
+std::string StateDirectory::ShortHashBackupFolder(FileIo& io,
+                                                  const std::string& save_game_path) const {
+  const auto [label, hash] = FolderNameParts(io, save_game_path);
+  return BackupDir() + platform::kPathSeparator + label + "-" + HexDigits(hash >> 32, 8);
 }
 
 std::string StateDirectory::RestoreTempPath(const std::string& save_game_path,

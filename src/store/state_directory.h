@@ -60,9 +60,12 @@ class StateDirectory {
   // under (a number after it when that is taken).
   static std::string KeptJournalPath(const std::string& journal, const std::string& stamp, int n);
   // The folder of backups/ that holds the copies of the saved game at this
-  // path: the directory's last two names with a short hash of its whole
-  // path, so that two games' GAME1.SAV never share one.
+  // path: the directory's last two names with a 64-bit hash of its whole
+  // path, so that two games' GAME1.SAV never share one (store/backup.h
+  // checks the directory the folder records before it is used).
   std::string BackupFolder(FileIo& io, const std::string& save_game_path) const;
+  // The name earlier versions gave it, with 32 bits of the hash.
+  std::string ShortHashBackupFolder(FileIo& io, const std::string& save_game_path) const;
   // .NAME.sgedit-restore-TAG beside the saved game: hidden, so that the list
   // of saved games never shows it; tag makes it this restore's own.
   static std::string RestoreTempPath(const std::string& save_game_path, std::string_view tag);

@@ -8,6 +8,7 @@
 
 #include <filesystem>
 
+#include "store/restore.h"
 #include "testing/store_fixture.h"
 #include "testing/test_support.h"
 
@@ -25,10 +26,10 @@ class BackupTest : public ::testing::Test, protected testing::StoreFixture {
   }
 
   platform::Failure BackUp(SaveGame& save_game) {
-    const std::string folder = state_.BackupFolder(io_, save_game.Path());
-    if (auto problem = state_.Prepare(io_, folder)) return problem->what;
+    const BackupFolderUse use = UseBackupFolder(io_, state_, save_game.Path(), true);
+    if (use.problem) return use.problem->what;
     BackupCopy made;
-    return BackUpSaveGame(save_game, folder, BackupStamp(), made);
+    return BackUpSaveGame(save_game, use.folder, BackupStamp(), made);
   }
 };
 
@@ -100,6 +101,34 @@ TEST_F(BackupTest, ACopyCutShortInTheSameSecondDoesNotBlockTheNext) {
   ASSERT_EQ(BackUpSaveGame(save_, folder, "20261225-101010", made), std::nullopt);
   EXPECT_EQ(ReadFileBytes(made.path), "abcdefgh");
   EXPECT_EQ(ListBackups(io_, folder, "GAME1.SAV").size(), 1u);
+}
+
+TEST_F(BackupTest, AFolderThatBelongsToAnotherDirectoryIsNeverUsed) {
+  // Another directory's backups under this one's folder name: a hash
+  // collision, or a folder moved by hand.
+  const std::string folder = state_.BackupFolder(io_, path_);
+  std::filesystem::create_directories(folder);
+  WriteFileBytes(folder + "/.directory", "/games/another");
+  WriteFileBytes(folder + "/GAME1.SAV.20261225-101010.1.0000000000000000", "theirs!!");
+  const BackupFolderUse use = UseBackupFolder(io_, state_, path_, false);
+  ASSERT_TRUE(use.problem);
+  EXPECT_EQ(use.problem->what, "It holds the backups of another directory, /games/another");
+  EXPECT_TRUE(BackUp(save_).has_value()) << "nothing is added to it";
+  const RestoreOutcome restore = RestoreBackup(io_, state_, path_, "");
+  EXPECT_EQ(restore.result, RestoreResult::kFailed);
+  EXPECT_EQ(ReadFileBytes(path_), "abcdefgh") << "and nothing restored from it";
+}
+
+TEST_F(BackupTest, AFolderOfTheShorterNameIsTakenOverAndRecordsItsDirectory) {
+  const std::string earlier = state_.ShortHashBackupFolder(io_, path_);
+  std::filesystem::create_directories(earlier);
+  WriteFileBytes(earlier + "/GAME1.SAV.20261225-101010.1.0000000000000000", "abcdefgh");
+  const BackupFolderUse use = UseBackupFolder(io_, state_, path_, true);
+  ASSERT_FALSE(use.problem);
+  EXPECT_EQ(use.folder, state_.BackupFolder(io_, path_));
+  EXPECT_FALSE(std::filesystem::exists(earlier));
+  EXPECT_EQ(ListBackups(io_, use.folder, "GAME1.SAV").size(), 1u);
+  EXPECT_EQ(ReadFileBytes(use.folder + "/.directory"), DirectoryOf(io_.AbsolutePath(path_)));
 }
 
 }  // namespace
