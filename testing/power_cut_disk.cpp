@@ -282,6 +282,10 @@ platform::Failure PowerCutDisk::CheckOwnDirectory(const std::string& dir) {
   return base_.CheckOwnDirectory(dir);
 }
 
+platform::Failure PowerCutDisk::CheckAncestorDirectory(const std::string& dir) {
+  return base_.CheckAncestorDirectory(dir);
+}
+
 platform::Failure PowerCutDisk::MakeDirectory(const std::string& dir, bool& created) {
   auto failure = base_.MakeDirectory(dir, created);
   if (const auto inside = Inside(dir); !Failed(failure) && created && inside) {

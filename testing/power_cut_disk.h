@@ -61,6 +61,7 @@ class PowerCutDisk : public FileIo {
   platform::Failure RemoveFile(const std::string& path) override;
   platform::Failure RenameFile(const std::string& from, const std::string& to) override;
   platform::Failure CheckOwnDirectory(const std::string& dir) override;
+  platform::Failure CheckAncestorDirectory(const std::string& dir) override;
   platform::Failure MakeDirectory(const std::string& dir, bool& created) override;
   platform::Failure MakeDirectories(const std::string& dir) override;
   platform::Failure FlushDirectory(const std::string& dir) override;

@@ -67,6 +67,10 @@ platform::Failure FileIo::CheckOwnDirectory(const std::string& dir) {
   return platform::CheckOwnDirectory(dir);
 }
 
+platform::Failure FileIo::CheckAncestorDirectory(const std::string& dir) {
+  return platform::CheckAncestorDirectory(dir);
+}
+
 platform::Failure FileIo::MakeDirectory(const std::string& dir, bool& created) {
   return platform::MakeDirectory(dir, created);
 }

@@ -45,6 +45,7 @@ class FileIo {
   virtual platform::Failure RemoveFile(const std::string& path);
   virtual platform::Failure RenameFile(const std::string& from, const std::string& to);
   virtual platform::Failure CheckOwnDirectory(const std::string& dir);
+  virtual platform::Failure CheckAncestorDirectory(const std::string& dir);
   virtual platform::Failure MakeDirectory(const std::string& dir, bool& created);
   virtual platform::Failure MakeDirectories(const std::string& dir);
   virtual platform::Failure FlushDirectory(const std::string& dir);

@@ -131,6 +131,11 @@ std::optional<FileStatus> StatusOfPath(const std::string& path);
 // nobody else can write (on Windows: a directory that is no reparse point),
 // or when nothing at all is there (a dangling link is something).
 Failure CheckOwnDirectory(const std::string& dir);
+// What would let another user rename or replace what lies in dir, a
+// directory above the state directory, as a sentence part: written by
+// anyone without the sticky bit (which /tmp has). Nothing when it is safe,
+// or not there; on Windows, always nothing.
+Failure CheckAncestorDirectory(const std::string& dir);
 
 Failure RemoveFile(const std::string& path);
 // Replaces `to` if it exists.

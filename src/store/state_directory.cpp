@@ -63,6 +63,16 @@ std::optional<DirectoryProblem> MakeParents(FileIo& io, const std::string& dir) 
   return std::nullopt;
 }
 
+// A directory above the state directory that anyone may write without the
+// sticky bit lets another user put a directory of theirs in the state
+// directory's place between a check and its use.
+std::optional<DirectoryProblem> UnsafeAncestor(FileIo& io, const std::string& root) {
+  for (std::string dir = DirectoryOf(root);; dir = DirectoryOf(dir)) {
+    if (auto what = io.CheckAncestorDirectory(dir)) return DirectoryProblem{dir, *what, true};
+    if (DirectoryOf(dir) == dir) return std::nullopt;
+  }
+}
+
 std::optional<DirectoryProblem> Unsafe(FileIo& io, const std::string& level) {
   if (auto what = io.CheckOwnDirectory(level)) return DirectoryProblem{level, *what, true};
   return std::nullopt;
@@ -129,6 +139,7 @@ bool StateDirectory::IsRestoreTempOf(std::string_view entry, std::string_view sa
 
 std::optional<DirectoryProblem> StateDirectory::Prepare(FileIo& io, const std::string& dir) const {
   const std::string& root = *dir_;
+  if (auto problem = UnsafeAncestor(io, root)) return problem;
   for (const std::string& level : Levels(root, dir)) {
     // One that is there is only looked at: every commit comes this way.
     if (io.StatusOfPath(level)) {
@@ -153,6 +164,7 @@ std::optional<DirectoryProblem> StateDirectory::Prepare(FileIo& io, const std::s
 }
 
 std::optional<DirectoryProblem> StateDirectory::Check(FileIo& io, const std::string& dir) const {
+  if (auto problem = UnsafeAncestor(io, *dir_)) return problem;
   for (const std::string& level : Levels(*dir_, dir)) {
     if (auto problem = Unsafe(io, level)) return problem;
   }

@@ -191,6 +191,15 @@ Failure CheckOwnDirectory(const std::string& dir) {
   return std::nullopt;
 }
 
+Failure CheckAncestorDirectory(const std::string& dir) {
+  struct stat info = {};
+  if (stat(dir.c_str(), &info) != 0 || !S_ISDIR(info.st_mode)) return std::nullopt;
+  if ((info.st_mode & S_IWOTH) != 0 && (info.st_mode & S_ISVTX) == 0) {
+    return "can be written by anyone and has no sticky bit";
+  }
+  return std::nullopt;
+}
+
 Failure RemoveFile(const std::string& path) {
   if (unlink(path.c_str()) != 0) return Reason(errno);
   return std::nullopt;

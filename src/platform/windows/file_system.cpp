@@ -258,6 +258,8 @@ Failure MakeDirectories(const std::string& dir) {
   return SystemMessage(error);
 }
 
+Failure CheckAncestorDirectory(const std::string&) { return std::nullopt; }
+
 Failure CheckOwnDirectory(const std::string& dir) {
   const std::optional<std::wstring> wide = ToWide(dir);
   if (!wide.has_value()) return InvalidName();

@@ -2,6 +2,7 @@
 // Links and writable directories in the state directory, which POSIX lets
 // another user set up: nothing is written anywhere.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <filesystem>
 #include <functional>
@@ -79,6 +80,33 @@ TEST(StateDirectoryTest, AStateDirectoryThatOthersCouldTurnIsRefused) {
     EXPECT_EQ(ReadFileBytes(path), "abcdefgh") << c.name;
     EXPECT_EQ(ReadFileBytes(victim), "victim's bytes") << c.name;
     EXPECT_EQ(EntriesOf(elsewhere.path()), std::vector<std::string>{"OTHER.SAV"}) << c.name;
+  }
+}
+
+TEST(StateDirectoryTest, AParentAnyoneCanWriteWithoutTheStickyBitIsRefused) {
+  TempDir dir;
+  TempDir home;
+  const std::string path = dir.Path("GAME1.SAV");
+  WriteFileBytes(path, "abcdefgh");
+  // XDG_STATE_HOME as a directory anyone may write: another user could put
+  // a directory of theirs in sgedit's place there.
+  const std::string xdg = home.Path("state");
+  std::filesystem::create_directory(xdg);
+  const StateDirectory state(xdg + "/sgedit");
+  for (const bool sticky : {false, true}) {
+    ASSERT_EQ(chmod(xdg.c_str(), sticky ? 01777 : 0777), 0);
+    SaveGame save;
+    WriteRecord record;
+    ASSERT_EQ(save.OpenSaveGame(path), std::nullopt);
+    const CommitOutcome outcome = CommitChanges(save, record, state, StagedZ());
+    if (sticky) {
+      EXPECT_EQ(outcome.result, CommitResult::kWritten) << "as /tmp is";
+    } else {
+      EXPECT_EQ(outcome.result, CommitResult::kUnsafeStateDir);
+      EXPECT_EQ(outcome.directory, xdg);
+      EXPECT_EQ(outcome.reason, "can be written by anyone and has no sticky bit");
+      EXPECT_EQ(ReadFileBytes(path), "abcdefgh");
+    }
   }
 }
 
