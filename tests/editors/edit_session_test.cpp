@@ -67,6 +67,11 @@ TEST(EditSessionTest, TheFirstCommitBacksUpUnderTheDigestOfTheFileAsOpened) {
 }
 
 TEST(EditSessionTest, AFileChangedSinceTheOpenIsToldWithoutWaitingForTheDigest) {
+  // Declared before the session, whose digest threads use them until it ends.
+  std::mutex mutex;
+  std::condition_variable changed;
+  bool answered = false;
+  bool watchdog_let_go = false;
   TempDir dir;
   TempDir state_dir;
   const std::string path = dir.Path("GAME");
@@ -82,10 +87,6 @@ TEST(EditSessionTest, AFileChangedSinceTheOpenIsToldWithoutWaitingForTheDigest) 
   // The digest's reads stall, as on a very slow disk, until the commit has
   // answered; should it wait for them, a watchdog lets them go after a
   // while, and the test fails.
-  std::mutex mutex;
-  std::condition_variable changed;
-  bool answered = false;
-  bool watchdog_let_go = false;
   io.after = [&](FailingIo::Target target, FailingIo::Call call, int) {
     if (target != FailingIo::Target::kSaveGame || call != FailingIo::Call::kRead) return;
     std::unique_lock lock(mutex);
