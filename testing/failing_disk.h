@@ -87,17 +87,22 @@ class FailingIo : public FileIo {
     if (!failure) Know(file, path);
     return failure;
   }
-  platform::Failure OpenOwnFile(const std::string& path, platform::Access access,
+  platform::Failure OpenOwnFile(const platform::OwnPath& path, platform::Access access,
                                 platform::File& file) override {
     auto failure = FileIo::OpenOwnFile(path, access, file);
+    if (!failure) Know(file, path.Full());
+    return failure;
+  }
+  platform::Failure CreateNew(const std::string& path, platform::File& file) override {
+    if (auto failure = Fails(TargetOf(path), Call::kCreate)) return failure;
+    auto failure = FileIo::CreateNew(path, file);
     if (!failure) Know(file, path);
     return failure;
   }
-  platform::Failure CreateNew(const std::string& path, platform::NewFileAccess access,
-                              platform::File& file) override {
-    if (auto failure = Fails(TargetOf(path), Call::kCreate)) return failure;
-    auto failure = FileIo::CreateNew(path, access, file);
-    if (!failure) Know(file, path);
+  platform::Failure CreateOwnFile(const platform::OwnPath& path, platform::File& file) override {
+    if (auto failure = Fails(TargetOf(path.Full()), Call::kCreate)) return failure;
+    auto failure = FileIo::CreateOwnFile(path, file);
+    if (!failure) Know(file, path.Full());
     return failure;
   }
   void Close(platform::File& file) override {
@@ -136,30 +141,40 @@ class FailingIo : public FileIo {
   std::optional<platform::FileStatus> StatusOfPath(const std::string& path) override {
     return AsSeen(FileIo::StatusOfPath(path));
   }
+  std::optional<platform::FileStatus> StatusOfOwn(const platform::OwnPath& path) override {
+    return AsSeen(FileIo::StatusOfOwn(path));
+  }
   platform::Failure TryLock(const platform::File& file, bool& locked) override {
     const Target target = TargetOf(file);
     if (auto failure = Fails(target, Call::kLock)) return failure;
     return Done(target, Call::kLock, FileIo::TryLock(file, locked));
   }
   platform::Failure RemoveFile(const std::string& path) override {
-    const Target target = TargetOf(path);
-    if (auto failure = Fails(target, Call::kRemove)) return failure;
-    return Done(target, Call::kRemove, FileIo::RemoveFile(path));
+    return Counted(TargetOf(path), Call::kRemove, [&] { return FileIo::RemoveFile(path); });
+  }
+  platform::Failure RemoveOwnFile(const platform::OwnPath& path) override {
+    return Counted(TargetOf(path.Full()), Call::kRemove,
+                   [&] { return FileIo::RemoveOwnFile(path); });
   }
   platform::Failure RenameFile(const std::string& from, const std::string& to) override {
-    const Target target = TargetOf(to);
-    if (auto failure = Fails(target, Call::kRename)) return failure;
-    return Done(target, Call::kRename, FileIo::RenameFile(from, to));
+    return Counted(TargetOf(to), Call::kRename, [&] { return FileIo::RenameFile(from, to); });
   }
-  platform::Failure MakeDirectory(const std::string& dir, bool& created) override {
-    const Target target = TargetOf(dir);
-    if (auto failure = Fails(target, Call::kMakeDirectory)) return failure;
-    return Done(target, Call::kMakeDirectory, FileIo::MakeDirectory(dir, created));
+  platform::Failure RenameOwnFile(const platform::OwnPath& from,
+                                  const platform::OwnPath& to) override {
+    return Counted(TargetOf(to.Full()), Call::kRename,
+                   [&] { return FileIo::RenameOwnFile(from, to); });
+  }
+  platform::Failure MakeOwnDirectory(const platform::OwnPath& dir, bool& created) override {
+    return Counted(TargetOf(dir.Full()), Call::kMakeDirectory,
+                   [&] { return FileIo::MakeOwnDirectory(dir, created); });
   }
   platform::Failure FlushDirectory(const std::string& dir) override {
-    const Target target = TargetOf(dir);
-    if (auto failure = Fails(target, Call::kFlushDirectory)) return failure;
-    return Done(target, Call::kFlushDirectory, FileIo::FlushDirectory(dir));
+    return Counted(TargetOf(dir), Call::kFlushDirectory,
+                   [&] { return FileIo::FlushDirectory(dir); });
+  }
+  platform::Failure FlushOwnDirectory(const platform::OwnPath& dir) override {
+    return Counted(TargetOf(dir.Full()), Call::kFlushDirectory,
+                   [&] { return FileIo::FlushOwnDirectory(dir); });
   }
 
  private:
@@ -205,6 +220,13 @@ class FailingIo : public FileIo {
     }();
     if (!failed) after(target, call, Count(target, call));
     return result;
+  }
+
+  // A call that fails when a fault names it, and is made otherwise.
+  template <typename Make>
+  platform::Failure Counted(Target target, Call call, Make make) {
+    if (auto failure = Fails(target, call)) return failure;
+    return Done(target, call, make());
   }
 
   platform::Failure Fails(Target target, Call call) {

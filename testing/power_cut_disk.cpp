@@ -186,16 +186,12 @@ platform::Failure PowerCutDisk::OpenExisting(const std::string& path, platform::
   return failure;
 }
 
-platform::Failure PowerCutDisk::OpenOwnFile(const std::string& path, platform::Access access,
-                                            platform::File& file) {
-  auto failure = base_.OpenOwnFile(path, access, file);
-  if (!failure) Identify(file);
-  return failure;
+platform::Failure PowerCutDisk::CreateNew(const std::string& path, platform::File& file) {
+  return Created(path, base_.CreateNew(path, file), file);
 }
 
-platform::Failure PowerCutDisk::CreateNew(const std::string& path, platform::NewFileAccess access,
-                                          platform::File& file) {
-  auto failure = base_.CreateNew(path, access, file);
+platform::Failure PowerCutDisk::Created(const std::string& path, platform::Failure failure,
+                                        const platform::File& file) {
   const auto inside = Inside(path);
   if (failure || !inside) {
     if (!failure) by_handle_[file.Handle()] = -1;
@@ -248,13 +244,20 @@ std::optional<platform::FileStatus> PowerCutDisk::StatusOf(const platform::File&
 }
 
 std::optional<platform::FileStatus> PowerCutDisk::StatusOfPath(const std::string& path) {
-  auto status = base_.StatusOfPath(path);
+  return Seen(path, base_.StatusOfPath(path));
+}
+
+std::optional<platform::FileStatus> PowerCutDisk::Seen(
+    const std::string& path, std::optional<platform::FileStatus> status) const {
   if (status && status->regular && status->names > 1 && Inside(path)) status->names -= 1;
   return status;
 }
 
 platform::Failure PowerCutDisk::RemoveFile(const std::string& path) {
-  auto failure = base_.RemoveFile(path);
+  return Removed(path, base_.RemoveFile(path));
+}
+
+platform::Failure PowerCutDisk::Removed(const std::string& path, platform::Failure failure) {
   if (const auto inside = Inside(path); !Failed(failure) && inside) {
     const auto [dir, name] = Split(*inside);
     Record(NameChange(Kind::kRemove, dir, name));
@@ -263,7 +266,11 @@ platform::Failure PowerCutDisk::RemoveFile(const std::string& path) {
 }
 
 platform::Failure PowerCutDisk::RenameFile(const std::string& from, const std::string& to) {
-  auto failure = base_.RenameFile(from, to);
+  return Renamed(from, to, base_.RenameFile(from, to));
+}
+
+platform::Failure PowerCutDisk::Renamed(const std::string& from, const std::string& to,
+                                        platform::Failure failure) {
   const auto from_inside = Inside(from);
   const auto to_inside = Inside(to);
   if (Failed(failure) || !from_inside || !to_inside) return failure;
@@ -278,20 +285,8 @@ platform::Failure PowerCutDisk::RenameFile(const std::string& from, const std::s
   return failure;
 }
 
-platform::Failure PowerCutDisk::CheckOwnDirectory(const std::string& dir) {
-  return base_.CheckOwnDirectory(dir);
-}
-
 platform::Failure PowerCutDisk::CheckAncestorDirectory(const std::string& dir) {
   return base_.CheckAncestorDirectory(dir);
-}
-
-platform::Failure PowerCutDisk::MakeDirectory(const std::string& dir, bool& created) {
-  auto failure = base_.MakeDirectory(dir, created);
-  if (const auto inside = Inside(dir); !Failed(failure) && created && inside) {
-    Record(EntryAdded(*inside, {true}));
-  }
-  return failure;
 }
 
 platform::Failure PowerCutDisk::MakeDirectories(const std::string& dir) {
@@ -309,7 +304,11 @@ platform::Failure PowerCutDisk::MakeDirectories(const std::string& dir) {
 }
 
 platform::Failure PowerCutDisk::FlushDirectory(const std::string& dir) {
-  auto failure = base_.FlushDirectory(dir);
+  return DirectoryFlushed(dir, base_.FlushDirectory(dir));
+}
+
+platform::Failure PowerCutDisk::DirectoryFlushed(const std::string& dir,
+                                                 platform::Failure failure) {
   if (const auto inside = Inside(dir); !Failed(failure) && inside) {
     Record(NameChange(Kind::kFlushDirectory, *inside));
   }
@@ -323,5 +322,49 @@ platform::DirectoryListing PowerCutDisk::ReadDirectory(const std::string& dir) {
 std::string PowerCutDisk::CurrentDirectory() { return base_.CurrentDirectory(); }
 
 std::string PowerCutDisk::AbsolutePath(const std::string& path) { return base_.AbsolutePath(path); }
+
+platform::Failure PowerCutDisk::OpenOwnFile(const platform::OwnPath& path, platform::Access access,
+                                            platform::File& file) {
+  auto failure = base_.OpenOwnFile(path, access, file);
+  if (!failure) Identify(file);
+  return failure;
+}
+
+platform::Failure PowerCutDisk::CreateOwnFile(const platform::OwnPath& path, platform::File& file) {
+  return Created(path.Full(), base_.CreateOwnFile(path, file), file);
+}
+
+platform::Failure PowerCutDisk::RemoveOwnFile(const platform::OwnPath& path) {
+  return Removed(path.Full(), base_.RemoveOwnFile(path));
+}
+
+platform::Failure PowerCutDisk::RenameOwnFile(const platform::OwnPath& from,
+                                              const platform::OwnPath& to) {
+  return Renamed(from.Full(), to.Full(), base_.RenameOwnFile(from, to));
+}
+
+std::optional<platform::FileStatus> PowerCutDisk::StatusOfOwn(const platform::OwnPath& path) {
+  return Seen(path.Full(), base_.StatusOfOwn(path));
+}
+
+platform::Failure PowerCutDisk::CheckOwnDirectory(const platform::OwnPath& dir) {
+  return base_.CheckOwnDirectory(dir);
+}
+
+platform::Failure PowerCutDisk::MakeOwnDirectory(const platform::OwnPath& dir, bool& created) {
+  auto failure = base_.MakeOwnDirectory(dir, created);
+  if (const auto inside = Inside(dir.Full()); !Failed(failure) && created && inside) {
+    Record(EntryAdded(*inside, {true}));
+  }
+  return failure;
+}
+
+platform::Failure PowerCutDisk::FlushOwnDirectory(const platform::OwnPath& dir) {
+  return DirectoryFlushed(dir.Full(), base_.FlushOwnDirectory(dir));
+}
+
+platform::DirectoryListing PowerCutDisk::ReadOwnDirectory(const platform::OwnPath& dir) {
+  return base_.ReadOwnDirectory(dir);
+}
 
 }  // namespace sgedit::testing

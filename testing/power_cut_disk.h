@@ -46,10 +46,7 @@ class PowerCutDisk : public FileIo {
 
   platform::Failure OpenExisting(const std::string& path, platform::Access access,
                                  platform::File& file) override;
-  platform::Failure OpenOwnFile(const std::string& path, platform::Access access,
-                                platform::File& file) override;
-  platform::Failure CreateNew(const std::string& path, platform::NewFileAccess access,
-                              platform::File& file) override;
+  platform::Failure CreateNew(const std::string& path, platform::File& file) override;
   platform::IoResult ReadAt(const platform::File& file, void* buffer, size_t size,
                             int64_t offset) override;
   platform::IoResult WriteAt(const platform::File& file, const void* buffer, size_t size,
@@ -60,14 +57,23 @@ class PowerCutDisk : public FileIo {
   std::optional<platform::FileStatus> StatusOfPath(const std::string& path) override;
   platform::Failure RemoveFile(const std::string& path) override;
   platform::Failure RenameFile(const std::string& from, const std::string& to) override;
-  platform::Failure CheckOwnDirectory(const std::string& dir) override;
   platform::Failure CheckAncestorDirectory(const std::string& dir) override;
-  platform::Failure MakeDirectory(const std::string& dir, bool& created) override;
   platform::Failure MakeDirectories(const std::string& dir) override;
   platform::Failure FlushDirectory(const std::string& dir) override;
   platform::DirectoryListing ReadDirectory(const std::string& dir) override;
   std::string CurrentDirectory() override;
   std::string AbsolutePath(const std::string& path) override;
+  platform::Failure OpenOwnFile(const platform::OwnPath& path, platform::Access access,
+                                platform::File& file) override;
+  platform::Failure CreateOwnFile(const platform::OwnPath& path, platform::File& file) override;
+  platform::Failure RemoveOwnFile(const platform::OwnPath& path) override;
+  platform::Failure RenameOwnFile(const platform::OwnPath& from,
+                                  const platform::OwnPath& to) override;
+  std::optional<platform::FileStatus> StatusOfOwn(const platform::OwnPath& path) override;
+  platform::Failure CheckOwnDirectory(const platform::OwnPath& dir) override;
+  platform::Failure MakeOwnDirectory(const platform::OwnPath& dir, bool& created) override;
+  platform::Failure FlushOwnDirectory(const platform::OwnPath& dir) override;
+  platform::DirectoryListing ReadOwnDirectory(const platform::OwnPath& dir) override;
 
  private:
   // The path below top ("" for top itself); nothing for a path outside it.
@@ -78,6 +84,15 @@ class PowerCutDisk : public FileIo {
   void Identify(const platform::File& file);
   int NumberOf(const platform::File& file) const;
   void Record(DiskChange change) { changes_.push_back(std::move(change)); }
+  // What each call that changes names records, by path and by own path.
+  platform::Failure Created(const std::string& path, platform::Failure failure,
+                            const platform::File& file);
+  platform::Failure Removed(const std::string& path, platform::Failure failure);
+  platform::Failure Renamed(const std::string& from, const std::string& to,
+                            platform::Failure failure);
+  platform::Failure DirectoryFlushed(const std::string& dir, platform::Failure failure);
+  std::optional<platform::FileStatus> Seen(const std::string& path,
+                                           std::optional<platform::FileStatus> status) const;
 
   std::string top_;
   std::string keep_;

@@ -158,10 +158,20 @@ class JournalingIo : public FileIo {
     if (!failure) paths_[file.Handle()] = path;
     return failure;
   }
-  platform::Failure CreateNew(const std::string& path, platform::NewFileAccess access,
-                              platform::File& file) override {
-    auto failure = disk_.CreateNew(path, access, file);
+  platform::Failure CreateNew(const std::string& path, platform::File& file) override {
+    auto failure = disk_.CreateNew(path, file);
     if (!failure) paths_[file.Handle()] = path;
+    return failure;
+  }
+  platform::Failure OpenOwnFile(const platform::OwnPath& path, platform::Access access,
+                                platform::File& file) override {
+    auto failure = disk_.OpenOwnFile(path, access, file);
+    if (!failure) paths_[file.Handle()] = path.Full();
+    return failure;
+  }
+  platform::Failure CreateOwnFile(const platform::OwnPath& path, platform::File& file) override {
+    auto failure = disk_.CreateOwnFile(path, file);
+    if (!failure) paths_[file.Handle()] = path.Full();
     return failure;
   }
   platform::IoResult ReadAt(const platform::File& file, void* buffer, size_t size,

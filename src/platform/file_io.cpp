@@ -11,14 +11,8 @@ platform::Failure FileIo::OpenExisting(const std::string& path, platform::Access
   return platform::OpenExisting(path, access, file);
 }
 
-platform::Failure FileIo::OpenOwnFile(const std::string& path, platform::Access access,
-                                      platform::File& file) {
-  return platform::OpenOwnFile(path, access, file);
-}
-
-platform::Failure FileIo::CreateNew(const std::string& path, platform::NewFileAccess access,
-                                    platform::File& file) {
-  return platform::CreateNew(path, access, file);
+platform::Failure FileIo::CreateNew(const std::string& path, platform::File& file) {
+  return platform::CreateNew(path, file);
 }
 
 void FileIo::Close(platform::File& file) { file.Close(); }
@@ -63,16 +57,8 @@ platform::Failure FileIo::RenameFile(const std::string& from, const std::string&
   return platform::RenameFile(from, to);
 }
 
-platform::Failure FileIo::CheckOwnDirectory(const std::string& dir) {
-  return platform::CheckOwnDirectory(dir);
-}
-
 platform::Failure FileIo::CheckAncestorDirectory(const std::string& dir) {
   return platform::CheckAncestorDirectory(dir);
-}
-
-platform::Failure FileIo::MakeDirectory(const std::string& dir, bool& created) {
-  return platform::MakeDirectory(dir, created);
 }
 
 platform::Failure FileIo::MakeDirectories(const std::string& dir) {
@@ -93,6 +79,44 @@ std::string FileIo::AbsolutePath(const std::string& path) { return platform::Abs
 
 platform::Failure FileIo::FollowLinks(const std::string& path, std::string& target) {
   return platform::FollowLinks(path, target);
+}
+
+platform::Failure FileIo::OpenOwnFile(const platform::OwnPath& path, platform::Access access,
+                                      platform::File& file) {
+  return platform::OpenOwnFile(path, access, file);
+}
+
+platform::Failure FileIo::CreateOwnFile(const platform::OwnPath& path, platform::File& file) {
+  return platform::CreateOwnFile(path, file);
+}
+
+platform::Failure FileIo::RemoveOwnFile(const platform::OwnPath& path) {
+  return platform::RemoveOwnFile(path);
+}
+
+platform::Failure FileIo::RenameOwnFile(const platform::OwnPath& from,
+                                        const platform::OwnPath& to) {
+  return platform::RenameOwnFile(from, to);
+}
+
+std::optional<platform::FileStatus> FileIo::StatusOfOwn(const platform::OwnPath& path) {
+  return platform::StatusOfOwn(path);
+}
+
+platform::Failure FileIo::CheckOwnDirectory(const platform::OwnPath& dir) {
+  return platform::CheckOwnDirectory(dir);
+}
+
+platform::Failure FileIo::MakeOwnDirectory(const platform::OwnPath& dir, bool& created) {
+  return platform::MakeOwnDirectory(dir, created);
+}
+
+platform::Failure FileIo::FlushOwnDirectory(const platform::OwnPath& dir) {
+  return platform::FlushOwnDirectory(dir);
+}
+
+platform::DirectoryListing FileIo::ReadOwnDirectory(const platform::OwnPath& dir) {
+  return platform::ReadOwnDirectory(dir);
 }
 
 platform::Failure FileIo::ReadFully(const platform::File& file, void* buffer, size_t size,

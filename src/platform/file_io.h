@@ -21,10 +21,7 @@ class FileIo {
   virtual ~FileIo() = default;
   virtual platform::Failure OpenExisting(const std::string& path, platform::Access access,
                                          platform::File& file);
-  virtual platform::Failure OpenOwnFile(const std::string& path, platform::Access access,
-                                        platform::File& file);
-  virtual platform::Failure CreateNew(const std::string& path, platform::NewFileAccess access,
-                                      platform::File& file);
+  virtual platform::Failure CreateNew(const std::string& path, platform::File& file);
   // Closes the file, and so drops a lock taken through it.
   virtual void Close(platform::File& file);
   virtual platform::IoResult ReadAt(const platform::File& file, void* buffer, size_t size,
@@ -44,9 +41,7 @@ class FileIo {
   virtual std::optional<platform::FileStatus> StatusOfPath(const std::string& path);
   virtual platform::Failure RemoveFile(const std::string& path);
   virtual platform::Failure RenameFile(const std::string& from, const std::string& to);
-  virtual platform::Failure CheckOwnDirectory(const std::string& dir);
   virtual platform::Failure CheckAncestorDirectory(const std::string& dir);
-  virtual platform::Failure MakeDirectory(const std::string& dir, bool& created);
   virtual platform::Failure MakeDirectories(const std::string& dir);
   virtual platform::Failure FlushDirectory(const std::string& dir);
   virtual platform::DirectoryListing ReadDirectory(const std::string& dir);
@@ -54,9 +49,26 @@ class FileIo {
   virtual std::string AbsolutePath(const std::string& path);
   virtual platform::Failure FollowLinks(const std::string& path, std::string& target);
 
+  // sgedit's own files and directories, each reached by walking down from
+  // the state directory (platform::OwnPath).
+  virtual platform::Failure OpenOwnFile(const platform::OwnPath& path, platform::Access access,
+                                        platform::File& file);
+  virtual platform::Failure CreateOwnFile(const platform::OwnPath& path, platform::File& file);
+  virtual platform::Failure RemoveOwnFile(const platform::OwnPath& path);
+  virtual platform::Failure RenameOwnFile(const platform::OwnPath& from,
+                                          const platform::OwnPath& to);
+  virtual std::optional<platform::FileStatus> StatusOfOwn(const platform::OwnPath& path);
+  virtual platform::Failure CheckOwnDirectory(const platform::OwnPath& dir);
+  virtual platform::Failure MakeOwnDirectory(const platform::OwnPath& dir, bool& created);
+  virtual platform::Failure FlushOwnDirectory(const platform::OwnPath& dir);
+  virtual platform::DirectoryListing ReadOwnDirectory(const platform::OwnPath& dir);
+
   // ReadDirectory's entries; none when dir cannot be read.
   std::vector<platform::DirectoryEntry> ListDirectory(const std::string& dir) {
     return ReadDirectory(dir).entries;
+  }
+  std::vector<platform::DirectoryEntry> ListOwnDirectory(const platform::OwnPath& dir) {
+    return ReadOwnDirectory(dir).entries;
   }
 
   // Reads as much of [offset, offset + size) as the file holds, going on after

@@ -90,17 +90,60 @@ enum class Access { kReadOnly, kReadWrite };
 // may go on reading, writing, renaming and deleting it. A directory, a FIFO
 // or a device is refused ("Not a regular file") without blocking.
 Failure OpenExisting(const std::string& path, Access access, File& file);
-// Who may use a file that is created: the user alone (the journal, the locks
-// and the backups in the state directory), or whoever any new file of the
-// user's allows (the permissions less the umask on POSIX).
-enum class NewFileAccess { kUserOnly, kUsersDefault };
-// Creates a file that must not exist yet, for reading and writing; a
-// symbolic link in its place counts as existing. On Windows a new file takes
-// its directory's permissions either way.
-Failure CreateNew(const std::string& path, NewFileAccess access, File& file);
-// Opens an existing regular file of the state directory; a symbolic link (on
-// Windows a reparse point) in its place is refused, never followed.
-Failure OpenOwnFile(const std::string& path, Access access, File& file);
+// Creates a file that must not exist yet, for reading and writing, with the
+// access any new file of the user's has (the permissions less the umask on
+// POSIX; on Windows those of its directory); a symbolic link in its place
+// counts as existing.
+Failure CreateNew(const std::string& path, File& file);
+// A file or directory of sgedit's own state directory: the directory itself
+// (root) and the names on the way down from it. Every call given one opens
+// the state directory, then each directory below it in turn, relative to the
+// one above and never through a symbolic link, and checks each one opened
+// as CheckOwnDirectory does; the call then acts relative to the last. A
+// directory swapped for a link or for another user's directory between a
+// check and its use stops the call instead of leading it elsewhere. (On
+// Windows each directory on the way is held open, so that none can be
+// renamed, removed or replaced until the call is done.)
+struct OwnPath {
+  std::string root;
+  std::vector<std::string> names;
+
+  OwnPath Below(std::string name) const {
+    OwnPath below = *this;
+    below.names.push_back(std::move(name));
+    return below;
+  }
+  // The whole path, for messages and for the calls that take a path.
+  std::string Full() const {
+    std::string full = root;
+    for (const std::string& name : names) full += kPathSeparator + name;
+    return full;
+  }
+  bool operator==(const OwnPath&) const = default;
+};
+
+// Opens an existing regular file; a symbolic link (on Windows a reparse
+// point) in its place is refused, never followed.
+Failure OpenOwnFile(const OwnPath& path, Access access, File& file);
+// Creates a file that must not exist yet (a link in its place counts as
+// existing), for reading and writing by the user alone.
+Failure CreateOwnFile(const OwnPath& path, File& file);
+Failure RemoveOwnFile(const OwnPath& path);
+// Replaces `to` if it exists.
+Failure RenameOwnFile(const OwnPath& from, const OwnPath& to);
+// What is at path, a link not followed (then neither regular nor a
+// directory); nothing when nothing is there.
+std::optional<FileStatus> StatusOfOwn(const OwnPath& path);
+// What makes dir unfit to hold sgedit's own files, as a sentence part ("is a
+// symbolic link"); nothing when it is a real directory of the user's that
+// nobody else can write (on Windows: a directory that is no reparse point),
+// or when nothing at all is there (a dangling link is something).
+Failure CheckOwnDirectory(const OwnPath& dir);
+// Creates the one directory, readable only by the user; an existing one is
+// no failure, and created tells which it was.
+Failure MakeOwnDirectory(const OwnPath& dir, bool& created);
+// Makes the names created or removed in dir durable.
+Failure FlushOwnDirectory(const OwnPath& dir);
 
 // Gives the open file the access rights of the file at path (its owner and
 // group, where they differ and the system lets them be given, then its
@@ -126,11 +169,6 @@ std::optional<FileStatus> StatusOf(const File& file);
 // Follows symbolic links; nothing when the path names no file.
 std::optional<FileStatus> StatusOfPath(const std::string& path);
 
-// What makes dir unfit to hold sgedit's own files, as a sentence part ("is a
-// symbolic link"); nothing when it is a real directory of the user's that
-// nobody else can write (on Windows: a directory that is no reparse point),
-// or when nothing at all is there (a dangling link is something).
-Failure CheckOwnDirectory(const std::string& dir);
 // What would let another user rename or replace what lies in dir, a
 // directory above the state directory, as a sentence part: written by
 // anyone without the sticky bit (which /tmp has). Nothing when it is safe,
@@ -145,9 +183,6 @@ Failure RenameFile(const std::string& from, const std::string& to);
 Failure FlushDirectory(const std::string& dir);
 // Creates dir and its missing parents, readable only by the user.
 Failure MakeDirectories(const std::string& dir);
-// Creates the one directory dir, readable only by the user; an existing one
-// is no failure, and created tells which it was.
-Failure MakeDirectory(const std::string& dir, bool& created);
 
 struct DirectoryEntry {
   std::string name;
@@ -166,6 +201,9 @@ DirectoryListing ReadDirectory(const std::string& dir);
 inline std::vector<DirectoryEntry> ListDirectory(const std::string& dir) {
   return ReadDirectory(dir).entries;
 }
+// The entries of one of sgedit's own directories, walked to as every
+// OwnPath is.
+DirectoryListing ReadOwnDirectory(const OwnPath& dir);
 
 std::string CurrentDirectory();
 // The path from the root of the directory that holds path's last name (its

@@ -57,7 +57,7 @@ int ListBackupsCommand(FileIo& io, const StateDirectory& state, const std::strin
   const std::optional<uint64_t>& now = listing.digest_now;
   out << "Backups of " << Shown(path) << " in " << Shown(listing.folder) << ", newest first:\n";
   for (const BackupCopy& copy : listing.copies) {
-    const auto status = io.StatusOfPath(copy.path);
+    const auto status = io.StatusOfOwn(copy.path);
     out << "  " << Shown(copy.name) << "  " << TimeOf(copy.stamp) << "  "
         << (status ? std::to_string(status->length) : std::string("?")) << " bytes  "
         << (!there                ? "the file is not there now"
@@ -82,13 +82,13 @@ int RestoreCommand(FileIo& io, const StateDirectory& state, const std::string& p
       if (outcome.before) {
         out << (outcome.before_is_new ? "Backed up " + file + " as it was: "
                                       : file + " as it was is already in the backups: ")
-            << Shown(outcome.before->path) << "\n";
+            << Shown(outcome.before->path.Full()) << "\n";
       }
       out << "Restored " << file;
       if (!outcome.link_target.empty()) {
         out << " (a symbolic link: its target " << Shown(outcome.link_target) << ")";
       }
-      out << " from " << Shown(outcome.restored.path) << " (taken "
+      out << " from " << Shown(outcome.restored.path.Full()) << " (taken "
           << TimeOf(outcome.restored.stamp) << ").\n";
       if (!outcome.not_flushed.empty()) {
         out << "The directory could not be flushed (" << outcome.not_flushed
@@ -116,7 +116,7 @@ int RestoreCommand(FileIo& io, const StateDirectory& state, const std::string& p
           << " waits in the journal; open it in sgedit first; nothing was restored\n";
       break;
     case RestoreResult::kDamagedBackup:
-      err << "sgedit: " << Shown(outcome.restored.path)
+      err << "sgedit: " << Shown(outcome.restored.path.Full())
           << " no longer holds the bytes it was taken with; nothing was restored\n";
       break;
     case RestoreResult::kOtherNames:
@@ -135,7 +135,7 @@ int RestoreCommand(FileIo& io, const StateDirectory& state, const std::string& p
   }
   if (outcome.before && outcome.before_is_new) {
     err << "sgedit: " << file
-        << " as it was is backed up all the same: " << Shown(outcome.before->path) << "\n";
+        << " as it was is backed up all the same: " << Shown(outcome.before->path.Full()) << "\n";
   }
   return 1;
 }

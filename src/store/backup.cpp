@@ -63,7 +63,7 @@ std::optional<BackupCopy> ParseCopyName(const std::string& entry, const std::str
 
 // Removes a .partial copy whose writer's lock is gone with it; one that
 // another sgedit still writes stays.
-void RemoveIfNobodyWrites(FileIo& io, const std::string& path) {
+void RemoveIfNobodyWrites(FileIo& io, const platform::OwnPath& path) {
   platform::File partial;
   bool locked = false;
   if (io.OpenOwnFile(path, platform::Access::kReadWrite, partial) || io.TryLock(partial, locked) ||
@@ -71,7 +71,7 @@ void RemoveIfNobodyWrites(FileIo& io, const std::string& path) {
     return;
   }
   io.Close(partial);
-  io.RemoveFile(path);
+  io.RemoveOwnFile(path);
 }
 
 bool IsPartialOf(const std::string& entry, const std::string& name) {
@@ -82,11 +82,11 @@ bool IsPartialOf(const std::string& entry, const std::string& name) {
 // The copies of the saved game named name among a listing of folder, newest
 // first.
 std::vector<BackupCopy> CopiesAmong(const std::vector<platform::DirectoryEntry>& entries,
-                                    const std::string& folder, const std::string& name) {
+                                    const platform::OwnPath& folder, const std::string& name) {
   std::vector<BackupCopy> copies;
   for (const auto& entry : entries) {
     if (auto copy = ParseCopyName(entry.name, name)) {
-      copy->path = folder + platform::kPathSeparator + entry.name;
+      copy->path = folder.Below(entry.name);
       copies.push_back(std::move(*copy));
     }
   }
@@ -98,17 +98,15 @@ std::vector<BackupCopy> CopiesAmong(const std::vector<platform::DirectoryEntry>&
 
 }  // namespace
 
-void PruneBackups(FileIo& io, const std::string& folder, const std::string& name,
-                  const std::string& kept) {
-  const std::vector<platform::DirectoryEntry> entries = io.ListDirectory(folder);
+void PruneBackups(FileIo& io, const platform::OwnPath& folder, const std::string& name,
+                  const std::optional<platform::OwnPath>& kept) {
+  const std::vector<platform::DirectoryEntry> entries = io.ListOwnDirectory(folder);
   const std::vector<BackupCopy> copies = CopiesAmong(entries, folder, name);
   for (size_t i = kKeptBackups; i < copies.size(); ++i) {
-    if (copies[i].path != kept) io.RemoveFile(copies[i].path);
+    if (copies[i].path != kept) io.RemoveOwnFile(copies[i].path);
   }
   for (const auto& entry : entries) {
-    if (IsPartialOf(entry.name, name)) {
-      RemoveIfNobodyWrites(io, folder + platform::kPathSeparator + entry.name);
-    }
+    if (IsPartialOf(entry.name, name)) RemoveIfNobodyWrites(io, folder.Below(entry.name));
   }
 }
 
@@ -116,7 +114,7 @@ namespace {
 
 constexpr char kOwnerRecord[] = ".directory";
 
-platform::Failure ReadOwner(FileIo& io, const std::string& path, std::string& owner) {
+platform::Failure ReadOwner(FileIo& io, const platform::OwnPath& path, std::string& owner) {
   platform::File file;
   if (auto failure = io.OpenOwnFile(path, platform::Access::kReadOnly, file)) return failure;
   const auto status = io.StatusOf(file);
@@ -127,14 +125,14 @@ platform::Failure ReadOwner(FileIo& io, const std::string& path, std::string& ow
   return failure;
 }
 
-platform::Failure WriteOwner(FileIo& io, const std::string& folder, const std::string& path,
+platform::Failure WriteOwner(FileIo& io, const platform::OwnPath& folder,
                              const std::string& owner) {
   platform::File file;
-  if (auto failure = io.CreateNew(path, platform::NewFileAccess::kUserOnly, file)) return failure;
+  if (auto failure = io.CreateOwnFile(folder.Below(kOwnerRecord), file)) return failure;
   auto failure = io.WriteFully(file, owner.data(), owner.size(), 0);
   if (!failure) failure = io.Flush(file);
   io.Close(file);
-  if (!failure) failure = io.FlushDirectory(folder);
+  if (!failure) failure = io.FlushOwnDirectory(folder);
   return failure;
 }
 
@@ -144,38 +142,38 @@ BackupFolderUse UseBackupFolder(FileIo& io, const StateDirectory& state,
                                 const std::string& save_game_path, bool make) {
   BackupFolderUse use{state.BackupFolder(io, save_game_path), std::nullopt};
   const std::string owner = DirectoryOf(io.AbsolutePath(save_game_path));
-  const std::string earlier = state.ShortHashBackupFolder(io, save_game_path);
-  if (!io.StatusOfPath(use.folder) && io.StatusOfPath(earlier)) {
+  const platform::OwnPath earlier = state.ShortHashBackupFolder(io, save_game_path);
+  if (!io.StatusOfOwn(use.folder) && io.StatusOfOwn(earlier)) {
     use.problem = state.Check(io, earlier);
     if (use.problem) return use;
-    if (auto failure = io.RenameFile(earlier, use.folder)) {
-      use.problem = DirectoryProblem{earlier, *failure};
+    if (auto failure = io.RenameOwnFile(earlier, use.folder)) {
+      use.problem = DirectoryProblem{earlier.Full(), *failure};
       return use;
     }
-    io.FlushDirectory(state.BackupDir());
+    io.FlushOwnDirectory(state.BackupDir());
   }
   use.problem = make ? state.Prepare(io, use.folder) : state.Check(io, use.folder);
-  if (use.problem || !io.StatusOfPath(use.folder)) return use;
-  const std::string record = use.folder + platform::kPathSeparator + kOwnerRecord;
-  if (io.StatusOfPath(record)) {
+  if (use.problem || !io.StatusOfOwn(use.folder)) return use;
+  const platform::OwnPath record = use.folder.Below(kOwnerRecord);
+  if (io.StatusOfOwn(record)) {
     std::string recorded;
     if (auto failure = ReadOwner(io, record, recorded)) {
-      use.problem = DirectoryProblem{use.folder, *failure};
+      use.problem = DirectoryProblem{use.folder.Full(), *failure};
     } else if (recorded != owner) {
-      use.problem =
-          DirectoryProblem{use.folder, "It holds the backups of another directory, " + recorded};
+      use.problem = DirectoryProblem{use.folder.Full(),
+                                     "It holds the backups of another directory, " + recorded};
     }
   } else if (make) {
-    if (auto failure = WriteOwner(io, use.folder, record, owner)) {
-      use.problem = DirectoryProblem{use.folder, *failure};
+    if (auto failure = WriteOwner(io, use.folder, owner)) {
+      use.problem = DirectoryProblem{use.folder.Full(), *failure};
     }
   }
   return use;
 }
 
-std::vector<BackupCopy> ListBackups(FileIo& io, const std::string& folder,
+std::vector<BackupCopy> ListBackups(FileIo& io, const platform::OwnPath& folder,
                                     const std::string& file_name) {
-  return CopiesAmong(io.ListDirectory(folder), folder, file_name);
+  return CopiesAmong(io.ListOwnDirectory(folder), folder, file_name);
 }
 
 std::string BackupStamp() {
@@ -185,24 +183,21 @@ std::string BackupStamp() {
   return text.data();
 }
 
-platform::Failure BackUpSaveGame(SaveGame& save_game, const std::string& folder,
+platform::Failure BackUpSaveGame(SaveGame& save_game, const platform::OwnPath& folder,
                                  const std::string& stamp, BackupCopy& made) {
   FileIo& io = save_game.Io();
   const std::string name = FileNameOf(save_game.Path());
   const std::vector<BackupCopy> earlier = ListBackups(io, folder, name);
   const uint64_t sequence = earlier.empty() ? 1 : earlier.front().sequence + 1;
-  const std::string stem =
-      folder + platform::kPathSeparator + name + "." + stamp + "." + std::to_string(sequence);
+  const std::string stem = name + "." + stamp + "." + std::to_string(sequence);
   // Written under another name first, so that a copy cut short never looks
   // like a backup.
-  const std::string partial = stem + std::string(kPartial);
+  const platform::OwnPath partial = folder.Below(stem + std::string(kPartial));
   platform::File copy;
-  if (io.CreateNew(partial, platform::NewFileAccess::kUserOnly, copy)) {
+  if (io.CreateOwnFile(partial, copy)) {
     // One left by a backup cut short in this same second, with this number.
     RemoveIfNobodyWrites(io, partial);
-    if (auto failure = io.CreateNew(partial, platform::NewFileAccess::kUserOnly, copy)) {
-      return failure;
-    }
+    if (auto failure = io.CreateOwnFile(partial, copy)) return failure;
   }
   bool locked = false;
   if (auto failure = io.TryLock(copy, locked)) return failure;
@@ -210,22 +205,23 @@ platform::Failure BackUpSaveGame(SaveGame& save_game, const std::string& folder,
   if (auto failure =
           CopyWithDigest(io, save_game.File(), save_game.SaveGameLength(), copy, digest)) {
     io.Close(copy);
-    io.RemoveFile(partial);
+    io.RemoveOwnFile(partial);
     return failure;
   }
-  const std::string target = stem + "." + HexDigits(digest, kDigestDigits);
-  if (auto failure = io.RenameFile(partial, target)) {
+  const std::string target_name = stem + "." + HexDigits(digest, kDigestDigits);
+  const platform::OwnPath target = folder.Below(target_name);
+  if (auto failure = io.RenameOwnFile(partial, target)) {
     io.Close(copy);
-    io.RemoveFile(partial);
+    io.RemoveOwnFile(partial);
     return failure;
   }
   io.Close(copy);
-  if (auto failure = io.FlushDirectory(folder)) return failure;
-  const auto status = io.StatusOfPath(target);
+  if (auto failure = io.FlushOwnDirectory(folder)) return failure;
+  const auto status = io.StatusOfOwn(target);
   if (!status || !status->regular || status->length != save_game.SaveGameLength()) {
     return "The copy is not in the backups after it was written";
   }
-  made = *ParseCopyName(FileNameOf(target), name);
+  made = *ParseCopyName(target_name, name);
   made.path = target;
   PruneBackups(io, folder, name, target);
   return std::nullopt;

@@ -25,7 +25,7 @@ inline constexpr size_t kKeptBackups = 20;
 
 struct BackupCopy {
   std::string name;  // within its folder
-  std::string path;
+  platform::OwnPath path;
   std::string stamp;  // YYYYMMDD-HHMMSS
   uint64_t sequence = 0;
   uint64_t digest = 0;
@@ -39,14 +39,14 @@ struct BackupCopy {
 // With make, a missing folder is made; without, a missing one is simply not
 // there (no copies).
 struct BackupFolderUse {
-  std::string folder;
+  platform::OwnPath folder;
   std::optional<DirectoryProblem> problem;
 };
 BackupFolderUse UseBackupFolder(FileIo& io, const StateDirectory& state,
                                 const std::string& save_game_path, bool make);
 
 // The saved game's copies in folder, newest first.
-std::vector<BackupCopy> ListBackups(FileIo& io, const std::string& folder,
+std::vector<BackupCopy> ListBackups(FileIo& io, const platform::OwnPath& folder,
                                     const std::string& file_name);
 
 // Copies the whole saved game into folder (which must exist) under stamp,
@@ -57,14 +57,14 @@ std::vector<BackupCopy> ListBackups(FileIo& io, const std::string& folder,
 // kKeptBackups, and .partial copies that nobody is writing, are removed; the
 // new one is never among them. made describes the copy, with the digest of
 // the bytes copied.
-platform::Failure BackUpSaveGame(SaveGame& save_game, const std::string& folder,
+platform::Failure BackUpSaveGame(SaveGame& save_game, const platform::OwnPath& folder,
                                  const std::string& stamp, BackupCopy& made);
 
 // Removes the saved game's copies in folder beyond the newest kKeptBackups,
 // but never the one at kept (the copy just made), and the .partial copies
 // that nobody is writing (their writer's lock went with it).
-void PruneBackups(FileIo& io, const std::string& folder, const std::string& file_name,
-                  const std::string& kept = "");
+void PruneBackups(FileIo& io, const platform::OwnPath& folder, const std::string& file_name,
+                  const std::optional<platform::OwnPath>& kept = std::nullopt);
 
 // The local time now as YYYYMMDD-HHMMSS.
 std::string BackupStamp();

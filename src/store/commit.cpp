@@ -70,7 +70,7 @@ class Transaction {
   }
 
  private:
-  std::optional<CommitOutcome> Prepare(const std::string& dir, CommitResult failed) {
+  std::optional<CommitOutcome> Prepare(const platform::OwnPath& dir, CommitResult failed) {
     auto problem = state_.Prepare(io_, dir);
     if (!problem) return std::nullopt;
     return CommitOutcome(problem->unsafe ? CommitResult::kUnsafeStateDir : failed, problem->what,
@@ -110,7 +110,7 @@ class Transaction {
       // The saved game is untouched: a journal written in part stands for
       // nothing, and one written whole would only undo nothing.
       SpendJournal(io_, journal_path_);
-      return {CommitResult::kNoJournal, *failure, state_.JournalDir()};
+      return {CommitResult::kNoJournal, *failure, state_.JournalDir().Full()};
     }
     // The backup and the journal took time, in which the game may have saved.
     bool unchanged = false;
@@ -143,7 +143,7 @@ class Transaction {
     } else {
       BackupCopy made;
       if (auto failure = BackUpSaveGame(save_game_, backup_folder_, BackupStamp(), made)) {
-        return CommitOutcome(CommitResult::kNoBackup, *failure, backup_folder_);
+        return CommitOutcome(CommitResult::kNoBackup, *failure, backup_folder_.Full());
       }
       // Bytes other than those scanned: the file changed since it was read.
       if (made.digest != digest) return CommitOutcome(CommitResult::kFileChanged);
@@ -214,12 +214,12 @@ class Transaction {
       ++outcome.put_back;
     }
     if (auto failure = io_.Flush(save_game_.File())) return {CommitResult::kLeftForRepair, reason};
-    std::string kept;
+    platform::OwnPath kept;
     KeepJournalAside(io_, journal_path_, kept);
     const BackupFolderUse use = UseBackupFolder(io_, state_, save_game_.Path(), false);
     const auto copies = use.problem ? std::vector<BackupCopy>()
                                     : ListBackups(io_, use.folder, FileNameOf(save_game_.Path()));
-    if (!copies.empty()) outcome.newest_backup = copies.front().path;
+    if (!copies.empty()) outcome.newest_backup = copies.front().path.Full();
     return outcome;
   }
 
@@ -228,10 +228,10 @@ class Transaction {
   FileIo& io_;
   const StateDirectory& state_;
   std::optional<HeldLock> lock_;
-  std::string backup_folder_;
+  platform::OwnPath backup_folder_;
   std::optional<PageRuns> runs_;
   std::vector<JournalEntry> entries_;  // every byte staged, with its old value
-  std::string journal_path_;
+  platform::OwnPath journal_path_;
 };
 
 }  // namespace

@@ -13,8 +13,7 @@ platform::Failure WriteJournal(FileIo& io, const StateDirectory& state, WrittenJ
                                const Journal& journal) {
   platform::File file;
   if (io.OpenOwnFile(written.path, platform::Access::kReadWrite, file)) {
-    if (auto failure = io.CreateNew(written.path, platform::NewFileAccess::kUserOnly, file))
-      return failure;
+    if (auto failure = io.CreateOwnFile(written.path, file)) return failure;
   }
   const auto status = io.StatusOf(file);
   if (!status) return "The system gave no status of the journal";
@@ -26,12 +25,12 @@ platform::Failure WriteJournal(FileIo& io, const StateDirectory& state, WrittenJ
   // flushed, and a name that a power cut takes away takes the journal along,
   // with the saved game half written.
   if (written.name_flushed_for == status->file_id) return std::nullopt;
-  if (auto failure = io.FlushDirectory(state.JournalDir())) return failure;
+  if (auto failure = io.FlushOwnDirectory(state.JournalDir())) return failure;
   written.name_flushed_for = status->file_id;
   return std::nullopt;
 }
 
-platform::Failure SpendJournal(FileIo& io, const std::string& path) {
+platform::Failure SpendJournal(FileIo& io, const platform::OwnPath& path) {
   platform::File file;
   if (auto failure = io.OpenOwnFile(path, platform::Access::kReadWrite, file)) return failure;
   const std::array<uint8_t, kSpentMarkSize> zeros{};
@@ -39,7 +38,7 @@ platform::Failure SpendJournal(FileIo& io, const std::string& path) {
   return io.Flush(file);
 }
 
-bool JournalIsSpent(FileIo& io, const std::string& path) {
+bool JournalIsSpent(FileIo& io, const platform::OwnPath& path) {
   platform::File file;
   if (io.OpenOwnFile(path, platform::Access::kReadOnly, file)) return false;
   std::array<uint8_t, kSpentMarkSize> mark{};
@@ -48,7 +47,7 @@ bool JournalIsSpent(FileIo& io, const std::string& path) {
   return read && mark == std::array<uint8_t, kSpentMarkSize>{};
 }
 
-platform::Failure ReadJournal(FileIo& io, const std::string& path, int64_t file_length,
+platform::Failure ReadJournal(FileIo& io, const platform::OwnPath& path, int64_t file_length,
                               DecodedJournal& decoded) {
   platform::File file;
   if (auto failure = io.OpenOwnFile(path, platform::Access::kReadOnly, file)) return failure;
@@ -62,14 +61,17 @@ platform::Failure ReadJournal(FileIo& io, const std::string& path, int64_t file_
   return std::nullopt;
 }
 
-platform::Failure KeepJournalAside(FileIo& io, const std::string& path, std::string& kept) {
+platform::Failure KeepJournalAside(FileIo& io, const platform::OwnPath& path,
+                                   platform::OwnPath& kept) {
   const std::string stamp = BackupStamp();
   kept = StateDirectory::KeptJournalPath(path, stamp, 1);
-  for (int n = 2; io.StatusOfPath(kept); ++n) {
+  for (int n = 2; io.StatusOfOwn(kept); ++n) {
     kept = StateDirectory::KeptJournalPath(path, stamp, n);
   }
-  if (auto failure = io.RenameFile(path, kept)) return failure;
-  return io.FlushDirectory(DirectoryOf(path));
+  if (auto failure = io.RenameOwnFile(path, kept)) return failure;
+  platform::OwnPath dir = path;
+  dir.names.pop_back();
+  return io.FlushOwnDirectory(dir);
 }
 
 }  // namespace sgedit

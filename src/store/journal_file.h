@@ -23,19 +23,20 @@ platform::Failure WriteJournal(FileIo& io, const StateDirectory& state, WrittenJ
                                const Journal& journal);
 
 // Marks the journal spent: the change it describes was made, or undone.
-platform::Failure SpendJournal(FileIo& io, const std::string& path);
+platform::Failure SpendJournal(FileIo& io, const platform::OwnPath& path);
 
 // Whether the journal at path is there and spent, as read now.
-bool JournalIsSpent(FileIo& io, const std::string& path);
+bool JournalIsSpent(FileIo& io, const platform::OwnPath& path);
 
 // Reads the journal at path, refusing one longer than a journal of a change
 // to a file of file_length bytes can be without reading it. Gives the
 // system's reason when it cannot be read: then it may well be a whole one.
-platform::Failure ReadJournal(FileIo& io, const std::string& path, int64_t file_length,
+platform::Failure ReadJournal(FileIo& io, const platform::OwnPath& path, int64_t file_length,
                               DecodedJournal& decoded);
 
 // Renames the journal to its kept name (StateDirectory::KeptJournalPath),
 // in the same directory, which is then flushed; kept is the new path.
-platform::Failure KeepJournalAside(FileIo& io, const std::string& path, std::string& kept);
+platform::Failure KeepJournalAside(FileIo& io, const platform::OwnPath& path,
+                                   platform::OwnPath& kept);
 
 }  // namespace sgedit

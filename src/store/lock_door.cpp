@@ -14,7 +14,7 @@ constexpr std::chrono::milliseconds kLockPoll{10};
 using Clock = std::chrono::steady_clock;
 
 Refusal FailedLock(std::string reason, const StateDirectory& state) {
-  return {Refusal::Kind::kFailed, std::move(reason), state.LockDir()};
+  return {Refusal::Kind::kFailed, std::move(reason), state.LockDir().Full()};
 }
 
 std::optional<Refusal> PrepareLockDir(FileIo& io, const StateDirectory& state) {
@@ -26,17 +26,17 @@ std::optional<Refusal> PrepareLockDir(FileIo& io, const StateDirectory& state) {
 
 // Opens the lock file at path, making it when it is missing, and locks it,
 // waiting for another holder until the deadline.
-std::optional<Refusal> Lock(FileIo& io, const StateDirectory& state, const std::string& path,
+std::optional<Refusal> Lock(FileIo& io, const StateDirectory& state, const platform::OwnPath& path,
                             Clock::time_point deadline, platform::File& file) {
   // Lock files are never removed: removing one could let two sgedits lock
   // two different files of the same name.
   if (io.OpenOwnFile(path, platform::Access::kReadWrite, file)) {
-    if (auto not_made = io.CreateNew(path, platform::NewFileAccess::kUserOnly, file)) {
+    if (auto not_made = io.CreateOwnFile(path, file)) {
       // Neither there nor made: perhaps another sgedit made it meanwhile.
       // When it is not there either, the reason is the one it could not be
       // made for (a directory the user may not write, say).
       if (auto opened = io.OpenOwnFile(path, platform::Access::kReadWrite, file)) {
-        return FailedLock(io.StatusOfPath(path) ? *opened : *not_made, state);
+        return FailedLock(io.StatusOfOwn(path) ? *opened : *not_made, state);
       }
     }
   }
@@ -75,7 +75,7 @@ DoorResult EnterByPath(FileIo& io, const StateDirectory& state, const std::strin
   bool replaced = false;
   for (;;) {
     const auto before = io.StatusOfPath(path);
-    std::string lock_path;
+    platform::OwnPath lock_path;
     if (before) {
       lock_path = state.LockPath(*before);
     } else {

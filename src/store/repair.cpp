@@ -45,10 +45,10 @@ platform::Failure DigestWithOldBytes(SaveGame& save_game, const Journal& journal
       });
 }
 
-Assessment Assess(SaveGame& save_game, const platform::FileStatus& known, const std::string& path,
-                  bool any_device) {
+Assessment Assess(SaveGame& save_game, const platform::FileStatus& known,
+                  const platform::OwnPath& path, bool any_device) {
   FileIo& io = save_game.Io();
-  if (!io.StatusOfPath(path)) return {Verdict::kNone};
+  if (!io.StatusOfOwn(path)) return {Verdict::kNone};
   DecodedJournal decoded;
   if (auto failure = ReadJournal(io, path, save_game.SaveGameLength(), decoded)) {
     return {Verdict::kFailed, *failure};
@@ -96,19 +96,19 @@ Assessment Assess(SaveGame& save_game, const platform::FileStatus& known, const 
 // under an older one whose journal names this very file (its path, number,
 // birth time and length). Empty when there is none.
 struct FoundJournal {
-  std::string path;
+  std::optional<platform::OwnPath> path;
   bool any_device = false;
 };
 FoundJournal FindJournal(SaveGame& save_game, const platform::FileStatus& known,
                          const StateDirectory& state) {
   FileIo& io = save_game.Io();
-  const std::string named = state.JournalPath(known);
-  if (io.StatusOfPath(named)) return {named, false};
+  const platform::OwnPath named = state.JournalPath(known);
+  if (io.StatusOfOwn(named)) return {named, false};
   if (known.born_ns == 0) return {};
   const std::string absolute = io.AbsolutePath(save_game.Path());
-  for (const auto& entry : io.ListDirectory(state.JournalDir())) {
+  for (const auto& entry : io.ListOwnDirectory(state.JournalDir())) {
     if (!entry.name.ends_with(".journal")) continue;
-    const std::string path = state.JournalDir() + platform::kPathSeparator + entry.name;
+    const platform::OwnPath path = state.JournalDir().Below(entry.name);
     DecodedJournal decoded;
     if (ReadJournal(io, path, save_game.SaveGameLength(), decoded) ||
         decoded.kind != JournalKind::kWhole) {
@@ -127,20 +127,22 @@ std::string NewestBackup(FileIo& io, const StateDirectory& state, const std::str
   const BackupFolderUse use = UseBackupFolder(io, state, path, false);
   if (use.problem) return {};
   const auto copies = ListBackups(io, use.folder, FileNameOf(path));
-  return copies.empty() ? std::string() : copies.front().path;
+  return copies.empty() ? std::string() : copies.front().path.Full();
 }
 
-RepairOutcome KeepAside(SaveGame& save_game, const StateDirectory& state, const std::string& path,
-                        RepairResult result) {
+RepairOutcome KeepAside(SaveGame& save_game, const StateDirectory& state,
+                        const platform::OwnPath& path, RepairResult result) {
   RepairOutcome outcome(result);
-  if (auto failure = KeepJournalAside(save_game.Io(), path, outcome.kept_journal)) {
+  platform::OwnPath kept;
+  if (auto failure = KeepJournalAside(save_game.Io(), path, kept)) {
     return {RepairResult::kFailed, *failure};
   }
+  outcome.kept_journal = kept.Full();
   outcome.newest_backup = NewestBackup(save_game.Io(), state, save_game.Path());
   return outcome;
 }
 
-RepairOutcome Undo(SaveGame& save_game, WriteRecord& record, const std::string& path,
+RepairOutcome Undo(SaveGame& save_game, WriteRecord& record, const platform::OwnPath& path,
                    const PageRuns& runs) {
   FileIo& io = save_game.Io();
   if (auto failure = runs.Write(save_game, Side::kToWrite))
@@ -152,7 +154,7 @@ RepairOutcome Undo(SaveGame& save_game, WriteRecord& record, const std::string& 
   }
   if (!holds) return {RepairResult::kFailed, "The saved game was changed while it was repaired"};
   if (auto failure = SpendJournal(io, path)) return {RepairResult::kFailed, *failure};
-  io.RemoveFile(path);
+  io.RemoveOwnFile(path);
   save_game.DropReadCache();
   record.RememberStatus(save_game);
   return {RepairResult::kUndone};
@@ -185,8 +187,8 @@ RepairOutcome RepairUnfinishedCommit(SaveGame& save_game, WriteRecord& record,
   if (auto problem = state.Check(io, state.JournalDir())) return RepairRefusal(RefusalOf(*problem));
   const platform::FileStatus known = record.KnownStatus(save_game);
   const FoundJournal found = FindJournal(save_game, known, state);
-  if (found.path.empty()) return {RepairResult::kNothingToRepair};
-  const std::string& path = found.path;
+  if (!found.path) return {RepairResult::kNothingToRepair};
+  const platform::OwnPath& path = *found.path;
   const DoorResult door = EnterByPath(io, state, save_game.Path());
   if (door.refusal) return RepairRefusal(*door.refusal);
   // A file put in the open one's place has a journal of its own, looked at
@@ -202,7 +204,7 @@ RepairOutcome RepairUnfinishedCommit(SaveGame& save_game, WriteRecord& record,
     case Verdict::kAllOld:
       // Nothing to write back, so even a full disk keeps the file from
       // nobody; a journal that stays would only undo nothing.
-      io.RemoveFile(path);
+      io.RemoveOwnFile(path);
       return {RepairResult::kNothingToRepair};
     case Verdict::kChangedSince:
       return KeepAside(save_game, state, path, RepairResult::kChangedSince);
@@ -224,9 +226,9 @@ JournalInspection InspectJournal(SaveGame& save_game, const StateDirectory& stat
   }
   const platform::FileStatus& known = save_game.OpenedStatus();
   const FoundJournal found = FindJournal(save_game, known, state);
-  if (found.path.empty()) return {};
+  if (!found.path) return {};
   if (LockHeldByAnother(io, state, known)) return {JournalState::kInUse};
-  const Assessment assessment = Assess(save_game, known, found.path, found.any_device);
+  const Assessment assessment = Assess(save_game, known, *found.path, found.any_device);
   switch (assessment.verdict) {
     case Verdict::kNone:
     case Verdict::kSpent:
@@ -249,7 +251,7 @@ void RemoveSpentJournals(WriteRecord& record, FileIo& io, const StateDirectory& 
   for (const WrittenJournal& journal : std::exchange(record.journals, {})) {
     const DoorResult door = EnterByIdentity(io, state, journal.save_game);
     // A journal that is not spent is the repair of a commit that failed.
-    if (door.lock && JournalIsSpent(io, journal.path)) io.RemoveFile(journal.path);
+    if (door.lock && JournalIsSpent(io, journal.path)) io.RemoveOwnFile(journal.path);
   }
 }
 

@@ -66,11 +66,11 @@ class Restore {
     // Looked at, not made: a restore that finds no copy leaves no folder.
     const BackupFolderUse use = UseBackupFolder(io_, state_, path_, false);
     if (use.problem) return RestoreRefusal(RefusalOf(*use.problem));
-    const std::string& folder = use.folder;
+    const platform::OwnPath& folder = use.folder;
     const std::vector<BackupCopy> copies = ListBackups(io_, folder, FileNameOf(path_));
     if (copies.empty()) {
       RestoreOutcome outcome(RestoreResult::kNoBackups);
-      outcome.directory = folder;
+      outcome.directory = folder.Full();
       return outcome;
     }
     const auto chosen = std::find_if(copies.begin(), copies.end(), [&](const BackupCopy& c) {
@@ -86,7 +86,7 @@ class Restore {
   }
 
  private:
-  RestoreOutcome Locked(const BackupCopy& chosen, const std::string& folder,
+  RestoreOutcome Locked(const BackupCopy& chosen, const platform::OwnPath& folder,
                         const std::vector<BackupCopy>& copies) {
     // Opened before the file as it is is backed up, so that the pruning of
     // the oldest copies cannot take it away.
@@ -124,14 +124,14 @@ class Restore {
   }
 
   bool JournalWaits() {
-    const std::string journal = state_.JournalPath(save_game_.OpenedStatus());
-    if (!io_.StatusOfPath(journal)) return false;
+    const platform::OwnPath journal = state_.JournalPath(save_game_.OpenedStatus());
+    if (!io_.StatusOfOwn(journal)) return false;
     DecodedJournal decoded;
     return ReadJournal(io_, journal, save_game_.SaveGameLength(), decoded).has_value() ||
            decoded.kind != JournalKind::kSpent;
   }
 
-  std::optional<RestoreOutcome> BackUpAsItIs(const std::string& folder,
+  std::optional<RestoreOutcome> BackUpAsItIs(const platform::OwnPath& folder,
                                              const std::vector<BackupCopy>& copies,
                                              RestoreOutcome& outcome) {
     uint64_t digest = 0;
@@ -173,7 +173,7 @@ class Restore {
     platform::Failure created;
     for (int tries = 0; tries < 4; ++tries) {
       temp = StateDirectory::RestoreTempPath(target_, RandomTag());
-      created = io_.CreateNew(temp, platform::NewFileAccess::kUsersDefault, to);
+      created = io_.CreateNew(temp, to);
       if (!created) break;
     }
     if (created) return RestoreOutcome(RestoreResult::kFailed, *created);
@@ -226,7 +226,7 @@ BackupListing ListBackupsOf(FileIo& io, const StateDirectory& state, const std::
     return listing;
   }
   const BackupFolderUse use = UseBackupFolder(io, state, path, false);
-  listing.folder = use.folder;
+  listing.folder = use.folder.Full();
   if (const auto& problem = use.problem) {
     listing.result =
         problem->unsafe ? BackupListing::Result::kUnsafeStateDir : BackupListing::Result::kUnusable;
@@ -234,7 +234,7 @@ BackupListing ListBackupsOf(FileIo& io, const StateDirectory& state, const std::
     listing.problem = problem->what;
     return listing;
   }
-  listing.copies = ListBackups(io, listing.folder, FileNameOf(path));
+  listing.copies = ListBackups(io, use.folder, FileNameOf(path));
   if (!listing.copies.empty()) listing.digest_now = DigestNow(io, path);
   return listing;
 }

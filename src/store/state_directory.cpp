@@ -36,14 +36,9 @@ std::string Label(std::string_view text) {
 }
 
 // The state directory, then each directory below it on the way to dir.
-std::vector<std::string> Levels(const std::string& root, const std::string& dir) {
-  std::vector<std::string> levels = {root};
-  for (size_t at = root.size() + 1; at < dir.size(); ++at) {
-    at = dir.find(platform::kPathSeparator, at);
-    if (at == std::string::npos) break;
-    levels.push_back(dir.substr(0, at));
-  }
-  if (dir != root) levels.push_back(dir);
+std::vector<platform::OwnPath> Levels(const platform::OwnPath& dir) {
+  std::vector<platform::OwnPath> levels = {{dir.root, {}}};
+  for (const std::string& name : dir.names) levels.push_back(levels.back().Below(name));
   return levels;
 }
 
@@ -73,31 +68,33 @@ std::optional<DirectoryProblem> UnsafeAncestor(FileIo& io, const std::string& ro
   }
 }
 
-std::optional<DirectoryProblem> Unsafe(FileIo& io, const std::string& level) {
-  if (auto what = io.CheckOwnDirectory(level)) return DirectoryProblem{level, *what, true};
+std::optional<DirectoryProblem> Unsafe(FileIo& io, const platform::OwnPath& level) {
+  if (auto what = io.CheckOwnDirectory(level)) return DirectoryProblem{level.Full(), *what, true};
   return std::nullopt;
 }
 
 }  // namespace
 
-std::string StateDirectory::LockPath(const platform::FileStatus& save_game) const {
-  return LockDir() + platform::kPathSeparator + IdentityName(save_game) + ".lock";
+platform::OwnPath StateDirectory::LockPath(const platform::FileStatus& save_game) const {
+  return LockDir().Below(IdentityName(save_game) + ".lock");
 }
 
-std::string StateDirectory::AbsentLockPath(const platform::FileStatus& directory,
-                                           std::string_view name) const {
-  return LockDir() + platform::kPathSeparator + IdentityName(directory) + "-" +
-         HexDigits(HashOf(name), 16) + ".absent.lock";
+platform::OwnPath StateDirectory::AbsentLockPath(const platform::FileStatus& directory,
+                                                 std::string_view name) const {
+  return LockDir().Below(IdentityName(directory) + "-" + HexDigits(HashOf(name), 16) +
+                         ".absent.lock");
 }
 
-std::string StateDirectory::JournalPath(const platform::FileStatus& save_game) const {
-  return JournalDir() + platform::kPathSeparator + IdentityName(save_game) + ".journal";
+platform::OwnPath StateDirectory::JournalPath(const platform::FileStatus& save_game) const {
+  return JournalDir().Below(IdentityName(save_game) + ".journal");
 }
 
-std::string StateDirectory::KeptJournalPath(const std::string& journal, const std::string& stamp,
-                                            int n) {
-  const std::string kept = journal + ".kept-" + stamp;
-  return n < 2 ? kept : kept + "-" + std::to_string(n);
+platform::OwnPath StateDirectory::KeptJournalPath(const platform::OwnPath& journal,
+                                                  const std::string& stamp, int n) {
+  platform::OwnPath kept = journal;
+  kept.names.back() += ".kept-" + stamp;
+  if (n >= 2) kept.names.back() += "-" + std::to_string(n);
+  return kept;
 }
 
 namespace {
@@ -113,15 +110,16 @@ std::pair<std::string, uint64_t> FolderNameParts(FileIo& io, const std::string& 
 
 }  // namespace
 
-std::string StateDirectory::BackupFolder(FileIo& io, const std::string& save_game_path) const {
+platform::OwnPath StateDirectory::BackupFolder(FileIo& io,
+                                               const std::string& save_game_path) const {
   const auto [label, hash] = FolderNameParts(io, save_game_path);
-  return BackupDir() + platform::kPathSeparator + label + "-" + HexDigits(hash, 16);
+  return BackupDir().Below(label + "-" + HexDigits(hash, 16));
 }
 
-std::string StateDirectory::ShortHashBackupFolder(FileIo& io,
-                                                  const std::string& save_game_path) const {
+platform::OwnPath StateDirectory::ShortHashBackupFolder(FileIo& io,
+                                                        const std::string& save_game_path) const {
   const auto [label, hash] = FolderNameParts(io, save_game_path);
-  return BackupDir() + platform::kPathSeparator + label + "-" + HexDigits(hash >> 32, 8);
+  return BackupDir().Below(label + "-" + HexDigits(hash >> 32, 8));
 }
 
 std::string StateDirectory::RestoreTempPath(const std::string& save_game_path,
@@ -137,25 +135,34 @@ bool StateDirectory::IsRestoreTempOf(std::string_view entry, std::string_view sa
          entry.substr(1 + save_game_name.size(), kRestoreSuffix.size()) == kRestoreSuffix;
 }
 
-std::optional<DirectoryProblem> StateDirectory::Prepare(FileIo& io, const std::string& dir) const {
+std::optional<DirectoryProblem> StateDirectory::Prepare(FileIo& io,
+                                                        const platform::OwnPath& dir) const {
   const std::string& root = *dir_;
   if (auto problem = UnsafeAncestor(io, root)) return problem;
-  for (const std::string& level : Levels(root, dir)) {
+  for (const platform::OwnPath& level : Levels(dir)) {
     // One that is there is only looked at: every commit comes this way.
-    if (io.StatusOfPath(level)) {
+    if (io.StatusOfOwn(level)) {
       if (auto problem = Unsafe(io, level)) return problem;
       continue;
     }
     // The state directory's own parents (~/.local/state) are the user's
     // home's business: they are only created when missing.
-    if (level == root) {
-      if (auto problem = MakeParents(io, level)) return problem;
+    const bool is_root = level.names.empty();
+    if (is_root) {
+      if (auto problem = MakeParents(io, root)) return problem;
     }
     bool created = false;
-    if (auto failure = io.MakeDirectory(level, created)) return DirectoryProblem{level, *failure};
+    if (auto failure = io.MakeOwnDirectory(level, created)) {
+      return DirectoryProblem{level.Full(), *failure};
+    }
     if (created) {
-      if (auto failure = io.FlushDirectory(DirectoryOf(level))) {
-        return DirectoryProblem{level, *failure};
+      // The state directory's name is in a directory of the home's; each
+      // one below it, in one of sgedit's own.
+      platform::OwnPath parent = level;
+      if (!is_root) parent.names.pop_back();
+      if (auto failure =
+              is_root ? io.FlushDirectory(DirectoryOf(root)) : io.FlushOwnDirectory(parent)) {
+        return DirectoryProblem{level.Full(), *failure};
       }
     }
     if (auto problem = Unsafe(io, level)) return problem;
@@ -163,9 +170,10 @@ std::optional<DirectoryProblem> StateDirectory::Prepare(FileIo& io, const std::s
   return std::nullopt;
 }
 
-std::optional<DirectoryProblem> StateDirectory::Check(FileIo& io, const std::string& dir) const {
+std::optional<DirectoryProblem> StateDirectory::Check(FileIo& io,
+                                                      const platform::OwnPath& dir) const {
   if (auto problem = UnsafeAncestor(io, *dir_)) return problem;
-  for (const std::string& level : Levels(*dir_, dir)) {
+  for (const platform::OwnPath& level : Levels(dir)) {
     if (auto problem = Unsafe(io, level)) return problem;
   }
   return std::nullopt;

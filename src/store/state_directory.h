@@ -42,30 +42,32 @@ class StateDirectory {
   const std::optional<std::string>& Dir() const { return dir_; }
   std::chrono::milliseconds LockWait() const { return lock_wait_; }
 
-  // All empty when there is no state directory.
-  std::string JournalDir() const { return Below("journal"); }
-  std::string LockDir() const { return Below("locks"); }
-  std::string BackupDir() const { return Below("backups"); }
+  // The directories below it; only for a state directory that is there.
+  platform::OwnPath JournalDir() const { return Below("journal"); }
+  platform::OwnPath LockDir() const { return Below("locks"); }
+  platform::OwnPath BackupDir() const { return Below("backups"); }
 
   // locks/DEV-INO.lock: the lock of the saved game with this identity, so
   // that every path to the file finds the same one.
-  std::string LockPath(const platform::FileStatus& save_game) const;
+  platform::OwnPath LockPath(const platform::FileStatus& save_game) const;
   // locks/DEV-INO-NAME.absent.lock: the lock of a saved game that does not
   // exist yet, named by its directory's identity and a hash of its name.
-  std::string AbsentLockPath(const platform::FileStatus& directory, std::string_view name) const;
+  platform::OwnPath AbsentLockPath(const platform::FileStatus& directory,
+                                   std::string_view name) const;
   // journal/DEV-INO.journal: the journal of a commit to the saved game with
   // this identity.
-  std::string JournalPath(const platform::FileStatus& save_game) const;
+  platform::OwnPath JournalPath(const platform::FileStatus& save_game) const;
   // JOURNAL.kept-STAMP: the name a journal that cannot be applied is kept
   // under (a number after it when that is taken).
-  static std::string KeptJournalPath(const std::string& journal, const std::string& stamp, int n);
+  static platform::OwnPath KeptJournalPath(const platform::OwnPath& journal,
+                                           const std::string& stamp, int n);
   // The folder of backups/ that holds the copies of the saved game at this
   // path: the directory's last two names with a 64-bit hash of its whole
   // path, so that two games' GAME1.SAV never share one (store/backup.h
   // checks the directory the folder records before it is used).
-  std::string BackupFolder(FileIo& io, const std::string& save_game_path) const;
+  platform::OwnPath BackupFolder(FileIo& io, const std::string& save_game_path) const;
   // The name earlier versions gave it, with 32 bits of the hash.
-  std::string ShortHashBackupFolder(FileIo& io, const std::string& save_game_path) const;
+  platform::OwnPath ShortHashBackupFolder(FileIo& io, const std::string& save_game_path) const;
   // .NAME.sgedit-restore-TAG beside the saved game: hidden, so that the list
   // of saved games never shows it; tag makes it this restore's own.
   static std::string RestoreTempPath(const std::string& save_game_path, std::string_view tag);
@@ -77,15 +79,13 @@ class StateDirectory {
   // journal or the backups at any file (as ssh refuses a ~/.ssh that others
   // can write). One that is missing is created, and its parent flushed, so
   // that its name survives a crash.
-  std::optional<DirectoryProblem> Prepare(FileIo& io, const std::string& dir) const;
+  std::optional<DirectoryProblem> Prepare(FileIo& io, const platform::OwnPath& dir) const;
   // The same check, creating nothing: for those that only read (the repair
   // on open, --check). A missing directory is no problem; it holds nothing.
-  std::optional<DirectoryProblem> Check(FileIo& io, const std::string& dir) const;
+  std::optional<DirectoryProblem> Check(FileIo& io, const platform::OwnPath& dir) const;
 
  private:
-  std::string Below(const char* name) const {
-    return dir_ ? *dir_ + platform::kPathSeparator + name : std::string();
-  }
+  platform::OwnPath Below(const char* name) const { return {dir_.value_or(""), {name}}; }
 
   std::optional<std::string> dir_;
   std::chrono::milliseconds lock_wait_;

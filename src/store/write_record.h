@@ -16,7 +16,7 @@
 namespace sgedit {
 
 struct WrittenJournal {
-  std::string path;
+  platform::OwnPath path;
   platform::FileStatus save_game;  // the identity the journal is named after
   // The journal file whose name this open flushed in its directory, so that
   // a power cut cannot take it away: a file put under that name since (once
@@ -66,7 +66,7 @@ struct WriteRecord {
     status_after_write = *status;
     return std::nullopt;
   }
-  WrittenJournal& Journal(const std::string& path, const platform::FileStatus& save_game) {
+  WrittenJournal& Journal(const platform::OwnPath& path, const platform::FileStatus& save_game) {
     for (WrittenJournal& journal : journals) {
       if (journal.path == path) return journal;
     }

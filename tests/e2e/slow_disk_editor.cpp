@@ -23,9 +23,21 @@ class SlowSaveGameWrites : public sgedit::FileIo {
     return failure;
   }
   sgedit::platform::Failure CreateNew(const std::string& path,
-                                      sgedit::platform::NewFileAccess access,
                                       sgedit::platform::File& file) override {
-    auto failure = FileIo::CreateNew(path, access, file);
+    auto failure = FileIo::CreateNew(path, file);
+    if (!failure) saved_game_[file.Handle()] = false;
+    return failure;
+  }
+  sgedit::platform::Failure CreateOwnFile(const sgedit::platform::OwnPath& path,
+                                          sgedit::platform::File& file) override {
+    auto failure = FileIo::CreateOwnFile(path, file);
+    if (!failure) saved_game_[file.Handle()] = false;
+    return failure;
+  }
+  sgedit::platform::Failure OpenOwnFile(const sgedit::platform::OwnPath& path,
+                                        sgedit::platform::Access access,
+                                        sgedit::platform::File& file) override {
+    auto failure = FileIo::OpenOwnFile(path, access, file);
     if (!failure) saved_game_[file.Handle()] = false;
     return failure;
   }

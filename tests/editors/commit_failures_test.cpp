@@ -95,9 +95,9 @@ TEST_F(CommitFailuresTest, EveryStepThatFailsLeavesTheFileAsItWasAndSaysSo) {
   const auto row = [](const std::string& dir) {
     return FitGlyphs(NameGlyphs(dir), Screen::kColumns, CutSide::kStart);
   };
-  const std::string journal_dir = row(state_.JournalDir());
-  const std::string backup_dir = row(state_.BackupFolder(SystemFileIo(), path_));
-  const std::string lock_dir = row(state_.LockDir());
+  const std::string journal_dir = row(state_.JournalDir().Full());
+  const std::string backup_dir = row(state_.BackupFolder(SystemFileIo(), path_).Full());
+  const std::string lock_dir = row(state_.LockDir().Full());
   const std::string rolled_back = "The saved game was left as it was.";
   struct Case {
     const char* step;

@@ -62,7 +62,7 @@ TEST(EditSessionTest, TheFirstCommitBacksUpUnderTheDigestOfTheFileAsOpened) {
     const std::vector<BackupCopy> copies = ListBackups(io, state.BackupFolder(io, path), "GAME");
     ASSERT_EQ(copies.size(), 1u) << digest_read_fails;
     EXPECT_EQ(copies.front().digest, opened_digest) << digest_read_fails;
-    EXPECT_EQ(ReadFileBytes(copies.front().path), opened);
+    EXPECT_EQ(ReadFileBytes(copies.front().path.Full()), opened);
   }
 }
 

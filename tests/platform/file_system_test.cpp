@@ -138,12 +138,12 @@ TEST_F(FileSystemTest, OpenLeavesOthersFreeToWriteRenameAndDelete) {
 
 TEST_F(FileSystemTest, CreateNewRefusesAnExistingFile) {
   File file;
-  ASSERT_EQ(CreateNew(Path("journal"), NewFileAccess::kUserOnly, file), std::nullopt);
+  ASSERT_EQ(CreateNew(Path("journal"), file), std::nullopt);
   EXPECT_EQ(WriteAt(file, "j", 1, 0).done, 1u);
   file.Close();
   EXPECT_EQ(ReadWhole("journal"), "j");
 
-  EXPECT_TRUE(CreateNew(Path("journal"), NewFileAccess::kUserOnly, file).has_value());
+  EXPECT_TRUE(CreateNew(Path("journal"), file).has_value());
   EXPECT_FALSE(file.IsOpen());
   EXPECT_EQ(ReadWhole("journal"), "j");
 }

@@ -273,9 +273,10 @@ TEST_F(AppTest, AJournalFromAnEarlierRunIsUndoneOrKeptAsideAndTheOpenSaysSo) {
                           s.length,
                           digest,
                           {{8, static_cast<uint8_t>(original[8]), 'Z'}}};
-    std::filesystem::create_directories(state_.store.JournalDir());
+    std::filesystem::create_directories(state_.store.JournalDir().Full());
     const std::vector<uint8_t> bytes = EncodeJournal(journal);
-    testing::WriteFileBytes(state_.store.JournalPath(s), std::string(bytes.begin(), bytes.end()));
+    testing::WriteFileBytes(state_.store.JournalPath(s).Full(),
+                            std::string(bytes.begin(), bytes.end()));
   };
 
   leave_cut_short_commit(0);

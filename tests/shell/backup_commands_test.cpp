@@ -70,13 +70,13 @@ TEST_F(BackupCommandsTest, TheListSaysWhichCopyHoldsTheFileAsItIs) {
   std::istringstream lines(out.str());
   std::string line;
   std::getline(lines, line);
-  EXPECT_EQ(line, "Backups of " + path_ + " in " + state_.BackupFolder(SystemFileIo(), path_) +
-                      ", newest first:");
+  EXPECT_EQ(line, "Backups of " + path_ + " in " +
+                      state_.BackupFolder(SystemFileIo(), path_).Full() + ", newest first:");
   for (const BackupCopy& copy : copies) {
     std::getline(lines, line);
     EXPECT_EQ(line.rfind("  " + copy.name + "  ", 0), 0u) << line;
     EXPECT_NE(line.find("  8 bytes  "), std::string::npos) << line;
-    const bool same = ReadFileBytes(copy.path) == ReadFileBytes(path_);
+    const bool same = ReadFileBytes(copy.path.Full()) == ReadFileBytes(path_);
     EXPECT_TRUE(line.ends_with(same ? "the same as the file now" : "differs from the file now"))
         << line;
   }
@@ -89,9 +89,9 @@ TEST_F(BackupCommandsTest, ARestorePutsTheChosenCopyBackAfterBackingUpTheFile) {
   EXPECT_EQ(ReadFileBytes(path_), "abZdefgh") << "the newest by default";
   std::vector<BackupCopy> after = Copies();
   ASSERT_EQ(after.size(), 3u);
-  EXPECT_EQ(ReadFileBytes(after[0].path), "abZdefgY") << "the file as it was is backed up";
-  EXPECT_EQ(out_.str(), "Backed up " + path_ + " as it was: " + after[0].path + "\nRestored " +
-                            path_ + " from " + before[0].path + " (taken " +
+  EXPECT_EQ(ReadFileBytes(after[0].path.Full()), "abZdefgY") << "the file as it was is backed up";
+  EXPECT_EQ(out_.str(), "Backed up " + path_ + " as it was: " + after[0].path.Full() +
+                            "\nRestored " + path_ + " from " + before[0].path.Full() + " (taken " +
                             before[0].stamp.substr(0, 4) + "-" + before[0].stamp.substr(4, 2) +
                             "-" + before[0].stamp.substr(6, 2) + " " +
                             before[0].stamp.substr(9, 2) + ":" + before[0].stamp.substr(11, 2) +
@@ -99,7 +99,7 @@ TEST_F(BackupCommandsTest, ARestorePutsTheChosenCopyBackAfterBackingUpTheFile) {
 
   // The oldest, by the name --backups shows or by its path; the file as it
   // is already sits in a backup, so no other is made.
-  ASSERT_EQ(Restore(before[1].path), 0) << err_.str();
+  ASSERT_EQ(Restore(before[1].path.Full()), 0) << err_.str();
   EXPECT_EQ(ReadFileBytes(path_), "abcdefgh");
   EXPECT_EQ(Copies().size(), 3u);
   EXPECT_EQ(testing::RestoreFilesLeftIn(dir_.path(), "GAME1.SAV"), 0);
@@ -108,7 +108,7 @@ TEST_F(BackupCommandsTest, ARestorePutsTheChosenCopyBackAfterBackingUpTheFile) {
 TEST_F(BackupCommandsTest, ARestoreThatCannotBeMadeChangesNothingAndSaysWhy) {
   SaveGame open;
   ASSERT_EQ(open.OpenSaveGame(path_), std::nullopt);
-  const std::string journal = state_.JournalPath(open.OpenedStatus());
+  const std::string journal = state_.JournalPath(open.OpenedStatus()).Full();
   std::optional<HeldLock> held;
   struct Case {
     const char* name;
@@ -141,10 +141,10 @@ TEST_F(BackupCommandsTest, ARestoreThatCannotBeMadeChangesNothingAndSaysWhy) {
       {"a damaged backup",
        [&] {
          std::filesystem::remove(journal);
-         WriteFileBytes(Copies()[0].path, "abZdefgX");
+         WriteFileBytes(Copies()[0].path.Full(), "abZdefgX");
        },
        "",
-       "sgedit: " + Copies()[0].path +
+       "sgedit: " + Copies()[0].path.Full() +
            " no longer holds the bytes it was taken with; nothing "
            "was restored\n"},
   };
@@ -157,8 +157,8 @@ TEST_F(BackupCommandsTest, ARestoreThatCannotBeMadeChangesNothingAndSaysWhy) {
     const std::vector<BackupCopy> copies = Copies();
     const std::string backed_up =
         copies.size() > copies_before
-            ? "sgedit: " + path_ + " as it was is backed up all the same: " + copies.front().path +
-                  "\n"
+            ? "sgedit: " + path_ +
+                  " as it was is backed up all the same: " + copies.front().path.Full() + "\n"
             : "";
     EXPECT_EQ(err_.str(), c.error + backed_up) << c.name;
     EXPECT_EQ(ReadFileBytes(path_), "abZdefgY") << c.name;
@@ -174,12 +174,12 @@ TEST_F(BackupCommandsTest, ARestoreThatFailsAfterBackingUpTheFileSaysWhereTheCop
   EXPECT_EQ(RestoreCommand(io, state_, path_, "", out_, err_), 1);
   const std::vector<BackupCopy> copies = Copies();
   ASSERT_EQ(copies.size(), 3u) << "the file as it was was backed up first";
-  EXPECT_EQ(ReadFileBytes(copies.front().path), "abZdefgY");
+  EXPECT_EQ(ReadFileBytes(copies.front().path.Full()), "abZdefgY");
   EXPECT_EQ(err_.str(), "sgedit: " + path_ +
                             " could not be restored: Permission denied; it was left as it was\n"
                             "sgedit: " +
-                            path_ + " as it was is backed up all the same: " + copies.front().path +
-                            "\n");
+                            path_ + " as it was is backed up all the same: " +
+                            copies.front().path.Full() + "\n");
   EXPECT_EQ(ReadFileBytes(path_), "abZdefgY");
 }
 
@@ -196,7 +196,7 @@ TEST_F(BackupCommandsTest, TheListOfAFileThatIsGoneSaysItIsGone) {
   out_.str("");
   EXPECT_EQ(ListBackupsCommand(SystemFileIo(), state_, other, out_, err_), 1);
   EXPECT_EQ(err_.str(), "sgedit: " + other + " does not exist, and there is no backup of it in " +
-                            state_.BackupFolder(SystemFileIo(), other) + "\n");
+                            state_.BackupFolder(SystemFileIo(), other).Full() + "\n");
   EXPECT_EQ(out_.str(), "");
 }
 
@@ -204,7 +204,7 @@ TEST_F(BackupCommandsTest, ARestoreWithNoCopyToPutBackSaysSoAndMakesNothing) {
   TempDir other_game;
   const std::string other = other_game.Path("GAME1.SAV");
   WriteFileBytes(other, "abcdefgh");
-  const std::string folder = state_.BackupFolder(SystemFileIo(), other);
+  const std::string folder = state_.BackupFolder(SystemFileIo(), other).Full();
   EXPECT_EQ(RestoreCommand(SystemFileIo(), state_, other, "", out_, err_), 1);
   EXPECT_EQ(err_.str(), "sgedit: there is no backup of " + other + " in " + folder + "\n");
   EXPECT_FALSE(std::filesystem::exists(folder)) << "no empty folder is left behind";

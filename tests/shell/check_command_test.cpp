@@ -370,8 +370,8 @@ TEST_F(CheckTest, AWaitingJournalIsReportedAndLeftAlone) {
     // The commit of a Z at offset 8 was cut short after its write.
     std::fstream(path, std::ios::in | std::ios::out | std::ios::binary).seekp(8).put('Z');
     const platform::FileStatus& status = save_game.OpenedStatus();
-    std::filesystem::create_directories(state_.store.JournalDir());
-    journal_path = state_.store.JournalPath(status);
+    std::filesystem::create_directories(state_.store.JournalDir().Full());
+    journal_path = state_.store.JournalPath(status).Full();
     const Journal journal{path,
                           status.device,
                           status.file_id,
@@ -407,8 +407,8 @@ TEST_F(CheckTest, AJournalNoCommitCouldWriteIsThatFilesStateAndNeverTheEndOfTheC
   const std::string path = Write("GAME1.SAV", testing::BuildStandardGame().image);
   SaveGame save_game;
   ASSERT_EQ(save_game.OpenSaveGame(path), std::nullopt);
-  const std::string journal_path = state_.store.JournalPath(save_game.OpenedStatus());
-  std::filesystem::create_directories(state_.store.JournalDir());
+  const std::string journal_path = state_.store.JournalPath(save_game.OpenedStatus()).Full();
+  std::filesystem::create_directories(state_.store.JournalDir().Full());
   testing::WriteFileBytes(journal_path, "SGEDITJ2");
   std::filesystem::resize_file(journal_path, int64_t{64} << 30);
   const std::string report = Check({path});

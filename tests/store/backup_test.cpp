@@ -37,14 +37,15 @@ TEST_F(BackupTest, EverySavedGameKeepsItsNewestBackupsWhateverTheClockSays) {
   testing::TempDir other_game;
   const std::string other_path = other_game.Path("GAME1.SAV");
   WriteFileBytes(other_path, "abcdXXXX");
-  const std::string folder = state_.BackupFolder(io_, path_);
+  const platform::OwnPath folder = state_.BackupFolder(io_, path_);
   ASSERT_NE(folder, state_.BackupFolder(io_, other_path)) << "two games' GAME1.SAV share no folder";
-  std::filesystem::create_directories(folder);
+  std::filesystem::create_directories(folder.Full());
   // Copies stamped in the future (the clock went back since), twelve of them
   // in one second, and more than are kept.
   for (int n = 1; n <= 25; ++n) {
-    WriteFileBytes(folder + "/GAME1.SAV.20991231-235959." + std::to_string(n) + ".0000000000000000",
-                   "old");
+    WriteFileBytes(
+        folder.Full() + "/GAME1.SAV.20991231-235959." + std::to_string(n) + ".0000000000000000",
+        "old");
   }
   SaveGame other(io_);
   ASSERT_EQ(other.OpenSaveGame(other_path), std::nullopt);
@@ -54,18 +55,18 @@ TEST_F(BackupTest, EverySavedGameKeepsItsNewestBackupsWhateverTheClockSays) {
   const auto copies = ListBackups(io_, folder, "GAME1.SAV");
   ASSERT_EQ(copies.size(), kKeptBackups);
   EXPECT_EQ(copies.front().sequence, 26u);
-  EXPECT_EQ(ReadFileBytes(copies.front().path), "abcdefgh") << "the copy just made is kept";
+  EXPECT_EQ(ReadFileBytes(copies.front().path.Full()), "abcdefgh") << "the copy just made is kept";
   EXPECT_EQ(copies.back().sequence, 7u) << "the first taken went first";
   EXPECT_EQ(ListBackups(io_, state_.BackupFolder(io_, other_path), "GAME1.SAV").size(), 1u);
 }
 
 TEST_F(BackupTest, PartialCopiesThatNobodyWritesAreRemoved) {
-  const std::string folder = state_.BackupFolder(io_, path_);
-  std::filesystem::create_directories(folder);
-  const std::string left = folder + "/GAME1.SAV.20261225-101010.1.partial";
-  const std::string written = folder + "/GAME1.SAV.20261225-101011.2.partial";
+  const platform::OwnPath folder = state_.BackupFolder(io_, path_);
+  std::filesystem::create_directories(folder.Full());
+  const std::string left = folder.Full() + "/GAME1.SAV.20261225-101010.1.partial";
+  const platform::OwnPath written = folder.Below("GAME1.SAV.20261225-101011.2.partial");
   WriteFileBytes(left, "abc");
-  WriteFileBytes(written, "abc");
+  WriteFileBytes(written.Full(), "abc");
   // Another sgedit still writing this one holds its lock.
   platform::File writing;
   ASSERT_EQ(platform::OpenOwnFile(written, platform::Access::kReadWrite, writing), std::nullopt);
@@ -74,42 +75,42 @@ TEST_F(BackupTest, PartialCopiesThatNobodyWritesAreRemoved) {
   ASSERT_TRUE(locked);
   ASSERT_EQ(BackUp(save_), std::nullopt);
   EXPECT_FALSE(std::filesystem::exists(left));
-  EXPECT_TRUE(std::filesystem::exists(written));
+  EXPECT_TRUE(std::filesystem::exists(written.Full()));
 }
 
 TEST_F(BackupTest, ANumberMadeByHandNeitherWrapsTheNextOneNorGetsItPruned) {
-  const std::string folder = state_.BackupFolder(io_, path_);
-  std::filesystem::create_directories(folder);
+  const platform::OwnPath folder = state_.BackupFolder(io_, path_);
+  std::filesystem::create_directories(folder.Full());
   const std::string absurd =
-      folder + "/GAME1.SAV.20261225-101010.18446744073709551615.0000000000000000";
+      folder.Full() + "/GAME1.SAV.20261225-101010.18446744073709551615.0000000000000000";
   WriteFileBytes(absurd, "old");
   ASSERT_EQ(BackUp(save_), std::nullopt);
   const auto copies = ListBackups(io_, folder, "GAME1.SAV");
   ASSERT_EQ(copies.size(), 1u) << "the hand-made name is no copy";
   EXPECT_EQ(copies.front().sequence, 1u);
-  EXPECT_EQ(ReadFileBytes(copies.front().path), "abcdefgh");
+  EXPECT_EQ(ReadFileBytes(copies.front().path.Full()), "abcdefgh");
   EXPECT_TRUE(std::filesystem::exists(absurd)) << "and nothing removes it";
 }
 
 TEST_F(BackupTest, ACopyCutShortInTheSameSecondDoesNotBlockTheNext) {
-  const std::string folder = state_.BackupFolder(io_, path_);
-  std::filesystem::create_directories(folder);
+  const platform::OwnPath folder = state_.BackupFolder(io_, path_);
+  std::filesystem::create_directories(folder.Full());
   // What a backup killed while it copied leaves, by the name the next one
   // in that second takes.
-  WriteFileBytes(folder + "/GAME1.SAV.20261225-101010.1.partial", "abc");
+  WriteFileBytes(folder.Full() + "/GAME1.SAV.20261225-101010.1.partial", "abc");
   BackupCopy made;
   ASSERT_EQ(BackUpSaveGame(save_, folder, "20261225-101010", made), std::nullopt);
-  EXPECT_EQ(ReadFileBytes(made.path), "abcdefgh");
+  EXPECT_EQ(ReadFileBytes(made.path.Full()), "abcdefgh");
   EXPECT_EQ(ListBackups(io_, folder, "GAME1.SAV").size(), 1u);
 }
 
 TEST_F(BackupTest, AFolderThatBelongsToAnotherDirectoryIsNeverUsed) {
   // Another directory's backups under this one's folder name: a hash
   // collision, or a folder moved by hand.
-  const std::string folder = state_.BackupFolder(io_, path_);
-  std::filesystem::create_directories(folder);
-  WriteFileBytes(folder + "/.directory", "/games/another");
-  WriteFileBytes(folder + "/GAME1.SAV.20261225-101010.1.0000000000000000", "theirs!!");
+  const platform::OwnPath folder = state_.BackupFolder(io_, path_);
+  std::filesystem::create_directories(folder.Full());
+  WriteFileBytes(folder.Full() + "/.directory", "/games/another");
+  WriteFileBytes(folder.Full() + "/GAME1.SAV.20261225-101010.1.0000000000000000", "theirs!!");
   const BackupFolderUse use = UseBackupFolder(io_, state_, path_, false);
   ASSERT_TRUE(use.problem);
   EXPECT_EQ(use.problem->what, "It holds the backups of another directory, /games/another");
@@ -120,7 +121,7 @@ TEST_F(BackupTest, AFolderThatBelongsToAnotherDirectoryIsNeverUsed) {
 }
 
 TEST_F(BackupTest, AFolderOfTheShorterNameIsTakenOverAndRecordsItsDirectory) {
-  const std::string earlier = state_.ShortHashBackupFolder(io_, path_);
+  const std::string earlier = state_.ShortHashBackupFolder(io_, path_).Full();
   std::filesystem::create_directories(earlier);
   WriteFileBytes(earlier + "/GAME1.SAV.20261225-101010.1.0000000000000000", "abcdefgh");
   const BackupFolderUse use = UseBackupFolder(io_, state_, path_, true);
@@ -128,7 +129,7 @@ TEST_F(BackupTest, AFolderOfTheShorterNameIsTakenOverAndRecordsItsDirectory) {
   EXPECT_EQ(use.folder, state_.BackupFolder(io_, path_));
   EXPECT_FALSE(std::filesystem::exists(earlier));
   EXPECT_EQ(ListBackups(io_, use.folder, "GAME1.SAV").size(), 1u);
-  EXPECT_EQ(ReadFileBytes(use.folder + "/.directory"), DirectoryOf(io_.AbsolutePath(path_)));
+  EXPECT_EQ(ReadFileBytes(use.folder.Full() + "/.directory"), DirectoryOf(io_.AbsolutePath(path_)));
 }
 
 }  // namespace

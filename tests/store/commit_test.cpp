@@ -59,7 +59,9 @@ class CommitTest : public ::testing::Test, protected testing::StoreFixture {
     return change;
   }
 
-  std::string BackupFolderOf(const std::string& path) { return state_.BackupFolder(io_, path); }
+  platform::OwnPath BackupFolderOf(const std::string& path) {
+    return state_.BackupFolder(io_, path);
+  }
 };
 
 TEST_F(CommitTest, WritesTheBytesAfterABackupAndLeavesNoJournal) {
@@ -69,10 +71,11 @@ TEST_F(CommitTest, WritesTheBytesAfterABackupAndLeavesNoJournal) {
   EXPECT_EQ(ReadFileBytes(path_), "abZd\xFE\xFFgh");
   EXPECT_EQ(InspectJournal(save_, state_).state, JournalState::kNone);
   RemoveSpentJournals(record_, io_, state_);
-  EXPECT_TRUE(NamesIn(state_.JournalDir()).empty()) << "the spent journal is removed at the close";
+  EXPECT_TRUE(NamesIn(state_.JournalDir().Full()).empty())
+      << "the spent journal is removed at the close";
   const auto backups = ListBackups(io_, BackupFolderOf(path_), "GAME1.SAV");
   ASSERT_EQ(backups.size(), 1u);
-  EXPECT_EQ(ReadFileBytes(backups[0].path), "abcdefgh");
+  EXPECT_EQ(ReadFileBytes(backups[0].path.Full()), "abcdefgh");
 
   // The program's own commit is no change by another: the next one goes on,
   // without another backup.
@@ -98,7 +101,7 @@ TEST_F(CommitTest, EachOpenBacksUpWhatTheNewestBackupDoesNotHold) {
   commit_after_open('3');
   std::vector<std::string> held;
   for (const BackupCopy& copy : ListBackups(io_, BackupFolderOf(path_), "GAME1.SAV")) {
-    held.push_back(ReadFileBytes(copy.path));
+    held.push_back(ReadFileBytes(copy.path.Full()));
   }
   EXPECT_EQ(held, (std::vector<std::string>{"SAVEDfg2", "abcdefg1", "abcdefgh"}));
 }
@@ -113,7 +116,7 @@ TEST_F(CommitTest, TheNewestBackupAloneDecidesWhetherTheFileIsBackedUpAgain) {
   const auto held = [&] {
     std::vector<std::string> bytes;
     for (const BackupCopy& copy : ListBackups(io_, BackupFolderOf(path_), "GAME1.SAV")) {
-      bytes.push_back(ReadFileBytes(copy.path));
+      bytes.push_back(ReadFileBytes(copy.path.Full()));
     }
     return bytes;
   };
@@ -270,7 +273,7 @@ TEST_F(CommitTest, AGameSaveOverTheWrittenBytesKeepsTheGamesBytesAndTheJournalAs
   EXPECT_EQ(outcome.put_back, 2);
   EXPECT_EQ(outcome.altered, 3);
   EXPECT_EQ(ReadFileBytes(path_), "abGdefHh") << "the game's bytes stay, this change's go back";
-  const std::vector<std::string> journals = NamesIn(state_.JournalDir());
+  const std::vector<std::string> journals = NamesIn(state_.JournalDir().Full());
   ASSERT_EQ(journals.size(), 1u);
   EXPECT_NE(journals[0].find(".kept-"), std::string::npos) << journals[0];
 }

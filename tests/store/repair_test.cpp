@@ -42,7 +42,7 @@ class RepairTest : public ::testing::Test, protected testing::StoreFixture {
   void SetUp() override {
     WriteFileBytes(path_, "abZdefgh");
     ASSERT_EQ(save_.OpenSaveGame(path_), std::nullopt);
-    std::filesystem::create_directories(state_.JournalDir());
+    std::filesystem::create_directories(state_.JournalDir().Full());
   }
 
   Journal CutShortJournal() const {
@@ -55,7 +55,7 @@ class RepairTest : public ::testing::Test, protected testing::StoreFixture {
             DigestOfText("abcdefgh"),
             {{2, 'c', 'Z'}, {5, 'f', 'Y'}}};
   }
-  std::string JournalFile() const { return state_.JournalPath(save_.OpenedStatus()); }
+  std::string JournalFile() const { return state_.JournalPath(save_.OpenedStatus()).Full(); }
   void LeaveJournal(const Journal& journal) {
     WriteJournalBytes(JournalFile(), EncodeJournal(journal));
   }
@@ -63,7 +63,7 @@ class RepairTest : public ::testing::Test, protected testing::StoreFixture {
   // The files in the journal's directory but the lock's.
   std::vector<std::string> JournalDirNames() const {
     std::vector<std::string> names;
-    for (const auto& entry : std::filesystem::directory_iterator(state_.JournalDir())) {
+    for (const auto& entry : std::filesystem::directory_iterator(state_.JournalDir().Full())) {
       names.push_back(entry.path().filename().string());
     }
     return names;
@@ -86,7 +86,7 @@ TEST_F(RepairTest, AChangeCutShortIsFoundAfterTheDiskComesBackWithAnotherDeviceN
   // Mounted again: the same file, its number and birth time, another device.
   io_.device_offset = 7;
   ASSERT_EQ(save_.OpenSaveGame(path_), std::nullopt);
-  ASSERT_NE(state_.JournalPath(save_.OpenedStatus()), journal);
+  ASSERT_NE(state_.JournalPath(save_.OpenedStatus()).Full(), journal);
   EXPECT_EQ(InspectJournal(save_, state_).state, JournalState::kWouldUndo);
   EXPECT_EQ(RepairUnfinishedCommit(save_, record_, state_).result, RepairResult::kUndone);
   EXPECT_EQ(ReadFileBytes(path_), "abcdefgh");
@@ -114,7 +114,7 @@ TEST_F(RepairTest, AJournalThatDoesNotFitTheFileIsKeptAsideAndTheFileLeftAlone) 
   };
   for (const Case& c : cases) {
     for (const auto& name : JournalDirNames()) {
-      std::filesystem::remove(state_.JournalDir() + "/" + name);
+      std::filesystem::remove(state_.JournalDir().Full() + "/" + name);
     }
     WriteFileBytes(path_, c.file);
     ASSERT_EQ(record_.RememberStatus(save_), std::nullopt);

@@ -74,7 +74,7 @@ TEST_F(RestoreTest, AFileReplacedWhileTheLockWasAwaitedIsTheOneBackedUpAndRestor
   ASSERT_EQ(outcome.result, RestoreResult::kRestored) << outcome.reason;
   EXPECT_EQ(ReadFileBytes(path_), "abcdefgh");
   ASSERT_TRUE(outcome.before);
-  EXPECT_EQ(ReadFileBytes(outcome.before->path), "!BCDEFGH")
+  EXPECT_EQ(ReadFileBytes(outcome.before->path.Full()), "!BCDEFGH")
       << "the editor's confirmed change is in the backup of the file as it was";
 }
 

@@ -20,18 +20,21 @@ platform::FileStatus Identity(uint64_t device, uint64_t file_id) {
 TEST(StateDirectoryNamesTest, LocksAndJournalsAreNamedByTheSavedGamesIdentity) {
   const StateDirectory state(std::string("/state"));
   const std::string sep(1, platform::kPathSeparator);
-  EXPECT_EQ(state.LockPath(Identity(0x803, 0x1f2e)),
+  EXPECT_EQ(state.LockPath(Identity(0x803, 0x1f2e)).Full(),
             "/state" + sep + "locks" + sep + "803-1f2e.lock");
-  EXPECT_EQ(state.JournalPath(Identity(0x803, 0x1f2e)),
+  EXPECT_EQ(state.JournalPath(Identity(0x803, 0x1f2e)).Full(),
             "/state" + sep + "journal" + sep + "803-1f2e.journal");
   // A missing file's lock is its directory's identity and its name's hash:
   // two names in one directory never share one, nor does the file's own.
-  const std::string absent = state.AbsentLockPath(Identity(0x803, 0x10), "GAME1.SAV");
+  const std::string absent = state.AbsentLockPath(Identity(0x803, 0x10), "GAME1.SAV").Full();
   EXPECT_EQ(absent.rfind("/state" + sep + "locks" + sep + "803-10-", 0), 0u) << absent;
-  EXPECT_NE(absent, state.AbsentLockPath(Identity(0x803, 0x10), "GAME2.SAV"));
-  EXPECT_NE(absent, state.LockPath(Identity(0x803, 0x10)));
-  EXPECT_EQ(StateDirectory::KeptJournalPath("j", "20261231-120000", 1), "j.kept-20261231-120000");
-  EXPECT_EQ(StateDirectory::KeptJournalPath("j", "20261231-120000", 3), "j.kept-20261231-120000-3");
+  EXPECT_NE(absent, state.AbsentLockPath(Identity(0x803, 0x10), "GAME2.SAV").Full());
+  EXPECT_NE(absent, state.LockPath(Identity(0x803, 0x10)).Full());
+  const platform::OwnPath journal{"/state", {"journal", "j"}};
+  EXPECT_EQ(StateDirectory::KeptJournalPath(journal, "20261231-120000", 1),
+            (platform::OwnPath{"/state", {"journal", "j.kept-20261231-120000"}}));
+  EXPECT_EQ(StateDirectory::KeptJournalPath(journal, "20261231-120000", 3),
+            (platform::OwnPath{"/state", {"journal", "j.kept-20261231-120000-3"}}));
 }
 
 TEST(StateDirectoryNamesTest, ARestoresHiddenFileIsToldFromTheGamesFiles) {

@@ -195,15 +195,14 @@ TEST(WholeProgramHarnessTest, TheReferenceScanLocatesWhatTheProgramLocates) {
 // in front of a misdirecting disk would: the program cannot see the fault.
 class ShiftingIo : public FileIo {
  public:
-  platform::Failure OpenOwnFile(const std::string& path, platform::Access access,
+  platform::Failure OpenOwnFile(const platform::OwnPath& path, platform::Access access,
                                 platform::File& file) override {
     auto failure = FileIo::OpenOwnFile(path, access, file);
     if (!failure) own_.insert(file.Handle());
     return failure;
   }
-  platform::Failure CreateNew(const std::string& path, platform::NewFileAccess access,
-                              platform::File& file) override {
-    auto failure = FileIo::CreateNew(path, access, file);
+  platform::Failure CreateOwnFile(const platform::OwnPath& path, platform::File& file) override {
+    auto failure = FileIo::CreateOwnFile(path, file);
     if (!failure) own_.insert(file.Handle());
     return failure;
   }

@@ -14,18 +14,22 @@
 #include <cstring>
 #include <memory>
 
+#include "platform/posix/system_files.h"
+
 namespace sgedit::platform {
+namespace posix {
+
 namespace {
-
-std::string Reason(int error) { return std::strerror(error); }
-
-constexpr char kNotRegular[] = "Not a regular file";
-
-int Descriptor(const File& file) { return static_cast<int>(file.Handle()); }
 
 int64_t Nanoseconds(const timespec& time) {
   return static_cast<int64_t>(time.tv_sec) * 1'000'000'000 + time.tv_nsec;
 }
+
+}  // namespace
+
+std::string Reason(int error) { return std::strerror(error); }
+
+int Descriptor(const File& file) { return static_cast<int>(file.Handle()); }
 
 FileStatus StatusFrom(const struct stat& info) {
   FileStatus status;
@@ -46,8 +50,6 @@ FileStatus StatusFrom(const struct stat& info) {
   return status;
 }
 
-// The creation time, from statx where the system has it (Linux); 0 elsewhere
-// or where the file system keeps none.
 int64_t BirthTime([[maybe_unused]] int dir_fd, [[maybe_unused]] const char* path,
                   [[maybe_unused]] int flags) {
 #if defined(STATX_BTIME)
@@ -59,11 +61,10 @@ int64_t BirthTime([[maybe_unused]] int dir_fd, [[maybe_unused]] const char* path
   return 0;
 }
 
-// Opens path with flags as OpenExisting does: a FIFO or a device neither
-// blocks the open nor is taken.
-Failure OpenRegular(const std::string& path, int flags, File& file) {
+Failure OpenRegular(int dir_fd, const std::string& path, int flags, File& file) {
+  constexpr char kNotRegular[] = "Not a regular file";
   file.Close();
-  const int fd = open(path.c_str(), flags | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+  const int fd = openat(dir_fd, path.c_str(), flags | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
   // A directory opened for writing fails before fstat could tell.
   if (fd < 0) return errno == EISDIR ? Failure(kNotRegular) : Reason(errno);
   File opened(fd);
@@ -77,11 +78,37 @@ Failure OpenRegular(const std::string& path, int flags, File& file) {
 
 int AccessFlags(Access access) { return access == Access::kReadWrite ? O_RDWR : O_RDONLY; }
 
+namespace {
+
 struct DirCloser {
   void operator()(DIR* dir) const { closedir(dir); }
 };
 
 }  // namespace
+
+void ListEntries(DIR* dir, DirectoryListing& listing) {
+  std::unique_ptr<DIR, DirCloser> handle(dir);
+  for (;;) {
+    // readdir tells the end from a failure only by errno.
+    errno = 0;
+    const dirent* entry = readdir(handle.get());
+    if (entry == nullptr) {
+      if (errno != 0) listing.failure = Reason(errno);
+      return;
+    }
+    const std::string name = entry->d_name;
+    if (name == "." || name == "..") continue;
+    listing.entries.push_back({name, name[0] == '.'});
+  }
+}
+
+}  // namespace posix
+
+using posix::AccessFlags;
+using posix::BirthTime;
+using posix::Descriptor;
+using posix::Reason;
+using posix::StatusFrom;
 
 const char kPathSeparator = '/';
 
@@ -91,18 +118,13 @@ void File::Close() {
 }
 
 Failure OpenExisting(const std::string& path, Access access, File& file) {
-  return OpenRegular(path, AccessFlags(access), file);
+  return posix::OpenRegular(AT_FDCWD, path, AccessFlags(access), file);
 }
 
-Failure OpenOwnFile(const std::string& path, Access access, File& file) {
-  return OpenRegular(path, AccessFlags(access) | O_NOFOLLOW, file);
-}
-
-Failure CreateNew(const std::string& path, NewFileAccess access, File& file) {
+Failure CreateNew(const std::string& path, File& file) {
   file.Close();
-  const mode_t mode = access == NewFileAccess::kUserOnly ? 0600 : 0666;
   // O_EXCL also refuses a symbolic link in the file's place, dangling or not.
-  const int fd = open(path.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOCTTY | O_CLOEXEC, mode);
+  const int fd = open(path.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOCTTY | O_CLOEXEC, 0666);
   if (fd < 0) return Reason(errno);
   file = File(fd);
   return std::nullopt;
@@ -180,17 +202,6 @@ std::optional<FileStatus> StatusOfPath(const std::string& path) {
   return status;
 }
 
-Failure CheckOwnDirectory(const std::string& dir) {
-  struct stat info = {};
-  if (lstat(dir.c_str(), &info) != 0)
-    return errno == ENOENT ? Failure() : "cannot be looked at: " + Reason(errno);
-  if (S_ISLNK(info.st_mode)) return "is a symbolic link";
-  if (!S_ISDIR(info.st_mode)) return "is not a directory";
-  if (info.st_uid != geteuid()) return "belongs to another user";
-  if ((info.st_mode & (S_IWGRP | S_IWOTH)) != 0) return "can be written by other users";
-  return std::nullopt;
-}
-
 Failure CheckAncestorDirectory(const std::string& dir) {
   struct stat info = {};
   if (stat(dir.c_str(), &info) != 0 || !S_ISDIR(info.st_mode)) return std::nullopt;
@@ -232,32 +243,16 @@ Failure MakeDirectories(const std::string& dir) {
   return std::nullopt;
 }
 
-Failure MakeDirectory(const std::string& dir, bool& created) {
-  created = mkdir(dir.c_str(), 0700) == 0;
-  if (!created && errno != EEXIST) return Reason(errno);
-  return std::nullopt;
-}
-
 DirectoryListing ReadDirectory(const std::string& dir) {
   DirectoryListing listing;
-  std::unique_ptr<DIR, DirCloser> handle(opendir(dir.c_str()));
-  if (!handle) {
+  DIR* handle = opendir(dir.c_str());
+  if (handle == nullptr) {
     // No directory there at all, or a file in its place, is not a failure.
     if (errno != ENOENT && errno != ENOTDIR) listing.failure = Reason(errno);
     return listing;
   }
-  for (;;) {
-    // readdir tells the end from a failure only by errno.
-    errno = 0;
-    const dirent* entry = readdir(handle.get());
-    if (entry == nullptr) {
-      if (errno != 0) listing.failure = Reason(errno);
-      return listing;
-    }
-    const std::string name = entry->d_name;
-    if (name == "." || name == "..") continue;
-    listing.entries.push_back({name, name[0] == '.'});
-  }
+  posix::ListEntries(handle, listing);
+  return listing;
 }
 
 std::string CurrentDirectory() {

@@ -96,25 +96,6 @@ Failure OpenExisting(const std::string& path, Access access, File& file) {
   return std::nullopt;
 }
 
-Failure OpenOwnFile(const std::string& path, Access access, File& file) {
-  file.Close();
-  const std::optional<std::wstring> wide = ToWide(path);
-  if (!wide.has_value()) return InvalidName();
-  const DWORD rights = access == Access::kReadWrite ? GENERIC_READ | GENERIC_WRITE : GENERIC_READ;
-  // The reparse point itself is opened, never what it points to, and then
-  // refused.
-  const HANDLE handle = CreateFileW(wide->c_str(), rights, kShareAll, nullptr, OPEN_EXISTING,
-                                    FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
-  if (handle == INVALID_HANDLE_VALUE) return LastFailure();
-  File opened(reinterpret_cast<intptr_t>(handle));
-  BY_HANDLE_FILE_INFORMATION info;
-  if (!GetFileInformationByHandle(handle, &info)) return LastFailure();
-  if ((info.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0) return "A link, not a file";
-  if (!IsDiskFile(handle, info.dwFileAttributes)) return NotRegular();
-  file = std::move(opened);
-  return std::nullopt;
-}
-
 Failure CopyAccessRights(const std::string&, const File&) { return std::nullopt; }
 
 Failure FollowLinks(const std::string& path, std::string& target) {
@@ -132,7 +113,7 @@ Failure TryLock(const File& file, bool& locked) {
   return LastFailure();
 }
 
-Failure CreateNew(const std::string& path, NewFileAccess, File& file) {
+Failure CreateNew(const std::string& path, File& file) {
   file.Close();
   const std::optional<std::wstring> wide = ToWide(path);
   if (!wide.has_value()) return InvalidName();
@@ -259,30 +240,6 @@ Failure MakeDirectories(const std::string& dir) {
 }
 
 Failure CheckAncestorDirectory(const std::string&) { return std::nullopt; }
-
-Failure CheckOwnDirectory(const std::string& dir) {
-  const std::optional<std::wstring> wide = ToWide(dir);
-  if (!wide.has_value()) return InvalidName();
-  // Who may write it is the profile directory's access list, which the
-  // directory inherits; what is checked here is that it is no link.
-  const DWORD attributes = GetFileAttributesW(wide->c_str());
-  if (attributes == INVALID_FILE_ATTRIBUTES) {
-    const DWORD error = GetLastError();
-    if (error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND) return std::nullopt;
-    return "cannot be looked at: " + SystemMessage(error);
-  }
-  if ((attributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0) return "is a link (a reparse point)";
-  if ((attributes & FILE_ATTRIBUTE_DIRECTORY) == 0) return "is not a directory";
-  return std::nullopt;
-}
-
-Failure MakeDirectory(const std::string& dir, bool& created) {
-  const std::optional<std::wstring> wide = ToWide(dir);
-  if (!wide.has_value()) return InvalidName();
-  created = CreateDirectoryW(wide->c_str(), nullptr) != 0;
-  if (!created && GetLastError() != ERROR_ALREADY_EXISTS) return LastFailure();
-  return std::nullopt;
-}
 
 DirectoryListing ReadDirectory(const std::string& dir) {
   DirectoryListing listing;

@@ -91,13 +91,12 @@ struct PowerLossRun {
 // the file held.
 class JournalRecorder : public FileIo {
  public:
-  platform::Failure OpenOwnFile(const std::string& path, platform::Access access,
+  platform::Failure OpenOwnFile(const platform::OwnPath& path, platform::Access access,
                                 platform::File& file) override {
-    return Note(path, file, FileIo::OpenOwnFile(path, access, file));
+    return Note(path.Full(), file, FileIo::OpenOwnFile(path, access, file));
   }
-  platform::Failure CreateNew(const std::string& path, platform::NewFileAccess access,
-                              platform::File& file) override {
-    return Note(path, file, FileIo::CreateNew(path, access, file));
+  platform::Failure CreateOwnFile(const platform::OwnPath& path, platform::File& file) override {
+    return Note(path.Full(), file, FileIo::CreateOwnFile(path, file));
   }
   platform::IoResult WriteAt(const platform::File& file, const void* buffer, size_t size,
                              int64_t offset) override {
@@ -215,7 +214,7 @@ std::optional<std::string> PowerLossVerdict(const PowerLossPlaces& places,
     if (!testing::ScanAccepted(save, records)) return "the scan refuses the saved game" + said;
   }
   for (const BackupCopy& copy : ListBackups(io, state.BackupFolder(io, places.game), "GAME")) {
-    const std::string bytes = ReadFileBytes(copy.path);
+    const std::string bytes = ReadFileBytes(copy.path.Full());
     if (!known.contains(bytes)) return "the backup " + copy.name + " holds bytes never saved";
     if (PowerLossDigest(bytes) != copy.digest) {
       return "the backup " + copy.name + " does not hold its name's digest";

@@ -11,6 +11,7 @@
 
 #include "store/commit.h"
 #include "store/journal_file.h"
+#include "testing/failing_disk.h"
 #include "testing/test_support.h"
 
 namespace sgedit {
@@ -46,7 +47,7 @@ TEST(StateDirectoryTest, AStateDirectoryThatOthersCouldTurnIsRefused) {
   TempDir elsewhere;
   const std::string victim = elsewhere.Path("OTHER.SAV");
   WriteFileBytes(victim, "victim's bytes");
-  const std::string journal_dir = state.JournalDir();
+  const std::string journal_dir = state.JournalDir().Full();
   struct Case {
     const char* name;
     std::function<void()> set_up;
@@ -56,7 +57,7 @@ TEST(StateDirectoryTest, AStateDirectoryThatOthersCouldTurnIsRefused) {
       {"a link in the journal's place",
        [&] {
          std::filesystem::create_directories(journal_dir);
-         std::filesystem::create_symlink(victim, state.JournalPath(save.OpenedStatus()));
+         std::filesystem::create_symlink(victim, state.JournalPath(save.OpenedStatus()).Full());
        },
        CommitResult::kNoJournal, journal_dir},
       {"a linked journal directory",
@@ -108,6 +109,35 @@ TEST(StateDirectoryTest, AParentAnyoneCanWriteWithoutTheStickyBitIsRefused) {
       EXPECT_EQ(ReadFileBytes(path), "abcdefgh");
     }
   }
+}
+
+TEST(StateDirectoryTest, AJournalDirectorySwappedForALinkAfterItsCheckLeadsNowhere) {
+  TempDir dir;
+  TempDir state_dir;
+  TempDir elsewhere;
+  const StateDirectory state(state_dir.path());
+  const std::string path = dir.Path("GAME1.SAV");
+  WriteFileBytes(path, "abcdefgh");
+  testing::FailingIo io;
+  SaveGame save(io);
+  WriteRecord record;
+  ASSERT_EQ(save.OpenSaveGame(path), std::nullopt);
+  // Once the journal's directory was checked and the backup made, another
+  // program of the user's puts a link to elsewhere in its place.
+  const std::string journal_dir = state.JournalDir().Full();
+  io.after = [&](testing::FailingIo::Target target, testing::FailingIo::Call call, int) {
+    if (target != testing::FailingIo::Target::kBackup ||
+        call != testing::FailingIo::Call::kFlushDirectory ||
+        !std::filesystem::exists(journal_dir) || std::filesystem::is_symlink(journal_dir)) {
+      return;
+    }
+    std::filesystem::rename(journal_dir, journal_dir + ".moved");
+    std::filesystem::create_directory_symlink(elsewhere.path(), journal_dir);
+  };
+  const CommitOutcome outcome = CommitChanges(save, record, state, StagedZ());
+  EXPECT_EQ(outcome.result, CommitResult::kNoJournal);
+  EXPECT_TRUE(EntriesOf(elsewhere.path()).empty()) << "no journal was written through the link";
+  EXPECT_EQ(ReadFileBytes(path), "abcdefgh");
 }
 
 }  // namespace
