@@ -104,6 +104,24 @@ TEST_F(BackupTest, ACopyCutShortInTheSameSecondDoesNotBlockTheNext) {
   EXPECT_EQ(ListBackups(io_, folder, "GAME1.SAV").size(), 1u);
 }
 
+TEST_F(BackupTest, ACopyThatIsNotWholeOnceRenamedIsNoBackup) {
+  // The file system loses the copy's end between its rename and the check
+  // (a disk that lies about its flush, another program truncating it).
+  const platform::OwnPath folder = state_.BackupFolder(io_, path_);
+  io_.after = [&](testing::FailingIo::Target target, testing::FailingIo::Call call, int) {
+    if (target != testing::FailingIo::Target::kBackup ||
+        call != testing::FailingIo::Call::kRename) {
+      return;
+    }
+    for (const auto& entry : std::filesystem::directory_iterator(folder.Full())) {
+      if (entry.path().extension() != ".partial" && entry.path().filename() != ".directory") {
+        std::filesystem::resize_file(entry.path(), 3);
+      }
+    }
+  };
+  EXPECT_EQ(BackUp(save_), "The copy is not in the backups after it was written");
+}
+
 TEST_F(BackupTest, AFolderThatBelongsToAnotherDirectoryIsNeverUsed) {
   // Another directory's backups under this one's folder name: a hash
   // collision, or a folder moved by hand.
