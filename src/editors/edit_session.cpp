@@ -28,9 +28,8 @@ std::vector<std::string> Explain(const CommitOutcome& outcome) {
     case CommitResult::kBusy:
       return {"Another sgedit is changing this saved game; nothing was written."};
     case CommitResult::kUnsafeStateDir:
-      return {"Nothing was written: sgedit keeps its journal and backups in",
-              PathLine("", outcome.directory, Screen::kColumns),
-              "It " + outcome.reason + "; it must be a directory only you can write."};
+      return {"Nothing was written: sgedit keeps its journal and backups in or below",
+              PathLine("", outcome.directory, Screen::kColumns), "It " + outcome.reason + "."};
     case CommitResult::kNoLock:
       return {"Nothing was written: the saved game could not be locked in",
               PathLine("", outcome.directory, Screen::kColumns), outcome.reason + "."};

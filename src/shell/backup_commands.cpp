@@ -22,7 +22,7 @@ std::string TimeOf(const std::string& stamp) {
 const char kNoStateDir[] = "sgedit: no state directory: set XDG_STATE_HOME or HOME\n";
 
 void TellUnsafe(std::ostream& err, const std::string& dir, const std::string& what) {
-  err << "sgedit: " << Shown(dir) << " " << what << "; it must be a directory only you can write\n";
+  err << "sgedit: " << Shown(dir) << " " << what << "\n";
 }
 
 }  // namespace

@@ -113,7 +113,7 @@ std::string JournalLine(const std::optional<JournalInspection>& journal) {
     case JournalState::kInUse:
       return "another sgedit is changing this saved game right now";
     case JournalState::kUnsafeStateDir:
-      return "not looked at: " + journal->detail + "; it must be a directory only you can write";
+      return "not looked at: " + journal->detail;
     case JournalState::kUnreadable:
       break;
   }

@@ -48,10 +48,9 @@ bool ReportRepair(Console& console, const RepairOutcome& repair) {
       ShowWhereTheyAre(console, repair);
       return true;
     case RepairResult::kUnsafeStateDir:
-      ShowMessage(
-          console,
-          {"No journal was looked for: sgedit keeps its journal and backups in", repair.directory,
-           "It " + repair.reason + "; it must be a directory only you can write."});
+      ShowMessage(console,
+                  {"No journal was looked for: sgedit keeps its journal and backups in or below",
+                   repair.directory, "It " + repair.reason + "."});
       return true;
     case RepairResult::kBusy:
       ShowMessage(console, {"Another sgedit is changing this saved game; try again in a moment."});

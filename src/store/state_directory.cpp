@@ -58,18 +58,27 @@ std::optional<DirectoryProblem> MakeParents(FileIo& io, const std::string& dir) 
   return std::nullopt;
 }
 
+// What a directory of the state directory, and one above it, must be, as
+// the messages say after what is wrong with it.
+constexpr char kOwnDirectoryRule[] = "it must be a directory only you can write";
+constexpr char kAncestorRule[] = "it needs one, as /tmp has";
+
 // A directory above the state directory that anyone may write without the
 // sticky bit lets another user put a directory of theirs in the state
 // directory's place between a check and its use.
 std::optional<DirectoryProblem> UnsafeAncestor(FileIo& io, const std::string& root) {
   for (std::string dir = DirectoryOf(root);; dir = DirectoryOf(dir)) {
-    if (auto what = io.CheckAncestorDirectory(dir)) return DirectoryProblem{dir, *what, true};
+    if (auto what = io.CheckAncestorDirectory(dir)) {
+      return DirectoryProblem{dir, *what + "; " + kAncestorRule, true};
+    }
     if (DirectoryOf(dir) == dir) return std::nullopt;
   }
 }
 
 std::optional<DirectoryProblem> Unsafe(FileIo& io, const platform::OwnPath& level) {
-  if (auto what = io.CheckOwnDirectory(level)) return DirectoryProblem{level.Full(), *what, true};
+  if (auto what = io.CheckOwnDirectory(level)) {
+    return DirectoryProblem{level.Full(), *what + "; " + kOwnDirectoryRule, true};
+  }
   return std::nullopt;
 }
 

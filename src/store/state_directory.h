@@ -25,8 +25,9 @@ inline constexpr std::chrono::milliseconds kLockWait{2000};
 
 struct DirectoryProblem {
   std::string dir;
-  // The system's reason, or what makes it unsafe as a sentence part ("is a
-  // symbolic link").
+  // The system's reason, or, as a sentence part, what makes it unsafe and
+  // what it must be ("is a symbolic link; it must be a directory only you
+  // can write").
   std::string what;
   bool unsafe = false;
 };

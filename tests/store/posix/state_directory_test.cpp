@@ -105,7 +105,8 @@ TEST(StateDirectoryTest, AParentAnyoneCanWriteWithoutTheStickyBitIsRefused) {
     } else {
       EXPECT_EQ(outcome.result, CommitResult::kUnsafeStateDir);
       EXPECT_EQ(outcome.directory, xdg);
-      EXPECT_EQ(outcome.reason, "can be written by anyone and has no sticky bit");
+      EXPECT_EQ(outcome.reason,
+                "can be written by anyone and has no sticky bit; it needs one, as /tmp has");
       EXPECT_EQ(ReadFileBytes(path), "abcdefgh");
     }
   }
