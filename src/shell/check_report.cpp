@@ -166,6 +166,14 @@ void WriteJournal(JsonWriter& json, const std::optional<JournalInspection>& jour
     json.Key("journal_detail");
     json.String(journal->detail);
   }
+  json.Key("other_files_journals");
+  json.BeginArray();
+  if (journal) {
+    for (const std::string& path : journal->other_files_journals) {
+      json.String(EscapeControlBytes(path));
+    }
+  }
+  json.EndArray();
 }
 
 std::string FaithText(uint8_t faith_byte, const NameTables& names) {
@@ -288,6 +296,11 @@ void PrintCheckText(const FileCheck& check, const NameTables& names, std::ostrea
   }
   if (check.Accepted()) PrintAccepted(check, names, out);
   out << "  unfinished change: " << JournalLine(check.journal) << "\n";
+  if (!check.journal) return;
+  for (const std::string& journal : check.journal->other_files_journals) {
+    out << "  unfinished change to an earlier file of this name: " << EscapeControlBytes(journal)
+        << "; it fits no file here, and the editor leaves it as it is\n";
+  }
 }
 
 namespace {

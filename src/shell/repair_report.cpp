@@ -26,9 +26,18 @@ void ShowWhereTheyAre(Console& console, const RepairOutcome& repair) {
   PressAnyKey(console, kThirdMessageRow + 1, 1);
 }
 
-}  // namespace
+// A journal no file here fits: the change it stands for was cut short in a
+// file this path named before.
+void ShowOtherFilesJournals(Console& console, const RepairOutcome& repair) {
+  for (const std::string& journal : repair.other_files_journals) {
+    ShowMessage(console,
+                {"An unfinished change from an earlier run was made to another file of this",
+                 "name, which is no longer there; its journal was left as it is:",
+                 PathLine("", journal, Screen::kColumns)});
+  }
+}
 
-bool ReportRepair(Console& console, const RepairOutcome& repair) {
+bool ShowOutcome(Console& console, const RepairOutcome& repair) {
   switch (repair.result) {
     case RepairResult::kNothingToRepair:
       return true;
@@ -61,6 +70,14 @@ bool ReportRepair(Console& console, const RepairOutcome& repair) {
   ShowMessage(console, {"An unfinished change from an earlier run could not be undone:",
                         repair.reason + "."});
   return false;
+}
+
+}  // namespace
+
+bool ReportRepair(Console& console, const RepairOutcome& repair) {
+  const bool go_on = ShowOutcome(console, repair);
+  ShowOtherFilesJournals(console, repair);
+  return go_on;
 }
 
 }  // namespace sgedit

@@ -123,6 +123,33 @@ FoundJournal FindJournal(SaveGame& save_game, const platform::FileStatus& known,
   return {};
 }
 
+// The whole journals that name this path but were written for another file
+// there (by its identity, birth time or length): the file was replaced
+// after a change to the one before was cut short. No file claims them, so
+// they are only told of.
+std::vector<std::string> OtherFilesJournals(SaveGame& save_game, const StateDirectory& state,
+                                            const std::optional<platform::OwnPath>& found) {
+  FileIo& io = save_game.Io();
+  const platform::FileStatus& opened = save_game.OpenedStatus();
+  const std::string absolute = io.AbsolutePath(save_game.Path());
+  std::vector<std::string> others;
+  for (const auto& entry : io.ListOwnDirectory(state.JournalDir())) {
+    if (!entry.name.ends_with(".journal")) continue;
+    const platform::OwnPath path = state.JournalDir().Below(entry.name);
+    if (path == found) continue;
+    DecodedJournal decoded;
+    if (ReadJournal(io, path, kLargestJournalEntries, decoded) ||
+        decoded.kind != JournalKind::kWhole) {
+      continue;
+    }
+    const Journal& journal = decoded.journal;
+    if (!journal.DescribesOnAnyDevice(opened) && io.AbsolutePath(journal.path) == absolute) {
+      others.push_back(path.Full());
+    }
+  }
+  return others;
+}
+
 std::string NewestBackup(FileIo& io, const StateDirectory& state, const std::string& path) {
   const BackupFolderUse use = UseBackupFolder(io, state, path, false);
   if (use.problem) return {};
@@ -177,17 +204,9 @@ RepairOutcome RepairRefusal(const Refusal& refusal) {
   return outcome;
 }
 
-}  // namespace
-
-RepairOutcome RepairUnfinishedCommit(SaveGame& save_game, WriteRecord& record,
-                                     const StateDirectory& state) {
-  if (!state.Dir() || !save_game.IsOpen()) return {RepairResult::kNothingToRepair};
-  record.Follow(save_game);
+RepairOutcome RepairFound(SaveGame& save_game, WriteRecord& record, const StateDirectory& state,
+                          const platform::FileStatus& known, const FoundJournal& found) {
   FileIo& io = save_game.Io();
-  if (auto problem = state.Check(io, state.JournalDir())) return RepairRefusal(RefusalOf(*problem));
-  const platform::FileStatus known = record.KnownStatus(save_game);
-  const FoundJournal found = FindJournal(save_game, known, state);
-  if (!found.path) return {RepairResult::kNothingToRepair};
   const platform::OwnPath& path = *found.path;
   const DoorResult door = EnterByPath(io, state, save_game.Path());
   if (door.refusal) return RepairRefusal(*door.refusal);
@@ -218,16 +237,9 @@ RepairOutcome RepairUnfinishedCommit(SaveGame& save_game, WriteRecord& record,
   return {RepairResult::kFailed, assessment.reason};
 }
 
-JournalInspection InspectJournal(SaveGame& save_game, const StateDirectory& state) {
-  if (!state.Dir() || !save_game.IsOpen()) return {};
-  FileIo& io = save_game.Io();
-  if (auto problem = state.Check(io, state.JournalDir())) {
-    return {JournalState::kUnsafeStateDir, problem->dir + " " + problem->what};
-  }
-  const platform::FileStatus& known = save_game.OpenedStatus();
-  const FoundJournal found = FindJournal(save_game, known, state);
-  if (!found.path) return {};
-  if (LockHeldByAnother(io, state, known)) return {JournalState::kInUse};
+JournalInspection InspectFound(SaveGame& save_game, const StateDirectory& state,
+                               const platform::FileStatus& known, const FoundJournal& found) {
+  if (LockHeldByAnother(save_game.Io(), state, known)) return {JournalState::kInUse};
   const Assessment assessment = Assess(save_game, known, *found.path, found.any_device);
   switch (assessment.verdict) {
     case Verdict::kNone:
@@ -245,6 +257,36 @@ JournalInspection InspectJournal(SaveGame& save_game, const StateDirectory& stat
       break;
   }
   return {JournalState::kUnreadable, assessment.reason};
+}
+
+}  // namespace
+
+RepairOutcome RepairUnfinishedCommit(SaveGame& save_game, WriteRecord& record,
+                                     const StateDirectory& state) {
+  if (!state.Dir() || !save_game.IsOpen()) return {RepairResult::kNothingToRepair};
+  record.Follow(save_game);
+  if (auto problem = state.Check(save_game.Io(), state.JournalDir())) {
+    return RepairRefusal(RefusalOf(*problem));
+  }
+  const platform::FileStatus known = record.KnownStatus(save_game);
+  const FoundJournal found = FindJournal(save_game, known, state);
+  RepairOutcome outcome = found.path ? RepairFound(save_game, record, state, known, found)
+                                     : RepairOutcome(RepairResult::kNothingToRepair);
+  outcome.other_files_journals = OtherFilesJournals(save_game, state, found.path);
+  return outcome;
+}
+
+JournalInspection InspectJournal(SaveGame& save_game, const StateDirectory& state) {
+  if (!state.Dir() || !save_game.IsOpen()) return {};
+  if (auto problem = state.Check(save_game.Io(), state.JournalDir())) {
+    return {JournalState::kUnsafeStateDir, problem->dir + " " + problem->what};
+  }
+  const platform::FileStatus& known = save_game.OpenedStatus();
+  const FoundJournal found = FindJournal(save_game, known, state);
+  JournalInspection inspection =
+      found.path ? InspectFound(save_game, state, known, found) : JournalInspection();
+  inspection.other_files_journals = OtherFilesJournals(save_game, state, found.path);
+  return inspection;
 }
 
 void RemoveSpentJournals(WriteRecord& record, FileIo& io, const StateDirectory& state) {

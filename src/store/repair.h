@@ -9,6 +9,7 @@
 
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "platform/file_io.h"
 #include "savegame/save_file.h"
@@ -39,6 +40,9 @@ struct RepairOutcome {
   // newest backup of the saved game (empty when there is none).
   std::string kept_journal;
   std::string newest_backup;
+  // Whole journals of changes to this path cut short in another file than
+  // the one there now (it was replaced since): never applied, never removed.
+  std::vector<std::string> other_files_journals;
 };
 
 // Looks for the journal of a commit to this file that was cut short and, when
@@ -66,6 +70,8 @@ struct JournalInspection {
   JournalState state;
   // kUnsafeStateDir: the directory and what is wrong; kUnreadable: the reason.
   std::string detail;
+  // As RepairOutcome's: journals of this path made for another file.
+  std::vector<std::string> other_files_journals;
 };
 
 // What the repair would find, changing nothing and taking no lock (--check).

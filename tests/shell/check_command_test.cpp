@@ -397,6 +397,16 @@ TEST_F(CheckTest, AWaitingJournalIsReportedAndLeftAlone) {
   EXPECT_EQ(ReadFileBytes(path), before);
   EXPECT_EQ(ReadFileBytes(journal_path), journal);
 
+  // The game puts a new file in its place: the journal fits no file now.
+  testing::WriteFileBytes(path + ".new", before);
+  std::filesystem::rename(path + ".new", path);
+  const std::string replaced = Check({path});
+  EXPECT_TRUE(Has(replaced, "  unfinished change: none waiting in the journal")) << replaced;
+  EXPECT_TRUE(Has(replaced, "  unfinished change to an earlier file of this name: " + journal_path +
+                                "; it fits no file here, and the editor leaves it as it is"))
+      << replaced;
+  EXPECT_EQ(ReadFileBytes(journal_path), journal);
+
   std::ostringstream out;
   EXPECT_EQ(RunCheck({path}, false, out, StateDirectory(std::nullopt)), 0);
   EXPECT_TRUE(
@@ -470,7 +480,8 @@ TEST_F(CheckTest, JsonSaysTheSameAsOneDocument) {
         "names": []
       },
       "unfinished_change": false,
-      "journal": "none"
+      "journal": "none",
+      "other_files_journals": []
     },
     {
       "file": ")" + in_json(missing) +

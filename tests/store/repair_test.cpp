@@ -10,6 +10,7 @@
 #include <fstream>
 #include <functional>
 
+#include "store/commit.h"
 #include "store/file_digest.h"
 #include "store/journal.h"
 #include "store/journal_file.h"
@@ -129,6 +130,33 @@ TEST_F(RepairTest, AJournalThatDoesNotFitTheFileIsKeptAsideAndTheFileLeftAlone) 
     EXPECT_EQ(InspectJournal(save_, state_).state, JournalState::kNone)
         << c.name << ": kept aside, no commit overwrites it";
   }
+}
+
+TEST_F(RepairTest, AJournalOfAReplacedFileIsToldOfAndKept) {
+  LeaveJournal(CutShortJournal());
+  const std::string journal = JournalFile();
+  const std::string journal_bytes = ReadFileBytes(journal);
+  // The game put a new file in place of the one the change was cut short
+  // in: no file claims the journal by its name any more.
+  const std::string replacement = dir_.Path("GAME1.NEW");
+  WriteFileBytes(replacement, "abZdefgh");
+  std::filesystem::rename(replacement, path_);
+  ASSERT_EQ(save_.OpenSaveGame(path_), std::nullopt);
+  ASSERT_NE(state_.JournalPath(save_.OpenedStatus()).Full(), journal);
+
+  const JournalInspection inspection = InspectJournal(save_, state_);
+  EXPECT_EQ(inspection.state, JournalState::kNone);
+  EXPECT_EQ(inspection.other_files_journals, std::vector<std::string>{journal});
+  const RepairOutcome repair = RepairUnfinishedCommit(save_, record_, state_);
+  EXPECT_EQ(repair.result, RepairResult::kNothingToRepair);
+  EXPECT_EQ(repair.other_files_journals, std::vector<std::string>{journal});
+  EXPECT_EQ(ReadFileBytes(path_), "abZdefgh");
+  EXPECT_EQ(ReadFileBytes(journal), journal_bytes) << "never applied, never removed";
+  ChangeSet change;
+  change.Write(7, 'H', 'h');
+  EXPECT_EQ(CommitChanges(save_, record_, state_, change).result, CommitResult::kWritten);
+  RemoveSpentJournals(record_, io_, state_);
+  EXPECT_EQ(ReadFileBytes(journal), journal_bytes) << "nor removed with the new file's own";
 }
 
 TEST_F(RepairTest, AFileBornAfterTheJournalIsAnotherFile) {
