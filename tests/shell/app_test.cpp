@@ -9,6 +9,7 @@
 #include <functional>
 #include <map>
 
+#include "console/name_glyphs.h"
 #include "platform/file_system.h"
 #include "store/file_digest.h"
 #include "store/journal.h"
@@ -311,6 +312,20 @@ TEST_F(AppTest, AJournalFromAnEarlierRunIsUndoneOrKeptAsideAndTheOpenSaysSo) {
             "Another sgedit is changing this saved game; try again in a moment.");
   EXPECT_EQ(RowText(When(2), 23), "Press <Enter> to select or <ESC> to exit.");
   EXPECT_EQ(ReadFileBytes(path), mid_commit);
+
+  // The game then puts a new file in that one's place: the journal fits
+  // no file, and is named at the open.
+  recorder_.frames.clear();
+  const std::string journal = state_.store.JournalPath(held_file.OpenedStatus()).Full();
+  testing::WriteFileBytes(path + ".new", original);
+  std::filesystem::rename(path + ".new", path);
+  Run({keys::kEnter, " ", "q"});
+  EXPECT_EQ(RowText(When(1), 22),
+            "An unfinished change from an earlier run was made to another file of this");
+  EXPECT_EQ(RowText(When(1), 23), "name, which is no longer there; its journal was left as it is:");
+  EXPECT_EQ(RowText(When(1), 24), PathLine("", journal, Screen::kColumns));
+  EXPECT_TRUE(ShowsMenu(When(2), 1));
+  EXPECT_TRUE(std::filesystem::exists(journal));
 }
 
 }  // namespace
