@@ -317,6 +317,7 @@ TEST_F(AppTest, AJournalFromAnEarlierRunIsUndoneOrKeptAsideAndTheOpenSaysSo) {
   // no file, and is named at the open.
   recorder_.frames.clear();
   const std::string journal = state_.store.JournalPath(held_file.OpenedStatus()).Full();
+  held_file.CloseSaveGame();  // Windows renames nothing over an open file
   testing::WriteFileBytes(path + ".new", original);
   std::filesystem::rename(path + ".new", path);
   Run({keys::kEnter, " ", "q"});
