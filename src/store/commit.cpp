@@ -9,6 +9,7 @@
 #include "store/journal_file.h"
 #include "store/lock_door.h"
 #include "store/page_runs.h"
+#include "store/restore.h"
 
 namespace sgedit {
 namespace {
@@ -65,6 +66,7 @@ class Transaction {
     DoorResult door = EnterByPath(io_, state_, save_game_.Path());
     if (door.refusal) return CommitRefusal(*door.refusal);
     lock_ = std::move(door.lock);
+    RemoveRestoreLeftovers(io_, state_, save_game_.Path(), true);
     if (auto refused = Prepare(state_.JournalDir(), CommitResult::kNoJournal)) return *refused;
     return RunLocked(staged, offsets);
   }

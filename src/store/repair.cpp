@@ -11,6 +11,7 @@
 #include "store/journal_file.h"
 #include "store/lock_door.h"
 #include "store/page_runs.h"
+#include "store/restore.h"
 
 namespace sgedit {
 namespace {
@@ -268,6 +269,7 @@ RepairOutcome RepairUnfinishedCommit(SaveGame& save_game, WriteRecord& record,
   if (auto problem = state.Check(save_game.Io(), state.JournalDir())) {
     return RepairRefusal(RefusalOf(*problem));
   }
+  RemoveRestoreLeftovers(save_game.Io(), state, save_game.Path(), false);
   const platform::FileStatus known = record.KnownStatus(save_game);
   const FoundJournal found = FindJournal(save_game, known, state);
   RepairOutcome outcome = found.path ? RepairFound(save_game, record, state, known, found)

@@ -244,4 +244,25 @@ RestoreOutcome RestoreBackup(FileIo& io, const StateDirectory& state, const std:
   return Restore(io, state, path).Run(backup);
 }
 
+void RemoveRestoreLeftovers(FileIo& io, const StateDirectory& state, const std::string& path,
+                            bool lock_held) {
+  const std::string dir = DirectoryOf(path);
+  const std::string name = FileNameOf(path);
+  std::vector<std::string> leftovers;
+  for (const auto& entry : io.ListDirectory(dir)) {
+    if (StateDirectory::IsRestoreTempOf(entry.name, name)) {
+      leftovers.push_back(dir + platform::kPathSeparator + entry.name);
+    }
+  }
+  if (leftovers.empty()) return;
+  std::optional<HeldLock> lock;
+  if (!lock_held) {
+    DoorResult door = EnterByPath(io, state, path);
+    if (door.refusal) return;
+    lock = std::move(door.lock);
+  }
+  for (const std::string& leftover : leftovers) io.RemoveFile(leftover);
+  io.FlushDirectory(dir);
+}
+
 }  // namespace sgedit

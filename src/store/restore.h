@@ -75,4 +75,13 @@ BackupListing ListBackupsOf(FileIo& io, const StateDirectory& state, const std::
 RestoreOutcome RestoreBackup(FileIo& io, const StateDirectory& state, const std::string& path,
                              const std::string& backup);
 
+// Removes the hidden files that restores of the saved game at path left
+// beside it when they were killed (StateDirectory::RestoreTempPath): a whole
+// copy of a saved game each. A restore writes one only under the saved
+// game's lock, so one found under that lock is nobody's. The caller passes
+// lock_held when it holds the lock already; else it is taken here, and
+// nothing is removed while another sgedit holds it.
+void RemoveRestoreLeftovers(FileIo& io, const StateDirectory& state, const std::string& path,
+                            bool lock_held);
+
 }  // namespace sgedit

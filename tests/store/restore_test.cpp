@@ -11,6 +11,8 @@
 #include <fstream>
 
 #include "store/commit.h"
+#include "store/lock_door.h"
+#include "store/repair.h"
 #include "testing/failing_disk.h"
 #include "testing/store_fixture.h"
 #include "testing/test_support.h"
@@ -107,6 +109,34 @@ TEST_F(RestoreTest, TwoRestoresOfAMissingFileTakeTurns) {
   EXPECT_EQ(ReadFileBytes(path_), "abcdefgh");
   EXPECT_EQ(testing::RestoreFilesLeftIn(dir_.path(), "GAME1.SAV"), 0);
   EXPECT_FALSE(first.before) << "there was no file to back up";
+}
+
+TEST_F(RestoreTest, WhatAKilledRestoreLeftGoesAtTheNextOpenOrCommit) {
+  const std::string leftover = StateDirectory::RestoreTempPath(path_, "0123456789abcdef");
+  const auto repair_at_open = [&] {
+    SaveGame save_game;
+    WriteRecord record;
+    EXPECT_EQ(save_game.OpenSaveGame(path_), std::nullopt);
+    return RepairUnfinishedCommit(save_game, record, state_).result;
+  };
+
+  WriteFileBytes(leftover, "half a saved game");
+  {
+    // While another sgedit holds the lock, its restore may still be writing.
+    SaveGame other;
+    ASSERT_EQ(other.OpenSaveGame(path_), std::nullopt);
+    const DoorResult held = EnterByIdentity(SystemFileIo(), state_, other.OpenedStatus());
+    ASSERT_TRUE(held.lock);
+    repair_at_open();
+    EXPECT_EQ(testing::RestoreFilesLeftIn(dir_.path(), "GAME1.SAV"), 1) << "not taken from it";
+  }
+  EXPECT_EQ(repair_at_open(), RepairResult::kNothingToRepair);
+  EXPECT_EQ(testing::RestoreFilesLeftIn(dir_.path(), "GAME1.SAV"), 0) << "gone at the open";
+
+  WriteFileBytes(leftover, "half a saved game");
+  EXPECT_EQ(Commit(3, 'Y'), CommitResult::kWritten);
+  EXPECT_EQ(testing::RestoreFilesLeftIn(dir_.path(), "GAME1.SAV"), 0) << "gone at the commit";
+  EXPECT_EQ(ReadFileBytes(path_), "abZYefgh");
 }
 
 }  // namespace
