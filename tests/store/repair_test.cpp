@@ -139,6 +139,7 @@ TEST_F(RepairTest, AJournalOfAReplacedFileIsToldOfAndKept) {
   // The game put a new file in place of the one the change was cut short
   // in: no file claims the journal by its name any more.
   const std::string replacement = dir_.Path("GAME1.NEW");
+  save_.CloseSaveGame();  // Windows renames nothing over an open file
   WriteFileBytes(replacement, "abZdefgh");
   std::filesystem::rename(replacement, path_);
   ASSERT_EQ(save_.OpenSaveGame(path_), std::nullopt);
