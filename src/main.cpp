@@ -15,6 +15,7 @@
 #include "sgedit_version.h"
 #include "shell/backup_commands.h"
 #include "shell/check_command.h"
+#include "standard_streams.h"
 #include "store/state_directory.h"
 
 namespace {
@@ -76,63 +77,61 @@ std::optional<std::string> ParseArguments(std::span<const std::string> arguments
 }
 
 void PrintHelp() {
-  std::printf(
-      "%s\n"
-      "\n"
-      "A full-screen editor for the saved games in the SAVEGAME directory of the\n"
-      "current directory: start it in the directory that holds SAVEGAME, in a\n"
-      "terminal of at least 80x25. Pick a saved game from the list; its menu offers\n"
-      "  Show Map        make the whole map visible\n"
-      "  Edit Cities     the building levels, training and followers of each\n"
-      "                  faith's city\n"
-      "  Edit Resources  the player's ale, fame, gold and crystals\n"
-      "  Edit Unit       a character's faith, class, experience and hit points\n"
-      "  Edit Artifacts  exchange an artifact a character holds for another\n"
-      "  Edit New File   pick another saved game\n"
-      "\n"
-      "A saved game is changed only in place, by exactly the bytes the screen\n"
-      "shows (Edit Cities also writes each city's fourth building level, which no\n"
-      "screen shows, as a copy of its thieves' guild level), and only after a Y to\n"
-      "the screen's save question; Esc leaves a screen without saving. The keys are\n"
-      "the cursor keys, PgUp and PgDn, Enter, Backspace, Esc and the letters a\n"
-      "screen names. Esc at the list, Exit, or any letter, digit or the space bar\n"
-      "at the menu ends the program; Ctrl-C ends it at any time.\n"
-      "\n"
-      "One sgedit at a time changes a saved game. Each change is journalled, so that\n"
-      "one cut short is undone the next time the file is opened, when the file is\n"
-      "still exactly as the change left it (a journal that no longer fits is kept\n"
-      "aside, never applied). Before the first change after each open, the whole\n"
-      "file is copied to $XDG_STATE_HOME/sgedit/backups/ (by default\n"
-      "~/.local/state/sgedit/backups/), unless the newest copy holds the same bytes;\n"
-      "the newest 20 copies of each saved game are kept. That directory and its\n"
-      "parts must be yours alone, or nothing is written.\n"
-      "\n"
-      "  --check FILE... [--json]\n"
-      "             check saved games without changing them (opened read-only):\n"
-      "             the program's version, then whether the editor would accept\n"
-      "             each one and, if not, why and where; for an accepted one the\n"
-      "             offsets of its tags, city records and building records, where\n"
-      "             Edit Resources finds the player's name and counters and how,\n"
-      "             and whether an unfinished change waits in the journal. --json\n"
-      "             prints one JSON document. Exit status 0 when every file is\n"
-      "             accepted, 1 when one is rejected or cannot be read, 2 for a\n"
-      "             usage error.\n"
-      "  --backups FILE\n"
-      "             list the backups of the saved game FILE, newest first, with the\n"
-      "             time each was taken, its size and whether it holds the same\n"
-      "             bytes as FILE now\n"
-      "  --restore FILE [BACKUP]\n"
-      "             put a backup of FILE back (the newest, or the one named as\n"
-      "             --backups lists it), after backing FILE up as it is; refused\n"
-      "             while another sgedit changes FILE or a change cut short waits\n"
-      "  --help     show this text and exit\n"
-      "  --version  show the version and exit\n",
-      kUsage);
+  std::cout << kUsage
+            << "\n"
+               "\n"
+               "A full-screen editor for the saved games in the SAVEGAME directory of the\n"
+               "current directory: start it in the directory that holds SAVEGAME, in a\n"
+               "terminal of at least 80x25. Pick a saved game from the list; its menu offers\n"
+               "  Show Map        make the whole map visible\n"
+               "  Edit Cities     the building levels, training and followers of each\n"
+               "                  faith's city\n"
+               "  Edit Resources  the player's ale, fame, gold and crystals\n"
+               "  Edit Unit       a character's faith, class, experience and hit points\n"
+               "  Edit Artifacts  exchange an artifact a character holds for another\n"
+               "  Edit New File   pick another saved game\n"
+               "\n"
+               "A saved game is changed only in place, by exactly the bytes the screen\n"
+               "shows (Edit Cities also writes each city's fourth building level, which no\n"
+               "screen shows, as a copy of its thieves' guild level), and only after a Y to\n"
+               "the screen's save question; Esc leaves a screen without saving. The keys are\n"
+               "the cursor keys, PgUp and PgDn, Enter, Backspace, Esc and the letters a\n"
+               "screen names. Esc at the list, Exit, or any letter, digit or the space bar\n"
+               "at the menu ends the program; Ctrl-C ends it at any time.\n"
+               "\n"
+               "One sgedit at a time changes a saved game. Each change is journalled, so that\n"
+               "one cut short is undone the next time the file is opened, when the file is\n"
+               "still exactly as the change left it (a journal that no longer fits is kept\n"
+               "aside, never applied). Before the first change after each open, the whole\n"
+               "file is copied to $XDG_STATE_HOME/sgedit/backups/ (by default\n"
+               "~/.local/state/sgedit/backups/), unless the newest copy holds the same bytes;\n"
+               "the newest 20 copies of each saved game are kept. That directory and its\n"
+               "parts must be yours alone, or nothing is written.\n"
+               "\n"
+               "  --check FILE... [--json]\n"
+               "             check saved games without changing them (opened read-only):\n"
+               "             the program's version, then whether the editor would accept\n"
+               "             each one and, if not, why and where; for an accepted one the\n"
+               "             offsets of its tags, city records and building records, where\n"
+               "             Edit Resources finds the player's name and counters and how,\n"
+               "             and whether an unfinished change waits in the journal. --json\n"
+               "             prints one JSON document. Exit status 0 when every file is\n"
+               "             accepted, 1 when one is rejected or cannot be read (or the\n"
+               "             report cannot be written), 2 for a usage error.\n"
+               "  --backups FILE\n"
+               "             list the backups of the saved game FILE, newest first, with the\n"
+               "             time each was taken, its size and whether it holds the same\n"
+               "             bytes as FILE now\n"
+               "  --restore FILE [BACKUP]\n"
+               "             put a backup of FILE back (the newest, or the one named as\n"
+               "             --backups lists it), after backing FILE up as it is; refused\n"
+               "             while another sgedit changes FILE or a change cut short waits\n"
+               "  --help     show this text and exit\n"
+               "  --version  show the version and exit\n";
 }
 
-}  // namespace
-
-int sgedit::ProgramMain(const std::vector<std::string>& argument_list) {
+// Runs what the command line asks for; gives the exit status.
+int RunCommandLine(const std::vector<std::string>& argument_list) {
   CommandLine command_line;
   const std::span<const std::string> arguments(argument_list);
   // --check takes the rest of the command line: its files and --json.
@@ -170,10 +169,17 @@ int sgedit::ProgramMain(const std::vector<std::string>& argument_list) {
       PrintHelp();
       return 0;
     case Action::kVersion:
-      std::printf("sgedit %s\n", sgedit::kProgramVersion);
+      std::cout << "sgedit " << sgedit::kProgramVersion << "\n";
       return 0;
     case Action::kEdit:
       break;
   }
   return sgedit::RunEditor(sgedit::SystemFileIo());
+}
+
+}  // namespace
+
+int sgedit::ProgramMain(const std::vector<std::string>& arguments) {
+  sgedit::StandardStreams streams;
+  return streams.Close(RunCommandLine(arguments));
 }

@@ -94,7 +94,6 @@ int RunCheck(const std::vector<std::string>& files, bool json, std::ostream& out
     if (!json) PrintCheckText(checks.back(), names, out);
   }
   if (json) PrintCheckJson(checks, names, out);
-  out.flush();
   return all_accepted ? 0 : 1;
 }
 
