@@ -26,7 +26,9 @@ bool CloseStream(std::FILE* stream) {
 
 StandardStreams::StandardStreams() : own_(std::cout.rdbuf(this)) {}
 
-StandardStreams::~StandardStreams() { std::cout.rdbuf(own_); }
+StandardStreams::~StandardStreams() {
+  if (own_ != nullptr) std::cout.rdbuf(own_);
+}
 
 void StandardStreams::KeepReason() {
   if (!failed_) reason_ = LastWriteFailure();
@@ -65,6 +67,10 @@ int StandardStreams::Close(int status) {
                  reason_.empty() ? "" : (": " + reason_).c_str());
   }
   const bool told = CloseStream(stderr);
+  // Even the flush at the program's exit must not reach the closed streams.
+  std::cout.rdbuf(nullptr);
+  std::cerr.rdbuf(nullptr);
+  own_ = nullptr;
   return (failed_ || !told) && status == 0 ? 1 : status;
 }
 

@@ -16,7 +16,7 @@ namespace sgedit {
 class StandardStreams : public std::streambuf {
  public:
   StandardStreams();
-  // std::cout gets its own buffer back.
+  // Unless closed, std::cout gets its own buffer back.
   ~StandardStreams() override;
   StandardStreams(const StandardStreams&) = delete;
   StandardStreams& operator=(const StandardStreams&) = delete;
@@ -25,8 +25,9 @@ class StandardStreams : public std::streambuf {
   // standard output that failed, earlier or in this flush, is told on
   // standard error as "sgedit: write error: REASON"; one to standard error
   // cannot be told. Either makes a run that would have exited 0 exit 1; any
-  // other exit status is kept, since it already says the run failed. Nothing
-  // may be printed afterwards.
+  // other exit status is kept, since it already says the run failed.
+  // Afterwards std::cout and std::cerr write nowhere, as the C streams under
+  // them are closed; nothing else may print.
   int Close(int status);
 
  protected:
