@@ -33,7 +33,27 @@ constexpr int64_t kTicksBeforeUnixEpoch = 116444736000000000;
 
 HANDLE HandleOf(const File& file) { return reinterpret_cast<HANDLE>(file.Handle()); }
 
-Failure LastFailure() { return SystemMessage(GetLastError()); }
+// What keeps sgedit out of a saved game that another program holds open
+// without sharing it, or from replacing one that is open at all: the game
+// (which may hold its saved game open while it runs), or another sgedit
+// with the file open in its editor.
+constexpr char kOpenElsewhere[] = "The file is open in another program: the game or another sgedit";
+
+Failure FailureOf(DWORD error) {
+  if (error == ERROR_SHARING_VIOLATION) return kOpenElsewhere;
+  return SystemMessage(error);
+}
+
+Failure LastFailure() { return FailureOf(GetLastError()); }
+
+// Whether another open of the file keeps out an open that shares nothing.
+bool OpenElsewhere(const std::wstring& path) {
+  const HANDLE handle = CreateFileW(path.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING,
+                                    FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (handle == INVALID_HANDLE_VALUE) return GetLastError() == ERROR_SHARING_VIOLATION;
+  CloseHandle(handle);
+  return false;
+}
 
 Failure NotRegular() { return "Not a regular file"; }
 
@@ -214,7 +234,12 @@ Failure RenameFile(const std::string& from, const std::string& to) {
                   MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
     return std::nullopt;
   }
-  return LastFailure();
+  // A file open elsewhere is not replaced even when that open shares its
+  // deletion (as sgedit's own opens do); the system then only says "Access
+  // denied".
+  const DWORD error = GetLastError();
+  if (error == ERROR_ACCESS_DENIED && OpenElsewhere(*wide_to)) return kOpenElsewhere;
+  return FailureOf(error);
 }
 
 Failure FlushDirectory(const std::string&) { return std::nullopt; }
