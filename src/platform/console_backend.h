@@ -11,12 +11,17 @@
 
 namespace sgedit::platform {
 
+// Ctrl-L, which full-screen programs of terminals take as "draw everything
+// again": the backends answer it themselves, so no screen ever reads it.
+inline const Key kRepaintKey = "\x0c";
+
 class ConsoleBackend : public KeySource, public Display {
  public:
   // Blocks until a key is there, without busy-waiting. Throws QuitRequested
   // when the user or the system asks the program to end (Ctrl-C, SIGINT,
   // SIGTERM, SIGHUP, the console closing). Keys are dropped while the console
-  // is smaller than 80x25.
+  // is smaller than 80x25. kRepaintKey is never returned: it clears the
+  // console and draws the whole of the last model again.
   Key ReadKey() override = 0;
   // Draws the model, sending only what changed since the last call.
   void Render(const Screen& screen) override = 0;

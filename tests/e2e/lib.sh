@@ -131,6 +131,27 @@ wait_for() {
   fail "timed out waiting for: $pattern"
 }
 
+# Waits until the screen, with colours, is the one saved in FILE; WHAT says
+# which screen it should have been.
+wait_for_screen() {
+  local file=$1 what=$2
+  for ((i = 0; i < 100; i++)); do
+    if screen_with_colours | cmp -s - "$file"; then return 0; fi
+    sleep 0.05
+  done
+  screen_with_colours | diff "$file" - | cat -v >&2 || true
+  fail "the screen differs from $what"
+}
+
+# Writes over the screen from outside, through the pane's terminal, as another
+# program would (text, colours, an erased line, the cursor left on the bottom
+# row), and waits until it shows.
+write_over_screen() {
+  printf '\e[1;1H\e[41mscribbled\e[12;30H\e[1;33mover\e[5;1H\e[K\e[25;70H\e[0mat the end' \
+    >"$(pane_format '#{pane_tty}')"
+  wait_for 'scribbled'
+}
+
 # TEXT padded with blanks to WIDTH characters (printf would count bytes).
 pad() {
   local LC_ALL=C.UTF-8

@@ -66,17 +66,6 @@ expect_size_request() {
   fail "at $size the screen is '$shown'"
 }
 
-# Waits until the screen, with colours, is the one saved in FILE.
-wait_for_screen() {
-  local file=$1
-  for ((i = 0; i < 100; i++)); do
-    if screen_with_colours | cmp -s - "$file"; then return 0; fi
-    sleep 0.05
-  done
-  screen_with_colours | diff "$file" - | cat -v >&2 || true
-  fail "the screen differs from the one before the resize"
-}
-
 # Shrinks the terminal to each of SIZES (COLUMNSxROWS, blank-separated), types
 # KEYS that would change the screen, and checks the screen once it is back at
 # 80x25.
@@ -89,7 +78,7 @@ check_shrinking() {
     expect_size_request "$size"
     keys_read "$@"
     resize_editor 80 25
-    wait_for_screen "$WORK/before"
+    wait_for_screen "$WORK/before" "the one before the resize"
   done
 }
 
@@ -107,7 +96,7 @@ check_growing() {
     fail "at 100x30 the top-left 80x25 is not the screen before"
   [[ -z $(screen_text | sed -n '26,30p' | tr -d ' \n') ]] || fail "at 100x30 rows 26-30 are not blank"
   resize_editor 80 25
-  wait_for_screen "$WORK/before"
+  wait_for_screen "$WORK/before" "the one before the resize"
 }
 
 # Too small from the start.

@@ -8,25 +8,13 @@
 # saved-game directory is shown by its own name, the screen's colours are the
 # PC's (light grey on black, light cyan on black highlighted), and the cursor
 # is back after the program ended.
-#
-# Wine's console differs from a terminal in a few ways the keys below allow
-# for: Esc followed by another key in one send-keys arrives as Alt+key, so
-# Esc is always sent alone.
-# Needs SGEDIT and MKDEMO (the .exe files), WINE (wine64's launcher) and
-# WINEPREFIX, with the wineserver of that prefix already running.
-source "$(dirname "$0")/lib.sh"
-: "${WINE:?path of the wine64 launcher}"
-: "${WINEPREFIX:?the Wine prefix}"
+source "$(dirname "$0")/wine_lib.sh"
 
 # What Windows programs call $WORK: Wine's Z: drive is the Linux root.
 windows_work="Z:${WORK//\//\\}"
 # Wine names the user's profile after the Linux user.
 local_app_data="$WINEPREFIX/drive_c/users/$(id -un)/AppData/Local"
 [[ -d "$local_app_data" ]] || fail "the Wine prefix has no $local_app_data"
-
-wine_env="WINEPREFIX='$WINEPREFIX' WINEDEBUG=-all"
-make_demo() { env WINEPREFIX="$WINEPREFIX" WINEDEBUG=-all "$WINE" "$MKDEMO" "Z:$WORK" >/dev/null; }
-start_editor() { type_line "$wine_env '$WINE' '$SGEDIT'; echo \"editor-exit=\$?\""; }
 
 # Back at the menu with the entry highlighted.
 expect_menu_on() {

@@ -492,8 +492,13 @@ Key CursesConsole::ReadKey() {
         pending_.erase(0, decoded.length);
         more_may_follow = true;
         if (decoded.kind == DecodedInput::Kind::kQuit) throw QuitRequested{};
+        if (decoded.kind != DecodedInput::Kind::kKey) continue;
+        if (decoded.key == kRepaintKey) {
+          RepaintAll();
+          continue;
+        }
         // While the terminal is too small there is nothing to type into.
-        if (decoded.kind == DecodedInput::Kind::kKey && !too_small_) return decoded.key;
+        if (!too_small_) return decoded.key;
         continue;
       }
     }

@@ -399,7 +399,12 @@ void WindowsConsole::ReadEvents() {
     if (record.EventType != KEY_EVENT) continue;
     const windows::ConsoleKey key = windows::TranslateKeyEvent(record.Event.KeyEvent);
     if (key.kind == windows::ConsoleKey::Kind::kQuit) quit_requested = true;
-    if (key.kind != windows::ConsoleKey::Kind::kKey || too_small_) continue;
+    if (key.kind != windows::ConsoleKey::Kind::kKey) continue;
+    // Not every console reports a change of its size (Wine's does not), so it
+    // is looked at again with each key, before the screen acts on it.
+    const bool resized = FitWindow();
+    if (resized || key.key == kRepaintKey) RepaintAll();
+    if (key.key == kRepaintKey || too_small_) continue;
     const WORD repeats = std::max<WORD>(record.Event.KeyEvent.wRepeatCount, 1);
     for (WORD n = 0; n < repeats; ++n) pending_.push_back(key.key);
   }
