@@ -323,26 +323,20 @@ void WindowsConsole::DrawCells() {
 void WindowsConsole::DrawVtText() {
   const std::span<const CHAR_INFO> shown =
       shown_valid_ ? std::span<const CHAR_INFO>(shown_) : std::span<const CHAR_INFO>();
-  SHORT last_row = -1;
-  for (const windows::VtPiece& piece : windows::VtPieces(model_, shown, kColumns, kColumns)) {
-    last_row = piece.row;
-    // Wine hands the text to the terminal as it is, but also stores each of
-    // its characters, escapes too, in a cell of its buffer from the cursor
-    // on. A piece at most a row long, begun at column 0, keeps that inside
-    // the row (no wrap, no scroll); the piece's own cursor move puts its
-    // glyphs in place.
-    SetConsoleCursorPosition(buffer_, {0, piece.row});
+  const std::vector<windows::VtPiece> pieces = windows::VtPieces(model_, shown, kColumns, kColumns);
+  if (pieces.empty()) return;
+  // Wine hands the text to the terminal as it is, but also stores each of its
+  // characters, escapes too, in a cell of its buffer from the cursor on; a
+  // piece keeps that inside its row (no wrap, no scroll), and its own cursor
+  // move puts its glyphs in place.
+  const auto write = [this](const windows::VtPiece& piece) {
+    SetConsoleCursorPosition(buffer_, piece.at);
     DWORD written = 0;
     WriteConsoleW(buffer_, piece.text.data(), static_cast<DWORD>(piece.text.size()), &written,
                   nullptr);
-  }
-  if (last_row < 0) return;
-  // The terminal's colours back to its own: Wine does not know of the ones
-  // the pieces named, so what it writes itself (a repaint, the user's screen
-  // when the program ends) would otherwise take them on.
-  SetConsoleCursorPosition(buffer_, {0, last_row});
-  DWORD written = 0;
-  WriteConsoleW(buffer_, L"\x1b[0m", 4, &written, nullptr);
+  };
+  for (const windows::VtPiece& piece : pieces) write(piece);
+  write(windows::VtOwnColours(pieces.back().at.Y));
 }
 
 void WindowsConsole::Render(const Screen& screen) {

@@ -2,6 +2,7 @@
 
 #include "platform/windows/vt_drawing.h"
 
+#include <algorithm>
 #include <optional>
 
 namespace sgedit::platform::windows {
@@ -33,6 +34,7 @@ std::wstring VtColours(WORD attributes) {
 
 std::vector<VtPiece> VtPieces(std::span<const CHAR_INFO> cells, std::span<const CHAR_INFO> shown,
                               int columns, size_t max_length) {
+  max_length = std::min(max_length, static_cast<size_t>(columns - kVtWriteColumn));
   std::vector<VtPiece> pieces;
   // The piece being filled and the attributes its text has set last.
   std::optional<VtPiece> piece;
@@ -54,7 +56,8 @@ std::vector<VtPiece> VtPieces(std::span<const CHAR_INFO> cells, std::span<const 
         piece && cell.Attributes == colours ? L"" : VtColours(cell.Attributes);
     if (piece && piece->text.size() + change.size() + 1 > max_length) finish();
     if (!piece) {
-      piece = VtPiece{static_cast<SHORT>(row), CursorTo(row, column) + VtColours(cell.Attributes)};
+      piece = VtPiece{{kVtWriteColumn, static_cast<SHORT>(row)},
+                      CursorTo(row, column) + VtColours(cell.Attributes)};
     } else {
       piece->text += change;
     }
@@ -64,5 +67,7 @@ std::vector<VtPiece> VtPieces(std::span<const CHAR_INFO> cells, std::span<const 
   finish();
   return pieces;
 }
+
+VtPiece VtOwnColours(SHORT row) { return {{kVtWriteColumn, row}, L"\x1b[0m"}; }
 
 }  // namespace sgedit::platform::windows

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <optional>
 #include <string>
@@ -60,7 +61,7 @@ class Terminal {
           ASSERT_EQ(numbers.size(), 2u);
           row = numbers[0] - 1;
           column = numbers[1] - 1;
-          EXPECT_EQ(*row, piece.row) << "the piece moves to another row than it names";
+          EXPECT_EQ(*row, piece.at.Y) << "the piece moves to another row than it is written on";
         } else {
           ASSERT_EQ(text[end], L'm') << "a sequence other than CUP or SGR";
           for (int n : numbers) {
@@ -112,6 +113,126 @@ class Terminal {
 
   Cells cells_;
   int glyphs_ = 0;
+};
+
+// Wine's console in front of a terminal. Wine keeps its own idea of the
+// terminal's cursor, counting every character of a write as a cell (escapes
+// too), and before each write moves from that idea to the write's place by
+// itself: "\r\n" to the first column of the next row, "\r" to the first of
+// the same row, sideways within a row, an absolute CUP anywhere else. The
+// terminal behind it takes those moves, CUP, SGR and glyphs as a VT terminal
+// does: a glyph in the last column leaves the cursor there until the next
+// glyph wraps it, and a wrap or a line feed on the bottom row scrolls.
+class WineTerminal {
+ public:
+  struct Place {
+    int row, column;
+  };
+  WineTerminal(Cells cells, Place wine_cursor, Place terminal_cursor)
+      : cells_(std::move(cells)), wine_(wine_cursor), cursor_(terminal_cursor) {}
+
+  void Write(const VtPiece& piece) {
+    // Without wrapping, Wine would store the rest of a longer piece over its
+    // start, and send the terminal what its cells then hold.
+    ASSERT_LE(piece.at.X + piece.text.size(), size_t{kColumns}) << "a piece past its row's end";
+    MoveWineCursorTo({piece.at.Y, piece.at.X});
+    Send(piece.text);
+    wine_.column += static_cast<int>(piece.text.size());
+  }
+
+  const Cells& cells() const { return cells_; }
+  int scrolls() const { return scrolls_; }
+
+ private:
+  void MoveWineCursorTo(Place to) {
+    if (to.row == wine_.row && to.column == wine_.column) return;
+    if (to.column == 0 && to.row == wine_.row + 1) {
+      Send(L"\r\n");
+    } else if (to.row == wine_.row) {
+      if (wine_.column >= kColumns) {
+        Send(L"\r");
+        wine_.column = 0;
+      }
+      if (to.column > wine_.column)
+        Send(L"\x1b[" + std::to_wstring(to.column - wine_.column) + L"C");
+      if (to.column < wine_.column)
+        Send(L"\x1b[" + std::to_wstring(wine_.column - to.column) + L"D");
+    } else {
+      Send(L"\x1b[" + std::to_wstring(to.row + 1) + L";" + std::to_wstring(to.column + 1) + L"H");
+    }
+    wine_ = to;
+  }
+
+  void Send(const std::wstring& text) {
+    for (size_t i = 0; i < text.size(); ++i) {
+      const wchar_t c = text[i];
+      if (c == L'\r') {
+        cursor_.column = 0;
+        pending_wrap_ = false;
+      } else if (c == L'\n') {
+        LineFeed();
+      } else if (c == L'\x1b') {
+        const size_t end = text.find_first_not_of(L"0123456789;", i + 2);
+        ASSERT_NE(end, std::wstring::npos) << "an unfinished sequence";
+        Sequence(text[end], text.substr(i + 2, end - i - 2));
+        i = end;
+      } else {
+        if (pending_wrap_) {
+          cursor_.column = 0;
+          LineFeed();
+        }
+        cells_[static_cast<size_t>(cursor_.row * kColumns + cursor_.column)] = Cell(c, 0);
+        if (cursor_.column + 1 < kColumns) {
+          ++cursor_.column;
+        } else {
+          pending_wrap_ = true;
+        }
+      }
+    }
+  }
+
+  void Sequence(wchar_t final, const std::wstring& parameters) {
+    pending_wrap_ = false;
+    const int first = parameters.empty() ? 1 : std::stoi(parameters);
+    switch (final) {
+      case L'H': {
+        const size_t semicolon = parameters.find(L';');
+        cursor_.row = std::clamp(first - 1, 0, kRows - 1);
+        cursor_.column =
+            std::clamp(std::stoi(parameters.substr(semicolon + 1)) - 1, 0, kColumns - 1);
+        break;
+      }
+      case L'C':
+        cursor_.column = std::min(cursor_.column + first, kColumns - 1);
+        break;
+      case L'D':
+        cursor_.column = std::max(cursor_.column - first, 0);
+        break;
+      case L'm':
+        // The picture's own colours are checked by the other tests; here
+        // only where the glyphs land counts.
+        break;
+      default:
+        FAIL() << "a sequence ending in " << static_cast<int>(final);
+    }
+  }
+
+  void LineFeed() {
+    pending_wrap_ = false;
+    if (cursor_.row + 1 < kRows) {
+      ++cursor_.row;
+      return;
+    }
+    cells_.erase(cells_.begin(), cells_.begin() + kColumns);
+    cells_.insert(cells_.end(), kColumns, Cell(L' ', 0));
+    ++scrolls_;
+  }
+
+  Cells cells_;
+  Place wine_;
+  Place cursor_;
+  bool pending_wrap_ = false;
+  int scrolls_ = 0;
 };
 
 void ExpectSameCells(const Cells& actual, const Cells& expected) {
@@ -174,6 +295,52 @@ TEST(VtDrawingTest, OnlyTheChangedCellsAreWritten) {
     for (const VtPiece& piece : pieces) terminal.Write(piece);
     ExpectSameCells(terminal.cells(), picture);
     EXPECT_EQ(terminal.glyphs(), static_cast<int>(c.changed.size()));
+  }
+}
+
+// Something moved the terminal's cursor behind Wine's back (a resize, another
+// program's output): the pieces still land where they belong, and nothing
+// Wine does to reach them scrolls the terminal.
+TEST(VtDrawingTest, WinesOwnCursorMovesNeverScrollTheTerminal) {
+  using Place = WineTerminal::Place;
+  const Cells shown = Picture();
+  struct Case {
+    const char* what;
+    Place wine_cursor;
+    Place terminal_cursor;
+    std::vector<size_t> changed;  // none: the whole picture is drawn
+  };
+  const size_t bottom_row = kCells - kColumns;
+  const Case cases[] = {
+      {"the whole picture, the cursor on the bottom row", {23, 40}, {24, 40}, {}},
+      {"the bottom row's start, Wine a row higher",
+       {23, 79},
+       {24, 0},
+       {bottom_row, bottom_row + 1}},
+      {"rows 24 and 25, Wine's idea past a row's end",
+       {22, 95},
+       {23, 79},
+       {bottom_row - 80, bottom_row}},
+      {"the first and the last cell of the bottom row",
+       {24, 60},
+       {24, 79},
+       {bottom_row, kCells - 1}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Cells picture = shown;
+    for (size_t index : c.changed) picture[index] = Cell(L'☺', 0x0B);
+    WineTerminal terminal(c.changed.empty() ? Cells(kCells, Cell(L'?', 0x4E)) : shown,
+                          c.wine_cursor, c.terminal_cursor);
+    const std::vector<VtPiece> pieces =
+        VtPieces(picture, c.changed.empty() ? Cells() : shown, kColumns, kColumns);
+    for (const VtPiece& piece : pieces) terminal.Write(piece);
+    terminal.Write(VtOwnColours(pieces.back().at.Y));
+    EXPECT_EQ(terminal.scrolls(), 0);
+    // Colours aside: where each glyph lands.
+    for (size_t i = 0; i < kCells; ++i) {
+      EXPECT_EQ(terminal.cells()[i].Char.UnicodeChar, picture[i].Char.UnicodeChar) << "cell " << i;
+    }
   }
 }
 
