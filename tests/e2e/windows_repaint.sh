@@ -23,17 +23,40 @@ key_drawn() {
   fail "the editor drew no '$text' after $key"
 }
 
+# Types Ctrl-L and waits until the editor has drawn the whole screen again:
+# its bottom row, then the terminal's own colours given back. The editor
+# answers the key while it waits for the next one, so the screen is then the
+# one it waits on (a screen is drawn in many writes, which a test under load
+# may read half way).
+repaint() {
+  local start output
+  start=$(stat -c %s "$WORK/output")
+  keys C-l
+  for ((i = 0; i < 100; i++)); do
+    output=$(tail -c +$((start + 1)) "$WORK/output")
+    if [[ "$output" == *$'\e[25;'*$'\e[0m'* ]]; then return 0; fi
+    sleep 0.05
+  done
+  fail "Ctrl-L did not draw the whole screen again"
+}
+
+# The screen, settled, goes to $WORK/before.
+keep_screen() {
+  repaint
+  screen_with_colours >"$WORK/before"
+}
+
 # Shrinks the pane, types THERE and waits until THERE_DRAWN is drawn, types
 # BACK and waits for BACK_DRAWN, restores the pane, and expects Ctrl-L to give
 # the screen from before.
 expect_whole_after_shrinking() {
   local there=$1 there_drawn=$2 back=$3 back_drawn=$4
-  screen_with_colours >"$WORK/before"
+  keep_screen
   resize_pane 70 22
   key_drawn "$there" "$there_drawn"
   key_drawn "$back" "$back_drawn"
   resize_pane 80 25
-  keys C-l
+  repaint
   wait_for_screen "$WORK/before" "the one before the pane was shrunk"
 }
 
@@ -58,8 +81,7 @@ expect_whole_after_shrinking NPage Death PPage Life
 resize_pane 70 22
 key_drawn NPage Death
 resize_pane 80 25
-keys C-l
-wait_for 'Press <ESC> to exit or <S> to save\.'
+repaint
 expect_framed 4 "Editing - Death"
 expect_framed 5 "City Name - Gloomhold"
 expect_line 23 "Use arrow keys to select field."
@@ -95,9 +117,9 @@ wait_for 'Press <Enter> to select or <ESC> to exit\.'
 expect_whole_after_shrinking Down 'Amulet of Control' Up 'Amulet of Chance'
 
 # Written over from outside.
-screen_with_colours >"$WORK/before"
+keep_screen
 write_over_screen
-keys C-l
+repaint
 wait_for_screen "$WORK/before" "the one before it was written over"
 
 keys Escape
