@@ -221,8 +221,15 @@ class JournalingIo : public FileIo {
     }
     std::vector<uint8_t> now(size);
     disk_.ReadFully(file, now.data(), size, offset);
-    if (std::memcmp(now.data(), buffer, size) == 0) return;
-    disk_.WriteFully(file, buffer, size / 2, offset);
+    const auto* bytes = static_cast<const uint8_t*>(buffer);
+    size_t first = 0;
+    while (first < size && now[first] == bytes[first]) ++first;
+    if (first == size) return;
+    size_t last = size - 1;
+    while (now[last] == bytes[last]) --last;
+    // The write stops halfway through the bytes it changes: a change whose
+    // every byte landed is a change made, not one cut short.
+    disk_.WriteFully(file, buffer, first + (last - first + 1) / 2, offset);
     cut_short_ = false;
     cut_path_ = path;
     throw CutShort{};

@@ -104,6 +104,9 @@ std::string JournalLine(const std::optional<JournalInspection>& journal) {
     case JournalState::kNothingToUndo:
       return "a journal is waiting whose bytes all hold their old values; the editor removes "
              "it when it opens the file";
+    case JournalState::kMadeWhole:
+      return "a change is in the journal that is whole in the file; the editor keeps it and "
+             "removes the journal when it opens the file";
     case JournalState::kChangedSince:
       return "an unfinished change is in the journal, but the file has changed since; the "
              "editor keeps the journal aside and leaves the file as it is";
@@ -134,6 +137,8 @@ JournalJson JsonOf(const JournalInspection& journal) {
       return {"would_undo", true};
     case JournalState::kNothingToUndo:
       return {"nothing_to_undo", false};
+    case JournalState::kMadeWhole:
+      return {"made_whole", false};
     case JournalState::kChangedSince:
       return {"changed_since", true};
     case JournalState::kDamaged:

@@ -41,6 +41,10 @@ bool ShowOutcome(Console& console, const RepairOutcome& repair) {
   switch (repair.result) {
     case RepairResult::kNothingToRepair:
       return true;
+    case RepairResult::kKeptWhole:
+      ShowMessage(console,
+                  {"A change from an earlier run was found whole in the saved game; it was kept."});
+      return true;
     case RepairResult::kUndone:
       ShowMessage(console, {"An unfinished change from an earlier run was undone."});
       return true;

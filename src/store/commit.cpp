@@ -105,6 +105,7 @@ class Transaction {
       record_.digest = digest;
     }
     journal.digest = *record_.digest;
+    journal.digest_after = journal.digest + runs_->DigestChange();
     if (auto refused = BackUpOnce(journal.digest)) return *refused;
 
     journal_path_ = state_.JournalPath(known);
@@ -167,7 +168,9 @@ class Transaction {
         !StillTheKnownFile(save_game_, *written)) {
       return PutBackOwnBytes("The saved game was replaced or changed while it was written");
     }
-    if (auto spent = SpendJournal(io_, journal_path_)) return RollBack(*spent);
+    // The journal stays as it is: a file with its after-digest holds the
+    // finished change, so no third flush is needed to say so.
+    record_.Journal(journal_path_, record_.KnownStatus(save_game_)).finished = true;
     record_.RememberStatus(save_game_);
     record_.digest = *record_.digest + runs_->DigestChange();
     return {CommitResult::kWritten};

@@ -11,7 +11,10 @@
 namespace sgedit {
 namespace {
 
-constexpr std::string_view kMagic = "SGEDITJ2";
+constexpr std::string_view kMagic = "SGEDITJ3";
+// Written by earlier versions, without the digest after the change; still
+// read, so that a change cut short before an upgrade is undone after it.
+constexpr std::string_view kMagicWithoutAfter = "SGEDITJ2";
 
 class Writer {
  public:
@@ -55,7 +58,7 @@ class Reader {
 };
 
 constexpr int64_t kHeaderSize = 8 + 4;
-constexpr int64_t kIdentitySize = 8 + 8 + 8 + 8 + 8 + 8;
+constexpr int64_t kIdentitySize = 8 + 8 + 8 + 8 + 8 + 8 + 8;
 constexpr int64_t kEntrySize = 4 + 1 + 1;
 constexpr int64_t kChecksumSize = 8;
 
@@ -78,6 +81,7 @@ std::vector<uint8_t> EncodeJournal(const Journal& journal) {
   w.Number(static_cast<uint64_t>(journal.born_ns), 8);
   w.Number(static_cast<uint64_t>(journal.length), 8);
   w.Number(journal.digest, 8);
+  w.Number(journal.digest_after.value_or(journal.digest), 8);
   w.Number(journal.entries.size(), 8);
   for (const JournalEntry& entry : journal.entries) {
     w.Number(static_cast<uint64_t>(entry.offset), 4);
@@ -96,17 +100,21 @@ DecodedJournal DecodeJournal(std::span<const uint8_t> bytes) {
   // Bytes after the checksum are left over from a longer journal written
   // earlier to the same file, and play no part.
   Reader r(bytes);
-  if (!r.Has(kHeaderSize) || r.Text(kMagic.size()) != kMagic) return {};
+  if (!r.Has(kHeaderSize)) return {};
+  const std::string magic = r.Text(kMagic.size());
+  const bool has_after = magic == kMagic;
+  if (!has_after && magic != kMagicWithoutAfter) return {};
   DecodedJournal decoded{JournalKind::kWhole, {}};
   Journal& journal = decoded.journal;
   const uint64_t path_size = r.Number(4);
-  if (!r.Has(path_size + kIdentitySize)) return {};
+  if (!r.Has(path_size + kIdentitySize - (has_after ? 0 : 8))) return {};
   journal.path = r.Text(static_cast<size_t>(path_size));
   journal.device = r.Number(8);
   journal.file_id = r.Number(8);
   journal.born_ns = static_cast<int64_t>(r.Number(8));
   journal.length = static_cast<int64_t>(r.Number(8));
   journal.digest = r.Number(8);
+  if (has_after) journal.digest_after = r.Number(8);
   const uint64_t count = r.Number(8);
   if (count > (bytes.size() - r.At()) / kEntrySize || !r.Has(count * kEntrySize + kChecksumSize)) {
     return {};

@@ -1,10 +1,12 @@
 // SPDX-License-Identifier: MIT
 // The rollback journal of one commit: which file it changes (its identity,
-// its length and the digest of its whole content before the commit) and,
-// for every byte it changes, the old and the new value. It is on disk before
-// the first byte of the saved game is written, and marked spent once the
-// change is made or undone, so that a commit cut short can be undone on the
-// next open, and only on the very file it was cut short in.
+// its length and the digest of its whole content before and after the
+// commit) and, for every byte it changes, the old and the new value. It is
+// on disk before the first byte of the saved game is written, so that a
+// commit cut short can be undone on the next open, and only on the very file
+// it was cut short in. A commit that ends well leaves it as it is: a file
+// that holds the journal's after-digest holds the finished change. One that
+// is given up, or undone, marks it spent.
 #pragma once
 
 #include <cstdint>
@@ -35,6 +37,9 @@ struct Journal {
   uint64_t digest = 0;
   // In ascending order of offset.
   std::vector<JournalEntry> entries;
+  // The digest after it; none in journals of earlier versions, which were
+  // always marked spent once their change was made.
+  std::optional<uint64_t> digest_after = std::nullopt;
 
   // Whether the journal may have been written for this file: the same file
   // by the system's identity and birth time (where the system keeps one),
@@ -59,7 +64,8 @@ inline constexpr int64_t kLargestJournalPath = 1 << 16;
 int64_t LargestJournal(int64_t entries);
 
 // The bytes of a journal on disk, ending in a checksum of all before it.
-// Offsets are stored in 32 bits, as the saved game's own are.
+// Offsets are stored in 32 bits, as the saved game's own are. A journal
+// given no after-digest is written with its before-digest there.
 std::vector<uint8_t> EncodeJournal(const Journal& journal);
 
 enum class JournalKind {

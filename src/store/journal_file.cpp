@@ -5,6 +5,7 @@
 #include <array>
 
 #include "store/backup.h"
+#include "store/file_digest.h"
 #include "store/path_names.h"
 
 namespace sgedit {
@@ -18,6 +19,8 @@ platform::Failure WriteJournal(FileIo& io, const StateDirectory& state, WrittenJ
   const auto status = io.StatusOf(file);
   if (!status) return "The system gave no status of the journal";
   const std::vector<uint8_t> bytes = EncodeJournal(journal);
+  written.written_hash = HashBytes(bytes);
+  written.finished = false;
   if (auto failure = io.WriteFully(file, bytes.data(), bytes.size(), 0)) return failure;
   if (auto failure = io.Flush(file)) return failure;
   // Also a journal file that was there already, unless this open flushed its
@@ -38,13 +41,21 @@ platform::Failure SpendJournal(FileIo& io, const platform::OwnPath& path) {
   return io.Flush(file);
 }
 
-bool JournalIsSpent(FileIo& io, const platform::OwnPath& path) {
+bool JournalIsSettled(FileIo& io, const WrittenJournal& written) {
   platform::File file;
-  if (io.OpenOwnFile(path, platform::Access::kReadOnly, file)) return false;
-  std::array<uint8_t, kSpentMarkSize> mark{};
-  const bool read = !io.ReadFully(file, mark.data(), mark.size(), 0);
+  if (io.OpenOwnFile(written.path, platform::Access::kReadOnly, file)) return false;
+  const auto status = io.StatusOf(file);
+  if (!status || status->length > LargestJournal(kLargestJournalEntries)) return false;
+  std::vector<uint8_t> bytes(static_cast<size_t>(status->length));
+  const bool read = !io.ReadFully(file, bytes.data(), bytes.size(), 0);
   io.Close(file);
-  return read && mark == std::array<uint8_t, kSpentMarkSize>{};
+  if (!read) return false;
+  const DecodedJournal decoded = DecodeJournal(bytes);
+  if (decoded.kind == JournalKind::kSpent) return true;
+  // The bytes after the journal's end may be left from a longer one.
+  return written.finished && decoded.kind == JournalKind::kWhole &&
+         HashBytes(std::span(bytes).first(EncodeJournal(decoded.journal).size())) ==
+             written.written_hash;
 }
 
 platform::Failure ReadJournal(FileIo& io, const platform::OwnPath& path, int64_t file_length,

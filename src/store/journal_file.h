@@ -18,15 +18,18 @@ namespace sgedit {
 
 // Writes the journal to written.path and flushes it, then the journal
 // directory, which must exist, unless this open flushed the name of that
-// very file there already.
+// very file there already; written then knows the bytes, as those of a
+// commit not yet made.
 platform::Failure WriteJournal(FileIo& io, const StateDirectory& state, WrittenJournal& written,
                                const Journal& journal);
 
 // Marks the journal spent: the change it describes was made, or undone.
 platform::Failure SpendJournal(FileIo& io, const platform::OwnPath& path);
 
-// Whether the journal at path is there and spent, as read now.
-bool JournalIsSpent(FileIo& io, const platform::OwnPath& path);
+// Whether the journal at written.path, as read now, stands for no change
+// that may need undoing: it is spent, or it holds the bytes of a finished
+// commit of this open.
+bool JournalIsSettled(FileIo& io, const WrittenJournal& written);
 
 // Reads the journal at path, refusing one longer than a journal of a change
 // to a file of file_length bytes can be without reading it. Gives the

@@ -18,7 +18,7 @@ namespace {
 
 // What a journal found beside the saved game stands for.
 struct Assessment {
-  enum class Verdict { kNone, kSpent, kAllOld, kUndo, kChangedSince, kDamaged, kFailed };
+  enum class Verdict { kNone, kSpent, kAllOld, kFinished, kUndo, kChangedSince, kDamaged, kFailed };
   Assessment(Verdict v, std::string why = "") : verdict(v), reason(std::move(why)) {}
 
   Verdict verdict;
@@ -73,12 +73,14 @@ Assessment Assess(SaveGame& save_game, const platform::FileStatus& known,
   PageRuns& runs = assessment.runs.emplace(offsets, save_game.SaveGameLength());
   if (auto failure = runs.Read(save_game)) return {Verdict::kFailed, *failure};
   bool all_old = true;
+  bool all_new = true;
   for (const JournalEntry& entry : journal.entries) {
     PageRun& run = runs.Holding(entry.offset);
     const uint8_t now = run.AsRead(entry.offset);
     // A byte that holds neither value was written by someone else.
     if (now != entry.old_value && now != entry.new_value) return {Verdict::kChangedSince};
     all_old = all_old && now == entry.old_value;
+    all_new = all_new && now == entry.new_value;
     run.ToWrite(entry.offset) = entry.old_value;
   }
   if (all_old) return {Verdict::kAllOld};
@@ -89,6 +91,11 @@ Assessment Assess(SaveGame& save_game, const platform::FileStatus& known,
     return {Verdict::kFailed, *failure};
   }
   if (digest != journal.digest) return {Verdict::kChangedSince};
+  // Every new byte landed and nothing else changed: the file has the
+  // journal's after-digest, and holds the change as it was made. (A journal
+  // of an earlier version knows no after-digest; its change was always
+  // marked spent once made, so one still whole was cut short.)
+  if (all_new && journal.digest_after) return {Verdict::kFinished};
   return assessment;
 }
 
@@ -226,6 +233,11 @@ RepairOutcome RepairFound(SaveGame& save_game, WriteRecord& record, const StateD
       // nobody; a journal that stays would only undo nothing.
       io.RemoveOwnFile(path);
       return {RepairResult::kNothingToRepair};
+    case Verdict::kFinished:
+      // The change the user confirmed is all there, whether or not its
+      // commit lived to say so.
+      io.RemoveOwnFile(path);
+      return {RepairResult::kKeptWhole};
     case Verdict::kChangedSince:
       return KeepAside(save_game, state, path, RepairResult::kChangedSince);
     case Verdict::kDamaged:
@@ -246,6 +258,8 @@ JournalInspection InspectFound(SaveGame& save_game, const StateDirectory& state,
     case Verdict::kNone:
     case Verdict::kSpent:
       return {};
+    case Verdict::kFinished:
+      return {JournalState::kMadeWhole};
     case Verdict::kAllOld:
       return {JournalState::kNothingToUndo};
     case Verdict::kUndo:
@@ -291,11 +305,30 @@ JournalInspection InspectJournal(SaveGame& save_game, const StateDirectory& stat
   return inspection;
 }
 
+bool UnfinishedChangeWaits(SaveGame& save_game, const StateDirectory& state) {
+  const platform::FileStatus& known = save_game.OpenedStatus();
+  const FoundJournal found = FindJournal(save_game, known, state);
+  if (!found.path) return false;
+  switch (Assess(save_game, known, *found.path, found.any_device).verdict) {
+    case Verdict::kNone:
+    case Verdict::kSpent:
+    case Verdict::kAllOld:
+    case Verdict::kFinished:
+      return false;
+    case Verdict::kUndo:
+    case Verdict::kChangedSince:
+    case Verdict::kDamaged:
+    case Verdict::kFailed:
+      break;
+  }
+  return true;
+}
+
 void RemoveSpentJournals(WriteRecord& record, FileIo& io, const StateDirectory& state) {
   for (const WrittenJournal& journal : std::exchange(record.journals, {})) {
     const DoorResult door = EnterByIdentity(io, state, journal.save_game);
-    // A journal that is not spent is the repair of a commit that failed.
-    if (door.lock && JournalIsSpent(io, journal.path)) io.RemoveOwnFile(journal.path);
+    // Any other journal is the repair of a commit that failed.
+    if (door.lock && JournalIsSettled(io, journal)) io.RemoveOwnFile(journal.path);
   }
 }
 

@@ -21,6 +21,7 @@ namespace sgedit {
 enum class RepairResult {
   kNothingToRepair,  // no journal, a spent one, or one whose bytes all hold their old values
   kUndone,           // old bytes were written back
+  kKeptWhole,        // a change whose commit never said it was made is whole in the file: kept
   kChangedSince,     // the file changed since the commit: left as it is, the journal kept aside
   kDamagedJournal,   // the journal could not be decoded: kept aside, the file left as it is
   kBusy,             // another sgedit is changing the saved game: nothing was repaired
@@ -56,6 +57,7 @@ enum class JournalState {
   kNone,            // no journal, or a spent one
   kWouldUndo,       // the editor would undo it when it opens the file
   kNothingToUndo,   // its bytes all hold their old values: removed on open
+  kMadeWhole,       // its change is whole in the file: kept, the journal removed on open
   kChangedSince,    // the file changed since: the editor would keep it aside
   kDamaged,         // it cannot be decoded: the editor would keep it aside
   kInUse,           // another sgedit is changing the saved game right now
@@ -76,6 +78,12 @@ struct JournalInspection {
 
 // What the repair would find, changing nothing and taking no lock (--check).
 JournalInspection InspectJournal(SaveGame& save_game, const StateDirectory& state);
+
+// Whether a journal of the open file stands for a change the repair would
+// undo or keep aside: one cut short, or one that no longer fits the file.
+// A finished change, or a spent journal, is none. For a caller that holds
+// the saved game's lock (the restore).
+bool UnfinishedChangeWaits(SaveGame& save_game, const StateDirectory& state);
 
 // Removes the journal files this open's commits left spent; call when the
 // saved game is closed. Each is read and removed under the lock of the saved

@@ -10,6 +10,7 @@
 #include "store/journal_file.h"
 #include "store/lock_door.h"
 #include "store/path_names.h"
+#include "store/repair.h"
 
 namespace sgedit {
 namespace {
@@ -110,7 +111,7 @@ class Restore {
         refused.names = save_game_.OpenedStatus().names;
         return refused;
       }
-      if (JournalWaits()) return {RestoreResult::kJournalWaiting};
+      if (UnfinishedChangeWaits(save_game_, state_)) return {RestoreResult::kJournalWaiting};
       if (auto refused = BackUpAsItIs(folder, copies, outcome)) return *refused;
       backed_up = save_game_.OpenedStatus();
     }
@@ -121,14 +122,6 @@ class Restore {
       return *refused;
     }
     return outcome;
-  }
-
-  bool JournalWaits() {
-    const platform::OwnPath journal = state_.JournalPath(save_game_.OpenedStatus());
-    if (!io_.StatusOfOwn(journal)) return false;
-    DecodedJournal decoded;
-    return ReadJournal(io_, journal, save_game_.SaveGameLength(), decoded).has_value() ||
-           decoded.kind != JournalKind::kSpent;
   }
 
   std::optional<RestoreOutcome> BackUpAsItIs(const platform::OwnPath& folder,

@@ -22,6 +22,11 @@ struct WrittenJournal {
   // a power cut cannot take it away: a file put under that name since (once
   // this one was removed) has its name flushed again.
   std::optional<uint64_t> name_flushed_for;
+  // The hash of the bytes this open last wrote to it, and whether the commit
+  // they belong to was made: such a journal is left as it is, and removed
+  // when the file is closed if it still holds those bytes.
+  uint64_t written_hash = 0;
+  bool finished = false;
 };
 
 struct WriteRecord {
@@ -38,7 +43,7 @@ struct WriteRecord {
   // The first commit after each open backs the file up unless the newest
   // backup holds the same bytes.
   bool opened_content_backed_up = false;
-  // To be removed once spent, when the saved game is closed.
+  // To be removed once spent or finished, when the saved game is closed.
   std::vector<WrittenJournal> journals;
 
   // Forgets what belongs to an earlier open of the saved game (its journals

@@ -1,10 +1,11 @@
 #!/usr/bin/env bash
 # SPDX-License-Identifier: MIT
-# A commit cut short by kill -9 is undone the next time the file is opened:
-# Show Map (one write of all cells) and Edit Cities (several writes: the
-# building levels lie before the city records) on a disk slowed down after
-# each write to the saved game, killed while a commit waits on it. The next
-# run says so, and the file is byte for byte as before the commit.
+# A commit cut short by kill -9 is undone the next time the file is opened,
+# and one killed once every byte landed is kept: Edit Cities (several
+# writes: the building levels lie before the city records) and Show Map (one
+# write of all cells) on a disk slowed down after each write to the saved
+# game, killed while a commit waits on it. The next run says so, and the
+# file is byte for byte as before the commit, or as the whole change left it.
 source "$(dirname "$0")/lib.sh"
 : "${SLOW_EDITOR:?path of the slowed-down editor}"
 
@@ -49,22 +50,28 @@ edit_cities() {
   keys y
 }
 
-for edit in reveal_map edit_cities; do
+# Each edit, what the next open says, and whether the file is then as it was
+# before the commit (pristine) or as the killed commit left it.
+for case in "edit_cities:An unfinished change from an earlier run was undone\\.:pristine" \
+  "reveal_map:A change from an earlier run was found whole in the saved game; it was kept\\.:killed"; do
+  IFS=: read -r edit message expected <<<"$case"
   clear_screen
   kill_during_commit "$edit"
+  cp "$game" "$WORK/killed"
   clear_screen
   start_editor
   wait_for 'hilite file'
   keys Enter
-  wait_for 'An unfinished change from an earlier run was undone\.'
+  wait_for "$message"
   expect_line 23 "Press any key to continue"
   keys Space
   wait_for 'make selection'
   keys Escape Escape
   wait_for 'editor-exit=0'
-  cmp -s "$WORK/pristine" "$game" || fail "$edit: the file was not repaired"
+  cmp -s "$WORK/$expected" "$game" || fail "$edit: the file is not as it was $expected"
   if ls "$WORK/.local/state/sgedit/journal/"*.journal >/dev/null 2>&1; then
     fail "$edit: the journal stayed after the repair"
   fi
+  cp "$WORK/pristine" "$game"
 done
 echo "PASS killed_commit"

@@ -144,10 +144,6 @@ TEST_F(CommitFailuresTest, EveryStepThatFailsLeavesTheFileAsItWasAndSaysSo) {
        {Target::kSaveGame, Call::kFlush, 1, false, EIO},
        {"The changes could not be written to the saved game:", "Input/output error.", rolled_back,
         "Press any key to continue"}},
-      {"journal marked spent",
-       {Target::kJournal, Call::kWrite, 2},
-       {"The changes could not be written to the saved game:", "No space left on device.",
-        rolled_back, "Press any key to continue"}},
   };
   for (const Case& c : cases) {
     for (const testing::EditorDrive& editor : Editors()) {
@@ -168,7 +164,7 @@ TEST_F(CommitFailuresTest, EveryStepThatFailsLeavesTheFileAsItWasAndSaysSo) {
   }
 }
 
-TEST_F(CommitFailuresTest, WhenTheOldBytesCannotGoBackTheJournalStaysAndTheNextOpenRepairs) {
+TEST_F(CommitFailuresTest, WhenTheOldBytesCannotGoBackTheNextOpenKeepsAWholeChange) {
   for (const testing::EditorDrive& editor : Editors()) {
     io_.Reset();
     // The writes land, the flush fails, and so does every write after it.
@@ -178,11 +174,15 @@ TEST_F(CommitFailuresTest, WhenTheOldBytesCannotGoBackTheJournalStaysAndTheNextO
     EXPECT_EQ(rows[2],
               "The saved game may be partly changed; it will be repaired when next opened.")
         << editor.name;
-    EXPECT_TRUE(JournalLeft()) << editor.name;
-    EXPECT_EQ(Reopen().result, RepairResult::kUndone) << editor.name;
-    EXPECT_EQ(ReadFileBytes(path_), original_) << editor.name;
-    EXPECT_FALSE(JournalLeft()) << editor.name;
-    ASSERT_EQ(session_.Record().RememberStatus(save_), std::nullopt);
+    const std::string changed = ReadFileBytes(path_);
+    ASSERT_NE(changed, original_) << editor.name;
+    // Every byte of the change landed: the file is whole, with the change
+    // the user confirmed, and that is what the next open keeps.
+    EXPECT_EQ(Reopen().result, RepairResult::kKeptWhole) << editor.name;
+    EXPECT_EQ(ReadFileBytes(path_), changed) << editor.name;
+    EXPECT_EQ(Reopen().result, RepairResult::kNothingToRepair) << editor.name;
+    testing::WriteFileBytes(path_, original_);
+    ASSERT_EQ(save_.OpenSaveGame(path_), std::nullopt);
   }
 }
 

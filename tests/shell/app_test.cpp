@@ -260,20 +260,22 @@ TEST_F(AppTest, AJournalFromAnEarlierRunIsUndoneOrKeptAsideAndTheOpenSaysSo) {
     ASSERT_EQ(DigestOfFile(SystemFileIo(), save_game.File(), save_game.SaveGameLength(), digest),
               std::nullopt);
     std::string changed = original;
-    changed[8] = 'Z';  // the commit's byte landed
+    changed[8] = 'Z';  // the commit's first byte landed, its second did not
     if (game_save != 0) changed[9] = game_save;
     {
       std::fstream file(path, std::ios::in | std::ios::out | std::ios::binary);
       file.write(changed.data(), static_cast<std::streamsize>(changed.size()));
     }
     const auto& s = save_game.OpenedStatus();
-    const Journal journal{path,
-                          s.device,
-                          s.file_id,
-                          s.born_ns,
-                          s.length,
-                          digest,
-                          {{8, static_cast<uint8_t>(original[8]), 'Z'}}};
+    const Journal journal{
+        path,
+        s.device,
+        s.file_id,
+        s.born_ns,
+        s.length,
+        digest,
+        {{8, static_cast<uint8_t>(original[8]), 'Z'},
+         {10, static_cast<uint8_t>(original[10]), static_cast<uint8_t>(original[10] ^ 0x55)}}};
     std::filesystem::create_directories(state_.store.JournalDir().Full());
     const std::vector<uint8_t> bytes = EncodeJournal(journal);
     testing::WriteFileBytes(state_.store.JournalPath(s).Full(),

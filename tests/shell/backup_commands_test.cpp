@@ -131,7 +131,9 @@ TEST_F(BackupCommandsTest, ARestoreThatCannotBeMadeChangesNothingAndSaysWhy) {
        [&] {
          held.reset();
          const auto& s = open.OpenedStatus();
-         const Journal waiting{path_, s.device, s.file_id, s.born_ns, s.length, 0, {{0, 'a', '!'}}};
+         // A change to this file that does not fit it (the digest before it
+         // is not the file's): the open would keep it aside.
+         const Journal waiting{path_, s.device, s.file_id, s.born_ns, s.length, 0, {{2, 'c', 'Z'}}};
          const std::vector<uint8_t> bytes = EncodeJournal(waiting);
          WriteFileBytes(journal, std::string(bytes.begin(), bytes.end()));
        },

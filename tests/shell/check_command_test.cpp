@@ -367,18 +367,20 @@ TEST_F(CheckTest, AWaitingJournalIsReportedAndLeftAlone) {
     uint64_t digest = 0;
     ASSERT_EQ(DigestOfFile(SystemFileIo(), save_game.File(), save_game.SaveGameLength(), digest),
               std::nullopt);
-    // The commit of a Z at offset 8 was cut short after its write.
+    // The commit of a Z at offset 8 and a Y at 9 was cut short after its
+    // first write.
     std::fstream(path, std::ios::in | std::ios::out | std::ios::binary).seekp(8).put('Z');
     const platform::FileStatus& status = save_game.OpenedStatus();
     std::filesystem::create_directories(state_.store.JournalDir().Full());
     journal_path = state_.store.JournalPath(status).Full();
-    const Journal journal{path,
-                          status.device,
-                          status.file_id,
-                          status.born_ns,
-                          status.length,
-                          digest,
-                          {{8, uint8_t(original[8]), 'Z'}}};
+    const Journal journal{
+        path,
+        status.device,
+        status.file_id,
+        status.born_ns,
+        status.length,
+        digest,
+        {{8, uint8_t(original[8]), 'Z'}, {9, uint8_t(original[9]), uint8_t(original[9] ^ 0x55)}}};
     const std::vector<uint8_t> bytes = EncodeJournal(journal);
     std::ofstream(journal_path, std::ios::binary)
         .write(reinterpret_cast<const char*>(bytes.data()),

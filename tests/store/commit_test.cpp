@@ -69,10 +69,11 @@ TEST_F(CommitTest, WritesTheBytesAfterABackupAndLeavesNoJournal) {
   change.WriteWord(4, -2, 0x6665);
   EXPECT_EQ(CommitChanges(save_, record_, state_, change).result, CommitResult::kWritten);
   EXPECT_EQ(ReadFileBytes(path_), "abZd\xFE\xFFgh");
-  EXPECT_EQ(InspectJournal(save_, state_).state, JournalState::kNone);
+  EXPECT_EQ(InspectJournal(save_, state_).state, JournalState::kMadeWhole)
+      << "a made change's journal is left as it is until the close";
   RemoveSpentJournals(record_, io_, state_);
   EXPECT_TRUE(NamesIn(state_.JournalDir().Full()).empty())
-      << "the spent journal is removed at the close";
+      << "the finished journal is removed at the close";
   const auto backups = ListBackups(io_, BackupFolderOf(path_), "GAME1.SAV");
   ASSERT_EQ(backups.size(), 1u);
   EXPECT_EQ(ReadFileBytes(backups[0].path.Full()), "abcdefgh");
@@ -84,6 +85,22 @@ TEST_F(CommitTest, WritesTheBytesAfterABackupAndLeavesNoJournal) {
   EXPECT_EQ(CommitChanges(save_, record_, state_, next).result, CommitResult::kWritten);
   EXPECT_EQ(ReadFileBytes(path_), "AbZd\xFE\xFFgh");
   EXPECT_EQ(ListBackups(io_, BackupFolderOf(path_), "GAME1.SAV").size(), 1u);
+}
+
+TEST_F(CommitTest, ALaterCommitFlushesTheJournalAndTheFileAndNothingElse) {
+  ASSERT_EQ(CommitChanges(save_, record_, state_, ZForC()).result, CommitResult::kWritten);
+  io_.Reset();
+  ChangeSet next;
+  next.Write(0, 'A', 'a');
+  ASSERT_EQ(CommitChanges(save_, record_, state_, next).result, CommitResult::kWritten);
+  for (const Target target :
+       {Target::kJournal, Target::kLock, Target::kBackup, Target::kSaveGame}) {
+    EXPECT_EQ(io_.Count(target, Call::kFlushDirectory), 0);
+    EXPECT_EQ(io_.Count(target, Call::kFlush),
+              target == Target::kJournal || target == Target::kSaveGame ? 1 : 0);
+  }
+  // The journal the second commit left, read back as the next open would.
+  EXPECT_EQ(InspectJournal(save_, state_).state, JournalState::kMadeWhole);
 }
 
 TEST_F(CommitTest, EachOpenBacksUpWhatTheNewestBackupDoesNotHold) {
@@ -359,11 +376,14 @@ TEST_F(CommitTest, AfterAFailedWriteTheMessageTellsWhatTheFileHolds) {
     EXPECT_EQ(CommitChanges(save_, record_, state_, ZForC()).result, c.result) << c.name;
     EXPECT_EQ(ReadFileBytes(path_), c.result == CommitResult::kRolledBack ? "abcdefgh" : "abZdefgh")
         << c.name;
-    // Closing the file leaves a journal that still describes a change.
+    // Closing the file leaves the journal of a commit that was not made;
+    // its one byte landed whole, so the next open keeps the change.
     io_.Reset();
     RemoveSpentJournals(record_, io_, state_);
     if (c.result == CommitResult::kLeftForRepair) {
-      EXPECT_EQ(InspectJournal(save_, state_).state, JournalState::kWouldUndo) << c.name;
+      EXPECT_TRUE(std::filesystem::exists(state_.JournalPath(save_.OpenedStatus()).Full()))
+          << c.name;
+      EXPECT_EQ(InspectJournal(save_, state_).state, JournalState::kMadeWhole) << c.name;
     }
   }
 }

@@ -9,8 +9,8 @@ namespace sgedit {
 namespace {
 
 TEST(JournalTest, ReadsBackWhatWasWrittenAndRefusesAnyDamage) {
-  const Journal journal{"/games/SAVEGAME/GAME1.SAV",  2049, 77, 123456789, 262144, 0xFEEDFACE,
-                        {{7, 1, 2}, {131108, 0, 255}}};
+  const Journal journal{"/games/SAVEGAME/GAME1.SAV",   2049,    77, 123456789, 262144, 0xFEEDFACE,
+                        {{7, 1, 2}, {131108, 0, 255}}, 0xC0FFEE};
   const std::vector<uint8_t> bytes = EncodeJournal(journal);
   const DecodedJournal back = DecodeJournal(bytes);
   ASSERT_EQ(back.kind, JournalKind::kWhole);
@@ -20,6 +20,7 @@ TEST(JournalTest, ReadsBackWhatWasWrittenAndRefusesAnyDamage) {
   EXPECT_EQ(back.journal.born_ns, 123456789);
   EXPECT_EQ(back.journal.length, 262144);
   EXPECT_EQ(back.journal.digest, 0xFEEDFACEu);
+  EXPECT_EQ(back.journal.digest_after, 0xC0FFEEu);
   ASSERT_EQ(back.journal.entries.size(), 2u);
   EXPECT_EQ(back.journal.entries[1].offset, 131108);
   EXPECT_EQ(back.journal.entries[1].new_value, 255);

@@ -160,6 +160,35 @@ TEST_F(RepairTest, AJournalOfAReplacedFileIsToldOfAndKept) {
   EXPECT_EQ(ReadFileBytes(journal), journal_bytes) << "nor removed with the new file's own";
 }
 
+TEST_F(RepairTest, AWholeChangeIsKeptButAnEarlierVersionsJournalOfItIsUndone) {
+  // Both bytes landed. A journal that knows the digest after the change
+  // stands for a change made; one written by an earlier version, which
+  // marked its journals spent once their change was made, for one cut short.
+  WriteFileBytes(path_, "abZdeYgh");
+  ASSERT_EQ(record_.RememberStatus(save_), std::nullopt);
+  Journal journal = CutShortJournal();
+  journal.digest_after = DigestOfText("abZdeYgh");
+  LeaveJournal(journal);
+  EXPECT_EQ(InspectJournal(save_, state_).state, JournalState::kMadeWhole);
+  EXPECT_EQ(RepairUnfinishedCommit(save_, record_, state_).result, RepairResult::kKeptWhole);
+  EXPECT_EQ(ReadFileBytes(path_), "abZdeYgh");
+  EXPECT_TRUE(JournalDirNames().empty());
+
+  // The same journal as an earlier version wrote it: another name, and no
+  // after-digest.
+  std::vector<uint8_t> earlier = EncodeJournal(journal);
+  const size_t after_at = 8 + 4 + journal.path.size() + 5 * 8;
+  earlier.erase(earlier.begin() + static_cast<std::ptrdiff_t>(after_at),
+                earlier.begin() + static_cast<std::ptrdiff_t>(after_at + 8));
+  std::copy_n("SGEDITJ2", 8, earlier.begin());
+  const uint64_t checksum = HashBytes(std::span(earlier).first(earlier.size() - 8));
+  for (int i = 0; i < 8; ++i) earlier[earlier.size() - 8 + i] = uint8_t(checksum >> (8 * i));
+  WriteJournalBytes(JournalFile(), earlier);
+  EXPECT_EQ(InspectJournal(save_, state_).state, JournalState::kWouldUndo);
+  EXPECT_EQ(RepairUnfinishedCommit(save_, record_, state_).result, RepairResult::kUndone);
+  EXPECT_EQ(ReadFileBytes(path_), "abcdefgh");
+}
+
 TEST_F(RepairTest, AFileBornAfterTheJournalIsAnotherFile) {
   if (save_.OpenedStatus().born_ns == 0) GTEST_SKIP() << "this file system keeps no birth time";
   Journal journal = CutShortJournal();

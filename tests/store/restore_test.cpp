@@ -130,7 +130,7 @@ TEST_F(RestoreTest, WhatAKilledRestoreLeftGoesAtTheNextOpenOrCommit) {
     repair_at_open();
     EXPECT_EQ(testing::RestoreFilesLeftIn(dir_.path(), "GAME1.SAV"), 1) << "not taken from it";
   }
-  EXPECT_EQ(repair_at_open(), RepairResult::kNothingToRepair);
+  repair_at_open();
   EXPECT_EQ(testing::RestoreFilesLeftIn(dir_.path(), "GAME1.SAV"), 0) << "gone at the open";
 
   WriteFileBytes(leftover, "half a saved game");
