@@ -95,22 +95,27 @@ std::string RowText(const Screen& screen, int row);
 
 // Keeps a copy of the screen each time the program waits for a key, so a test
 // can look at every screen the user saw, and the progress row each time long
-// work shows its progress.
+// work shows its progress; the keyboard, when given, hears of each report.
 class ScreenRecorder : public Display {
  public:
+  explicit ScreenRecorder(ScriptedKeys* keys = nullptr) : keys_(keys) {}
   void Render(const Screen& screen) override { frames.push_back(screen); }
   void ShowProgress(const Screen& screen) override {
     progress_rows.push_back(RowText(screen, kThirdMessageRow));
+    if (keys_ != nullptr) keys_->WorkReported();
   }
   std::vector<Screen> frames;
   std::vector<std::string> progress_rows;
+
+ private:
+  ScriptedKeys* keys_;
 };
 
 // A console whose keys come from a script (which throws when a screen asks
 // for more), recording every screen shown.
 struct ScriptedConsole {
   ScriptedKeys keys;
-  ScreenRecorder recorder;
+  ScreenRecorder recorder{&keys};
   Console console{keys, &recorder};
 
   Screen& screen() { return console.screen; }

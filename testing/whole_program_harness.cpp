@@ -112,6 +112,9 @@ class WatchingKeys : public KeySource {
     reads_.push_back(std::move(read));
     return *key;
   }
+  // The feed hands out a key only when the program asks for one: none is
+  // typed ahead.
+  void DiscardTypedKeys() override {}
 
   const std::vector<KeyRead>& Reads() const { return reads_; }
   // The screen the (index + 1)-th key was read on, when it confirmed a save.

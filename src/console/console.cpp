@@ -9,6 +9,12 @@ Key Console::ReadKey() {
   return keys_.ReadKey();
 }
 
+Key Console::ReadKeyTypedAfterShown() {
+  if (display_ != nullptr) display_->Render(screen);
+  keys_.DiscardTypedKeys();
+  return keys_.ReadKey();
+}
+
 void Console::ShowProgress() {
   if (display_ != nullptr) display_->ShowProgress(screen);
 }

@@ -18,6 +18,9 @@ class Console {
   // Shows the model, then waits for one key, as the terminal gives it: no case
   // folding.
   Key ReadKey();
+  // ReadKey, forgetting the keys typed before the model was shown: the key
+  // comes from someone who could see it.
+  Key ReadKeyTypedAfterShown();
   // Lets long work (a scan with its progress dots) be seen while it runs.
   void ShowProgress();
 

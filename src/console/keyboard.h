@@ -61,8 +61,12 @@ struct QuitRequested {};
 class KeySource {
  public:
   virtual ~KeySource() = default;
-  // Blocks until a key is there.
+  // Blocks until a key is there. Keys come in the order they were typed,
+  // also those typed while long work ran.
   virtual Key ReadKey() = 0;
+  // Forgets every key typed so far and not yet read: what is read next was
+  // typed after this call.
+  virtual void DiscardTypedKeys() = 0;
 };
 
 // Where the screen model becomes visible. Render is called before every wait

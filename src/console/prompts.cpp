@@ -4,11 +4,16 @@
 
 namespace sgedit {
 
-Key WaitKey(Console& console) {
-  Key key = console.ReadKey();
+namespace {
+
+Key UpperCase(Key key) {
   if (!key.empty() && key[0] >= 'a' && key[0] <= 'z') key[0] = static_cast<char>(key[0] - 32);
   return key;
 }
+
+}  // namespace
+
+Key WaitKey(Console& console) { return UpperCase(console.ReadKey()); }
 
 Key WaitForEitherKey(Console& console, std::string_view key1, std::string_view key2) {
   for (;;) {
@@ -42,10 +47,16 @@ void ShowMessage(Console& console, std::span<const std::string> lines, int first
   ShowLines(console, lines, first_row);
 }
 
+bool AnswerYesNo(Console& console) {
+  Key key = UpperCase(console.ReadKeyTypedAfterShown());
+  while (key != "Y" && key != "N") key = WaitKey(console);
+  return key == "Y";
+}
+
 bool AskYesNo(Console& console, std::string_view question) {
   console.screen.ClearMessageRows();
   console.screen.PrintAt(kFirstMessageRow, 1, question);
-  return WaitForEitherKey(console, "Y", "N") == "Y";
+  return AnswerYesNo(console);
 }
 
 }  // namespace sgedit

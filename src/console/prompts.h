@@ -25,8 +25,12 @@ void ShowMessage(Console& console, std::initializer_list<std::string_view> lines
                  int first_row = kFirstMessageRow);
 void ShowMessage(Console& console, std::span<const std::string> lines,
                  int first_row = kFirstMessageRow);
-// Clears the message rows, asks the question on the first of them and waits
-// for Y or N. True for Y.
+// Waits for Y or N to the question the screen shows, taking only a key typed
+// after it was shown: keys typed ahead of a question must never answer it.
+// True for Y.
+bool AnswerYesNo(Console& console);
+// Clears the message rows, asks the question on the first of them and
+// answers it with AnswerYesNo.
 bool AskYesNo(Console& console, std::string_view question);
 
 }  // namespace sgedit

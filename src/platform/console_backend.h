@@ -23,6 +23,8 @@ class ConsoleBackend : public KeySource, public Display {
   // is smaller than 80x25. kRepaintKey is never returned: it clears the
   // console and draws the whole of the last model again.
   Key ReadKey() override = 0;
+  // Also drops what was typed but not yet read from the console.
+  void DiscardTypedKeys() override = 0;
   // Draws the model, sending only what changed since the last call.
   void Render(const Screen& screen) override = 0;
   // Render during long work, at most about 30 times a second. Throws

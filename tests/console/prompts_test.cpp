@@ -9,6 +9,7 @@
 namespace sgedit {
 namespace {
 
+using testing::RowText;
 using testing::ScriptedConsole;
 
 TEST(PromptsTest, WaitKeyFoldsLowerCaseLettersOnly) {
@@ -48,6 +49,28 @@ TEST(PromptsTest, PressAnyKeyShowsItsPromptAndTakesOneKey) {
   PressAnyKey(t.console, 23, 5);
   EXPECT_EQ(t.screen().Text(23, 5, 25), "Press any key to continue");
   EXPECT_EQ(t.console.ReadKey(), "next");
+}
+
+TEST(PromptsTest, AQuestionTakesOnlyAKeyTypedAfterItShowed) {
+  ScriptedConsole t;
+  t.keys.Add(keys::kEnter);
+  t.keys.TypeAhead({"y", "Y"});
+  t.keys.Add("x");
+  t.keys.Add("n");
+  EXPECT_EQ(WaitKey(t.console), keys::kEnter);
+  EXPECT_FALSE(AskYesNo(t.console, "Save? (Y/N)"));
+  EXPECT_EQ(t.keys.Discarded(), 2u);
+  EXPECT_EQ(t.keys.Remaining(), 0u);
+  EXPECT_EQ(RowText(t.Shown(1), kFirstMessageRow), "Save? (Y/N)");
+
+  // A question drawn without AskYesNo, below a line of its own.
+  t.keys.Add(keys::kEnter);
+  t.keys.TypeAhead({"y"});
+  t.keys.Add("y");
+  EXPECT_EQ(WaitKey(t.console), keys::kEnter);
+  t.screen().PrintAt(kSecondMessageRow, 1, "Is it yours? (Y/N)");
+  EXPECT_TRUE(AnswerYesNo(t.console));
+  EXPECT_EQ(t.keys.Discarded(), 3u);
 }
 
 TEST(PromptsTest, ScriptedKeyboardThrowsWhenItRunsOut) {

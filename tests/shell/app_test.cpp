@@ -42,6 +42,7 @@ class HookedKeys : public KeySource {
     if (quit_at_end && keys_.Remaining() == 0) throw QuitRequested{};
     return keys_.ReadKey();
   }
+  void DiscardTypedKeys() override { keys_.DiscardTypedKeys(); }
 
   std::map<size_t, std::function<void()>> before_key;
   bool quit_at_end = false;
@@ -94,7 +95,7 @@ class AppTest : public ::testing::Test {
   std::string saves_ = testing::SaveGameDirIn(dir_.path());
   ScriptedKeys keys_;
   HookedKeys hooked_{keys_};
-  ScreenRecorder recorder_;
+  ScreenRecorder recorder_{&keys_};
   Screen final_screen_;
 };
 
@@ -243,6 +244,41 @@ TEST_F(AppTest, AGameSavingBesideTheEditorIsSeenAndNeverWrittenOver) {
   expected[gold] = static_cast<char>(777 & 0xFF);
   expected[gold + 1] = static_cast<char>(777 >> 8);
   EXPECT_EQ(ReadFileBytes(saves_ + "GAME1"), expected) << "the game's save stays as it was";
+}
+
+// A fast typist's run: at the list Enter, while GAME1 is scanned the way to
+// Edit Resources, after the scan its Enter, a new Ale, the Enter that asks
+// to save and a "Y" typed ahead of the question; then the answer, once the
+// question shows. Keys typed ahead are kept in order, but none answers a
+// question that leads to a write.
+class TypeAheadTest : public AppTest {
+ protected:
+  void SaveWithAnswer(const Key& answer) {
+    game_.image.WriteTo(saves_ + "GAME1");
+    keys_.Add(keys::kEnter);
+    keys_.TypeDuringWork({keys::kDown, keys::kDown});
+    keys_.Add(keys::kEnter);
+    keys_.TypeAhead({"5", keys::kEnter, "Y"});
+    keys_.Add(answer);
+    keys_.Add("q");
+    Run({});
+    EXPECT_EQ(keys_.Discarded(), 1u) << "the Y typed ahead of the question";
+    EXPECT_EQ(RowText(When(6), 22), "Do you want to save changes? (Y/N)");
+    EXPECT_TRUE(ShowsMenu(When(7), 3));
+  }
+  std::string Original() const { return {game_.image.bytes().begin(), game_.image.bytes().end()}; }
+
+  const testing::StandardGame game_ = BuildStandardGame();
+};
+
+TEST_F(TypeAheadTest, AKeyTypedAheadOfASaveQuestionNeverAnswersIt) {
+  SaveWithAnswer("n");
+  EXPECT_EQ(ReadFileBytes(saves_ + "GAME1"), Original());
+}
+
+TEST_F(TypeAheadTest, TheKeyTypedOnceTheQuestionShowsAnswersIt) {
+  SaveWithAnswer("y");
+  EXPECT_NE(ReadFileBytes(saves_ + "GAME1"), Original());
 }
 
 // A journal left by an earlier run: undone when it fits the file, kept

@@ -58,7 +58,7 @@ class ResourceEditor {
  private:
   bool UserOwns(const NameRun& name) {
     screen_.PrintAt(kSecondMessageRow, 1, "Is " + name.text + " one of your characters? (Y/N)");
-    return WaitForEitherKey(console_, "Y", "N") == "Y";
+    return AnswerYesNo(console_);
   }
 
   // Sets NamePos; false when the run ends without a block to edit.

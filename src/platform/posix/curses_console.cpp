@@ -7,6 +7,7 @@
 #include <signal.h>
 #include <sys/ioctl.h>
 #include <sys/select.h>
+#include <termios.h>
 #include <unistd.h>
 #include <wchar.h>
 
@@ -28,9 +29,10 @@
 #include "console/escaped_text.h"
 #include "console/size_notice.h"
 #include "platform/console_backend.h"
+#include "platform/key_assembler.h"
+#include "platform/key_decoder.h"
 #include "platform/posix/box_glyphs.h"
 #include "platform/posix/colour_pairs.h"
-#include "platform/posix/key_decoder.h"
 #include "platform/posix/signal_handling.h"
 
 // Plain functions instead of curses' function-like macros, which would clash
@@ -51,6 +53,11 @@ namespace {
 constexpr int kCellCount = Screen::kRows * Screen::kColumns;
 // Progress is drawn at most this often.
 constexpr auto kProgressInterval = std::chrono::milliseconds(33);
+// How long the rest of an escape sequence may take when ESCDELAY does not say.
+// Over ssh the two halves of a sequence split in two packets can arrive a
+// round trip apart; a rest later still is dropped (KeyAssembler).
+constexpr int kLocalEscapeWaitMs = 25;
+constexpr int kRemoteEscapeWaitMs = 100;
 
 // ---------------------------------------------------------------------------
 // Glyphs and colours.
@@ -167,6 +174,15 @@ constexpr KeyCapability kKeyCapabilities[] = {
     {"kent", KeyAction::kPlain, '\r'},
 };
 
+// Whether the terminal is reached over ssh, as its server tells the session.
+bool IsRemoteTerminal() {
+  for (const char* name : {"SSH_CONNECTION", "SSH_CLIENT", "SSH_TTY"}) {
+    const char* value = std::getenv(name);
+    if (value != nullptr && *value != '\0') return true;
+  }
+  return false;
+}
+
 std::vector<KeyBinding> TerminalKeyBindings() {
   std::vector<KeyBinding> bindings;
   for (const KeyCapability& key : kKeyCapabilities) {
@@ -191,13 +207,12 @@ class CursesConsole final : public ConsoleBackend {
   CursesConsole& operator=(const CursesConsole&) = delete;
 
   Key ReadKey() override;
+  void DiscardTypedKeys() override;
   void Render(const Screen& screen) override;
   void ShowProgress(const Screen& screen) override;
   void Restore() override;
 
  private:
-  enum class Wait : uint8_t { kInput, kTimeout };
-
   void SetUpGlyphs();
   void SetUpColours();
   // The attributes and pair a cell of this colour is drawn with.
@@ -209,12 +224,13 @@ class CursesConsole final : public ConsoleBackend {
   void Draw(const Screen& screen);
   void DrawCell(int index, const Cell& cell);
 
-  // Moves what curses has read into pending_ and answers a resize; false
-  // when there was nothing.
+  // Hands what curses has read to typed_ (keys typed while the terminal is
+  // too small are dropped) and answers a resize; false when there was
+  // nothing.
   bool TakeInput();
   // Takes input, waiting for it when there is none, at most timeout_ms
   // milliseconds (-1: no limit). Throws QuitRequested.
-  Wait AwaitInput(int timeout_ms);
+  void AwaitInput(int timeout_ms);
 
   SCREEN* screen_ = nullptr;
   bool active_ = false;
@@ -241,12 +257,9 @@ class CursesConsole final : public ConsoleBackend {
   bool progress_shown_ = false;
   std::chrono::steady_clock::time_point last_progress_;
 
-  KeyDecoder decoder_;
-  // Characters read but not yet decoded: the start of an escape sequence
-  // whose rest is on its way.
-  std::u32string pending_;
-  // How long the rest of an escape sequence may take to arrive.
-  int escape_delay_ms_ = 25;
+  // The keys typed and not yet read, in order; made once the terminal's own
+  // key sequences are known.
+  std::optional<KeyAssembler> typed_;
 };
 
 void CursesConsole::SetUpGlyphs() {
@@ -360,19 +373,25 @@ void CursesConsole::RepaintAll() {
 }
 
 bool CursesConsole::TakeInput() {
+  bool any = false;
+  std::u32string characters;
   wint_t input;
-  const int kind = wget_wch(stdscr, &input);
-  if (kind == ERR) return false;
-  if (kind == KEY_CODE_YES) {
-    // Without keypad mode curses decodes no keys; it reports only resizes.
-    if (input == KEY_RESIZE) RepaintAll();
-  } else {
-    pending_.push_back(static_cast<char32_t>(input));
+  for (int kind; (kind = wget_wch(stdscr, &input)) != ERR;) {
+    any = true;
+    if (kind != KEY_CODE_YES) {
+      characters.push_back(static_cast<char32_t>(input));
+    } else if (input == KEY_RESIZE) {
+      // Without keypad mode curses decodes no keys; it reports only resizes.
+      RepaintAll();
+    }
   }
-  return true;
+  const auto now = KeyAssembler::Clock::now();
+  typed_->Add(characters, now);
+  if (too_small_) typed_->DiscardTyped(now);
+  return any;
 }
 
-CursesConsole::Wait CursesConsole::AwaitInput(int timeout_ms) {
+void CursesConsole::AwaitInput(int timeout_ms) {
   // SIGWINCH stays blocked from a failed read until pselect unblocks it
   // atomically, so a resize between the two cannot be slept through.
   // pselect, unlike ppoll, is on every POSIX system (macOS included).
@@ -387,7 +406,7 @@ CursesConsole::Wait CursesConsole::AwaitInput(int timeout_ms) {
     // Curses may hold characters it has read already, so it is asked first.
     if (TakeInput()) {
       pthread_sigmask(SIG_SETMASK, &previous, nullptr);
-      return Wait::kInput;
+      return;
     }
     fd_set readable;
     FD_ZERO(&readable);
@@ -409,7 +428,7 @@ CursesConsole::Wait CursesConsole::AwaitInput(int timeout_ms) {
     if (ready < 0 && wait_error != EINTR) {
       throw std::runtime_error(std::string("cannot wait for keys: ") + std::strerror(wait_error));
     }
-    if (ready == 0) return Wait::kTimeout;
+    if (ready == 0) return;
     if (ready < 0) continue;
     if (wake_up >= 0 && FD_ISSET(wake_up, &readable)) DrainQuitWakeUp();
     if (FD_ISSET(STDIN_FILENO, &readable)) {
@@ -455,9 +474,11 @@ CursesConsole::CursesConsole() {
   nodelay(stdscr, TRUE);  // waiting happens in pselect()
   scrollok(stdscr, FALSE);
   idlok(stdscr, FALSE);
-  if (std::getenv("ESCDELAY") == nullptr) set_escdelay(25);
-  escape_delay_ms_ = get_escdelay();
-  decoder_ = KeyDecoder(TerminalKeyBindings());
+  // Curses reads ESCDELAY when it sets up the terminal.
+  const int escape_wait_ms = std::getenv("ESCDELAY") != nullptr ? get_escdelay()
+                             : IsRemoteTerminal()               ? kRemoteEscapeWaitMs
+                                                                : kLocalEscapeWaitMs;
+  typed_.emplace(KeyDecoder(TerminalKeyBindings()), std::chrono::milliseconds(escape_wait_ms));
 
   cursor_hidden_ = curs_set(0) != ERR;
   leaveok(stdscr, cursor_hidden_ ? TRUE : FALSE);
@@ -480,33 +501,36 @@ void CursesConsole::Restore() {
   active_ = false;
   SetCrashRestoreSequence({});
   endwin();
+  // Whatever was typed and not read (the rest of a paste) is dropped instead
+  // of reaching the shell's command line.
+  tcflush(STDIN_FILENO, TCIFLUSH);
 }
 
 Key CursesConsole::ReadKey() {
   if (!active_) throw std::runtime_error("the console has been given back");
-  bool more_may_follow = true;
   for (;;) {
-    if (!pending_.empty()) {
-      const DecodedInput decoded = decoder_.Decode(pending_, more_may_follow);
-      if (decoded.kind != DecodedInput::Kind::kNeedMore) {
-        pending_.erase(0, decoded.length);
-        more_may_follow = true;
-        if (decoded.kind == DecodedInput::Kind::kQuit) throw QuitRequested{};
-        if (decoded.kind != DecodedInput::Kind::kKey) continue;
-        if (decoded.key == kRepaintKey) {
-          RepaintAll();
-          continue;
-        }
-        // While the terminal is too small there is nothing to type into.
-        if (!too_small_) return decoded.key;
-        continue;
-      }
+    if (typed_->QuitTyped()) throw QuitRequested{};
+    const auto now = KeyAssembler::Clock::now();
+    if (std::optional<Key> key = typed_->Next(now)) {
+      if (*key != kRepaintKey) return *std::move(key);
+      RepaintAll();
+      continue;
     }
     // With the start of an escape sequence pending, its rest gets a moment
     // to arrive; after that it is decoded as it is.
-    const int timeout_ms = pending_.empty() ? -1 : escape_delay_ms_;
-    more_may_follow = AwaitInput(timeout_ms) == Wait::kInput;
+    int timeout_ms = -1;
+    if (const auto deadline = typed_->Deadline()) {
+      const auto left = std::chrono::ceil<std::chrono::milliseconds>(*deadline - now);
+      timeout_ms = static_cast<int>(std::max<std::chrono::milliseconds::rep>(left.count(), 0));
+    }
+    AwaitInput(timeout_ms);
   }
+}
+
+void CursesConsole::DiscardTypedKeys() {
+  if (!active_) return;
+  TakeInput();
+  typed_->DiscardTyped(KeyAssembler::Clock::now());
 }
 
 void CursesConsole::Render(const Screen& screen) {
@@ -521,17 +545,10 @@ void CursesConsole::ShowProgress(const Screen& screen) {
   if (progress_shown_ && now - last_progress_ < kProgressInterval) return;
   progress_shown_ = true;
   last_progress_ = now;
-  // Ctrl-C arrives as a character. The work in progress reads no keys, so
-  // every other complete key is dropped; the start of a sequence stays for
-  // the next key read.
-  while (TakeInput()) {
-  }
-  while (!pending_.empty()) {
-    const DecodedInput decoded = decoder_.Decode(pending_, true);
-    if (decoded.kind == DecodedInput::Kind::kNeedMore) break;
-    pending_.erase(0, decoded.length);
-    if (decoded.kind == DecodedInput::Kind::kQuit) throw QuitRequested{};
-  }
+  // Ctrl-C arrives as a character, so the keys typed meanwhile are read; they
+  // stay, in order, for the screens after the work.
+  TakeInput();
+  if (typed_->QuitTyped()) throw QuitRequested{};
   Draw(screen);
 }
 

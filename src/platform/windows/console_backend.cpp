@@ -15,7 +15,7 @@
 #include <atomic>
 #include <chrono>
 #include <csignal>
-#include <deque>
+#include <optional>
 #include <span>
 #include <stdexcept>
 #include <string>
@@ -23,6 +23,8 @@
 
 #include "console/cp437.h"
 #include "console/size_notice.h"
+#include "platform/key_assembler.h"
+#include "platform/key_decoder.h"
 #include "platform/windows/console_keys.h"
 #include "platform/windows/vt_drawing.h"
 #include "platform/windows/wide_text.h"
@@ -35,6 +37,10 @@ constexpr SHORT kRows = Screen::kRows;
 constexpr SHORT kColumns = Screen::kColumns;
 // How often the size of a console too small is looked at.
 constexpr DWORD kSizePollMs = 100;
+// How long the rest of an escape sequence may take. A console that parses a
+// terminal's input (Wine's) reports a sequence split by a slow line as Esc
+// and characters; a real console never splits one.
+constexpr auto kEscapeWait = std::chrono::milliseconds(50);
 // The attributes of what is written as virtual-terminal text (its own
 // sequences name the colours shown). Wine takes a row's last blanks of
 // attribute 7 for empty and erases the terminal's line from there instead of
@@ -120,12 +126,15 @@ class WindowsConsole : public ConsoleBackend {
   WindowsConsole& operator=(const WindowsConsole&) = delete;
 
   Key ReadKey() override;
+  void DiscardTypedKeys() override;
   void Render(const Screen& screen) override;
   void ShowProgress(const Screen& screen) override;
   void Restore() override;
 
  private:
-  void ReadEvents();
+  // Hands the console's waiting events on (keys to typed_, size changes to
+  // the screen); false when there were none.
+  bool ReadEvents();
   // Makes the window at least 80x25 where the console allows it; returns
   // whether the window changed since the last call.
   bool FitWindow();
@@ -155,7 +164,9 @@ class WindowsConsole : public ConsoleBackend {
   bool have_model_ = false;
   bool shown_valid_ = false;
 
-  std::deque<Key> pending_;
+  // The keys typed and not yet read, in order. Long work reads no events, so
+  // what is typed meanwhile waits in the console.
+  KeyAssembler typed_{KeyDecoder(), kEscapeWait};
   bool progress_shown_ = false;
   std::chrono::steady_clock::time_point last_progress_;
 };
@@ -204,6 +215,9 @@ void WindowsConsole::Restore() {
   if (!active_) return;
   active_ = false;
   GiveConsoleBack();
+  // Whatever was typed and not read (the rest of a paste) is dropped instead
+  // of reaching the command line.
+  FlushConsoleInputBuffer(input_);
   SetConsoleCtrlHandler(OnControl, FALSE);
   CloseHandle(buffer_);
   buffer_ = nullptr;
@@ -370,19 +384,20 @@ void WindowsConsole::ShowProgress(const Screen& screen) {
   Render(screen);
 }
 
-void WindowsConsole::ReadEvents() {
+bool WindowsConsole::ReadEvents() {
   DWORD available = 0;
   if (!GetNumberOfConsoleInputEvents(input_, &available)) {
     quit_requested = true;  // the console is gone
-    return;
+    return false;
   }
-  if (available == 0) return;
+  if (available == 0) return false;
   std::array<INPUT_RECORD, 64> records;
   DWORD count = 0;
   if (!ReadConsoleInputW(input_, records.data(), static_cast<DWORD>(records.size()), &count)) {
     quit_requested = true;
-    return;
+    return false;
   }
+  const auto now = KeyAssembler::Clock::now();
   for (DWORD i = 0; i < count; ++i) {
     const INPUT_RECORD& record = records[i];
     if (record.EventType == WINDOW_BUFFER_SIZE_EVENT) {
@@ -392,37 +407,52 @@ void WindowsConsole::ReadEvents() {
     }
     if (record.EventType != KEY_EVENT) continue;
     const windows::ConsoleKey key = windows::TranslateKeyEvent(record.Event.KeyEvent);
-    if (key.kind == windows::ConsoleKey::Kind::kQuit) quit_requested = true;
-    if (key.kind != windows::ConsoleKey::Kind::kKey) continue;
+    if (key.kind == windows::ConsoleKey::Kind::kNone) continue;
     // Not every console reports a change of its size (Wine's does not), so it
     // is looked at again with each key, before the screen acts on it.
-    const bool resized = FitWindow();
-    if (resized || key.key == kRepaintKey) RepaintAll();
-    if (key.key == kRepaintKey || too_small_) continue;
+    if (FitWindow()) RepaintAll();
     const WORD repeats = std::max<WORD>(record.Event.KeyEvent.wRepeatCount, 1);
-    for (WORD n = 0; n < repeats; ++n) pending_.push_back(key.key);
+    for (WORD n = 0; n < repeats; ++n) {
+      if (key.kind == windows::ConsoleKey::Kind::kKey) typed_.AddKey(key.key);
+      if (key.kind == windows::ConsoleKey::Kind::kText) typed_.Add(key.text, now);
+    }
   }
+  if (typed_.QuitTyped()) quit_requested = true;
+  if (too_small_) typed_.DiscardTyped(now);
+  return count > 0;
 }
 
 Key WindowsConsole::ReadKey() {
   if (!active_) throw std::runtime_error("the console has been given back");
   for (;;) {
     if (quit_requested) throw QuitRequested{};
-    if (!pending_.empty()) {
-      Key key = pending_.front();
-      pending_.pop_front();
-      return key;
+    const auto now = KeyAssembler::Clock::now();
+    if (std::optional<Key> key = typed_.Next(now)) {
+      if (*key != kRepaintKey) return *std::move(key);
+      RepaintAll();
+      continue;
     }
     const HANDLE handles[2] = {wake_event, input_};
     // Not every console reports a change of its size (Wine's does not), so
     // while the notice asks for a larger one the size is looked at again
     // every so often, and whenever input arrives.
-    const DWORD woken =
-        WaitForMultipleObjects(2, handles, FALSE, too_small_ ? kSizePollMs : INFINITE);
+    DWORD timeout_ms = too_small_ ? kSizePollMs : INFINITE;
+    if (const auto deadline = typed_.Deadline()) {
+      const auto left = std::chrono::ceil<std::chrono::milliseconds>(*deadline - now).count();
+      timeout_ms = std::min(timeout_ms, static_cast<DWORD>(std::max<decltype(left)>(left, 0)));
+    }
+    const DWORD woken = WaitForMultipleObjects(2, handles, FALSE, timeout_ms);
     if (woken == WAIT_FAILED) Fail("cannot wait for keys");
     if (too_small_ && FitWindow()) RepaintAll();
     if (woken == WAIT_OBJECT_0 + 1) ReadEvents();
   }
+}
+
+void WindowsConsole::DiscardTypedKeys() {
+  if (!active_) return;
+  while (ReadEvents()) {
+  }
+  typed_.DiscardTyped(KeyAssembler::Clock::now());
 }
 
 }  // namespace

@@ -4,9 +4,6 @@
 
 #include <algorithm>
 #include <array>
-#include <optional>
-
-#include "console/cp437.h"
 
 namespace sgedit::platform::windows {
 namespace {
@@ -15,15 +12,16 @@ using Kind = ConsoleKey::Kind;
 
 struct ControlKey {
   WORD scan_code;
-  char byte;
+  char32_t character;
 };
 
 // Whatever character the console adds (Ctrl-Enter gives a line feed,
-// Ctrl-Backspace a delete), these keys are what the key cap says.
+// Ctrl-Backspace a delete, Wine's Esc none), these keys are what the key cap
+// says.
 constexpr std::array<ControlKey, 3> kControlKeys = {{
-    {1, '\x1b'},  // Esc
-    {14, '\b'},   // Backspace
-    {28, '\r'},   // Enter, and the keypad's Enter
+    {1, 0x1b},   // Esc
+    {14, '\b'},  // Backspace
+    {28, '\r'},  // Enter, and the keypad's Enter
 }};
 
 // Keys that reach the editor as a zero byte and their scan code. The keypad
@@ -37,50 +35,48 @@ constexpr std::array<WORD, 20> kExtendedScanCodes = {
     82, 83,                                  // Ins, Del
 };
 
-ConsoleKey Plain(char byte) { return {Kind::kKey, Key(1, byte)}; }
+// The characters after an Esc that begin an escape sequence or end a
+// command string.
+constexpr std::u32string_view kSequenceCharacters = U"[O]\\";
 
-std::optional<ConsoleKey> FromCharacter(wchar_t character) {
-  switch (character) {
-    case 0:
-      return std::nullopt;
-    case 3:  // Ctrl-C, when the console hands it over as a character
-      return ConsoleKey{Kind::kQuit, Key()};
-    case '\n':  // Ctrl-J
-      return Plain('\r');
-    case 127:
-      return Plain('\b');
-    default:
-      break;
-  }
-  if (character < 0x80) return Plain(static_cast<char>(character));
-  // Beyond ASCII only code page 437's upper half is typed: the glyph of a
-  // control byte (a note is 13) must not act as that control key. Halves of
-  // a surrogate pair have no glyph either.
-  const std::optional<uint8_t> byte = UnicodeToCp437(static_cast<char32_t>(character));
-  if (!byte.has_value() || *byte < 0x80) return ConsoleKey{};
-  return Plain(static_cast<char>(*byte));
+ConsoleKey Text(std::u32string text) { return {Kind::kText, Key(), std::move(text)}; }
+
+// Alt held without Ctrl: Ctrl and right Alt together are AltGr, which types
+// characters of their own.
+bool AltAlone(DWORD modifiers) {
+  return (modifiers & (LEFT_ALT_PRESSED | RIGHT_ALT_PRESSED)) != 0 &&
+         (modifiers & (LEFT_CTRL_PRESSED | RIGHT_CTRL_PRESSED)) == 0;
 }
 
 }  // namespace
 
 ConsoleKey TranslateKeyEvent(const KEY_EVENT_RECORD& event) {
-  const wchar_t character = event.uChar.UnicodeChar;
+  const auto character = static_cast<char32_t>(event.uChar.UnicodeChar);
   if (!event.bKeyDown) {
     // A character typed as Alt and keypad digits arrives with the release
     // of Alt.
-    if (event.wVirtualKeyCode == VK_MENU && character != 0) {
-      return FromCharacter(character).value_or(ConsoleKey{});
-    }
+    if (event.wVirtualKeyCode == VK_MENU && character != 0) return Text({character});
     return ConsoleKey{};
   }
   for (const ControlKey& control : kControlKeys) {
-    if (event.wVirtualScanCode == control.scan_code) return Plain(control.byte);
+    if (event.wVirtualScanCode == control.scan_code) return Text({control.character});
   }
-  if (std::optional<ConsoleKey> typed = FromCharacter(character)) return *typed;
+  if (character != 0) {
+    // A console that parses a terminal's input reports an Esc and the
+    // character that came with it as Alt and that character. Where the
+    // character can begin a sequence, the Esc is put back, so that the
+    // decoder sees the sequence whole; Alt with any other character is that
+    // character, as a PC types it.
+    if (AltAlone(event.dwControlKeyState) &&
+        kSequenceCharacters.find(character) != std::u32string_view::npos) {
+      return Text({0x1b, character});
+    }
+    return Text({character});
+  }
   const WORD scan_code = event.wVirtualScanCode;
   if (std::find(kExtendedScanCodes.begin(), kExtendedScanCodes.end(), scan_code) !=
       kExtendedScanCodes.end()) {
-    return {Kind::kKey, keys::Extended(static_cast<unsigned char>(scan_code))};
+    return {Kind::kKey, keys::Extended(static_cast<unsigned char>(scan_code)), {}};
   }
   return ConsoleKey{};
 }

@@ -5,6 +5,9 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
+
+#include "platform/key_decoder.h"
 
 namespace sgedit::platform::windows {
 namespace {
@@ -23,18 +26,31 @@ KEY_EVENT_RECORD Event(bool down, WORD virtual_key, WORD scan_code, wchar_t char
   return event;
 }
 
+std::string Bytes(const Key& key) {
+  std::string text;
+  for (unsigned char byte : key) text += "<" + std::to_string(byte) + ">";
+  return text;
+}
+
+// The key, or what the key decoder makes of the text typed.
 std::string Shown(const ConsoleKey& key) {
   switch (key.kind) {
     case Kind::kNone:
       return "none";
-    case Kind::kQuit:
-      return "quit";
     case Kind::kKey:
+      return Bytes(key.key);
+    case Kind::kText:
       break;
   }
-  std::string text;
-  for (unsigned char byte : key.key) text += "<" + std::to_string(byte) + ">";
-  return text;
+  std::string shown;
+  std::u32string text = key.text;
+  while (!text.empty()) {
+    const DecodedInput decoded = KeyDecoder().Decode(text, false);
+    if (decoded.kind == DecodedInput::Kind::kKey) shown += Bytes(decoded.key);
+    if (decoded.kind == DecodedInput::Kind::kQuit) shown += "quit";
+    text.erase(0, decoded.length);
+  }
+  return shown.empty() ? "none" : shown;
 }
 
 struct Case {
@@ -64,6 +80,7 @@ TEST(ConsoleKeysTest, EventsBecomeTheEditorsKeys) {
       {"Ctrl-Enter", Event(true, VK_RETURN, 28, L'\n', LEFT_CTRL_PRESSED), "<13>"},
       {"Ctrl-J", Event(true, 'J', 36, L'\n', LEFT_CTRL_PRESSED), "<13>"},
       {"Esc", Event(true, VK_ESCAPE, 1, L'\x1b'), "<27>"},
+      {"Wine's Esc", Event(true, VK_ESCAPE, 1, 0), "<27>"},
       {"Backspace", Event(true, VK_BACK, 14, L'\b'), "<8>"},
       {"Ctrl-Backspace", Event(true, VK_BACK, 14, 127, LEFT_CTRL_PRESSED), "<8>"},
       {"a", Event(true, 'A', 30, L'a'), "<97>"},
@@ -87,6 +104,29 @@ TEST(ConsoleKeysTest, EventsBecomeTheEditorsKeys) {
   };
   for (const Case& c : cases) {
     EXPECT_EQ(Shown(TranslateKeyEvent(c.event)), c.expected) << c.what;
+  }
+}
+
+TEST(ConsoleKeysTest, AnEscThatCameWithTheStartOfASequenceIsPutBack) {
+  struct TextCase {
+    const char* what;
+    KEY_EVENT_RECORD event;
+    std::u32string text;
+  };
+  const TextCase cases[] = {
+      {"Esc [ as Alt+[", Event(true, VK_OEM_4, 26, L'[', LEFT_ALT_PRESSED), U"\033["},
+      {"Esc O as Alt+O", Event(true, 'O', 24, L'O', LEFT_ALT_PRESSED | SHIFT_PRESSED), U"\033O"},
+      {"Esc ] as Alt+]", Event(true, VK_OEM_6, 27, L']', LEFT_ALT_PRESSED), U"\033]"},
+      {"Esc \\ as Alt+\\", Event(true, VK_OEM_5, 43, L'\\', RIGHT_ALT_PRESSED), U"\033\\"},
+      {"Alt+x", Event(true, 'X', 45, L'x', LEFT_ALT_PRESSED), U"x"},
+      {"AltGr [ on a German layout",
+       Event(true, '8', 9, L'[', RIGHT_ALT_PRESSED | LEFT_CTRL_PRESSED), U"["},
+      {"[ alone", Event(true, VK_OEM_4, 26, L'['), U"["},
+  };
+  for (const TextCase& c : cases) {
+    const ConsoleKey key = TranslateKeyEvent(c.event);
+    EXPECT_EQ(key.kind, Kind::kText) << c.what;
+    EXPECT_EQ(key.text, c.text) << c.what;
   }
 }
 

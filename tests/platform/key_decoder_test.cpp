@@ -1,13 +1,13 @@
 // SPDX-License-Identifier: MIT
 
-#include "platform/posix/key_decoder.h"
+#include "platform/key_decoder.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
-namespace sgedit::platform::posix {
+namespace sgedit::platform {
 namespace {
 
 using namespace keys;
@@ -134,6 +134,15 @@ TEST(KeyDecoderTest, WhatIsNoKnownSequence) {
       {"a sequence cut short by Enter", U"\033[12\r", {kEnter}},
       {"an unfinished sequence whose rest never came", U"\033[1;", {}},
       {"\"\\033O\" whose rest never came", U"\033O", {}},
+      {"an X10 mouse report", U"a\033[M !!b", {"a", "b"}},
+      {"a mouse report whose bytes look like keys", U"\033[M#\033~a", {"a"}},
+      {"an SGR mouse report", U"\033[<0;10;5Ma", {"a"}},
+      {"a window title ended by BEL", U"ab\033]0;title\acd", {"a", "b", "c", "d"}},
+      {"a window title ended by ESC \\", U"\033]2;t\033\\a", {"a"}},
+      {"a command ended by the one-character terminator", U"\033]0;t\u009ca", {"a"}},
+      {"a command cut short by a key", U"\033]0;ti\033[Aa", {kUp, "a"}},
+      {"a command whose end never came", U"\033]0;title", {}},
+      {"a string terminator on its own", U"\033\\a", {"a"}},
       {"code page 437's upper half typed", U"\u00e9\u00df\u2592", {"\x82", "\xe1", "\xb1"}},
       {"glyphs of control bytes are no control keys", U"\u266a\u263a\u2302", {}},
       {"no code page 437 glyph", U"\u20ac", {}},
@@ -141,6 +150,15 @@ TEST(KeyDecoderTest, WhatIsNoKnownSequence) {
   const KeyDecoder decoder;
   for (const InputCase& c : cases) {
     EXPECT_EQ(DecodeAll(decoder, c.input), c.keys) << c.what;
+  }
+}
+
+TEST(KeyDecoderTest, MouseReportsAndCommandsWaitForTheirEnd) {
+  const KeyDecoder decoder;
+  for (const std::u32string_view start :
+       {U"\033[M", U"\033[M ", U"\033[M !", U"\033]", U"\033]0;title", U"\033]0;t\033"}) {
+    EXPECT_EQ(decoder.Decode(start, true).kind, DecodedInput::Kind::kNeedMore)
+        << ::testing::PrintToString(std::u32string(start));
   }
 }
 
@@ -155,4 +173,4 @@ TEST(KeyDecoderTest, ATerminalDescriptionAddsSequencesButChangesNoKnownOne) {
 }
 
 }  // namespace
-}  // namespace sgedit::platform::posix
+}  // namespace sgedit::platform

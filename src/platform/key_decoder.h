@@ -1,9 +1,11 @@
 // SPDX-License-Identifier: MIT
 // What a terminal sends for a key, turned into the editor's DOS key strings.
-// The input is the characters the terminal sent, as the locale decodes them;
+// The input is the characters the terminal sent, as the locale decodes them
+// (or, on Windows, as a console that parses the terminal itself left them);
 // the escape sequences of the xterm family, the Linux console, screen, tmux,
 // rxvt and vt100 are known in both cursor modes, and a terminal description
-// may add its own.
+// may add its own. Mouse reports and operating system commands (a window
+// title) are swallowed whole.
 #pragma once
 
 #include <cstddef>
@@ -13,7 +15,7 @@
 
 #include "console/keyboard.h"
 
-namespace sgedit::platform::posix {
+namespace sgedit::platform {
 
 enum class KeyAction : unsigned char {
   kPlain,     // the one byte `value`
@@ -59,4 +61,4 @@ class KeyDecoder {
   std::vector<KeyBinding> extra_;
 };
 
-}  // namespace sgedit::platform::posix
+}  // namespace sgedit::platform

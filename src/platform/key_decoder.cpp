@@ -1,13 +1,13 @@
 // SPDX-License-Identifier: MIT
 
-#include "platform/posix/key_decoder.h"
+#include "platform/key_decoder.h"
 
 #include <cstdint>
 #include <optional>
 
 #include "console/cp437.h"
 
-namespace sgedit::platform::posix {
+namespace sgedit::platform {
 namespace {
 
 using enum KeyAction;
@@ -128,7 +128,10 @@ DecodedInput Result(KeyAction action, unsigned char value, size_t length) {
 
 // An escape sequence recognised by its form alone: "\033O" and one
 // character; "\033[[" and one character (the Linux console's function keys);
-// "\033[", parameter and intermediate bytes and one final byte.
+// "\033[M" and the three characters of a mouse report (button, column, row);
+// "\033[", parameter and intermediate bytes and one final byte; "\033]", an
+// operating system command, up to BEL or the string terminator "\033\\" (or
+// its one-character form); that terminator on its own.
 struct SequenceExtent {
   enum class Form : unsigned char {
     kComplete,    // the first `length` characters
@@ -139,16 +142,42 @@ struct SequenceExtent {
   size_t length = 0;
 };
 
+constexpr char32_t kBell = 0x07;
+constexpr char32_t kStringTerminator = 0x9c;
+constexpr size_t kMouseReportLength = 6;
+
+// What follows "\033]": any text, ended by a terminator. An Esc that starts
+// no terminator begins something else, which cuts the command short.
+SequenceExtent MeasureCommandString(std::u32string_view input) {
+  using Form = SequenceExtent::Form;
+  for (size_t i = 2; i < input.size(); ++i) {
+    const char32_t c = input[i];
+    if (c == kBell || c == kStringTerminator) return {Form::kComplete, i + 1};
+    if (c != kEscape) continue;
+    if (i + 1 == input.size()) break;
+    if (input[i + 1] == '\\') return {Form::kComplete, i + 2};
+    return {Form::kBroken, i};
+  }
+  return {Form::kUnfinished};
+}
+
 SequenceExtent MeasureEscapeSequence(std::u32string_view input) {
   using Form = SequenceExtent::Form;
   if (input.size() < 2) return {Form::kUnfinished};
   if (input[1] == 'O')
     return input.size() >= 3 ? SequenceExtent{Form::kComplete, 3}
                              : SequenceExtent{Form::kUnfinished};
+  if (input[1] == ']') return MeasureCommandString(input);
+  if (input[1] == '\\') return {Form::kComplete, 2};
   if (input[1] != '[') return {Form::kNone, 1};
   if (input.size() >= 3 && input[2] == '[') {
     return input.size() >= 4 ? SequenceExtent{Form::kComplete, 4}
                              : SequenceExtent{Form::kUnfinished};
+  }
+  if (input.size() >= 3 && input[2] == 'M') {
+    // The report's characters are any at all, a final byte's too.
+    return input.size() >= kMouseReportLength ? SequenceExtent{Form::kComplete, kMouseReportLength}
+                                              : SequenceExtent{Form::kUnfinished};
   }
   for (size_t i = 2; i < input.size(); ++i) {
     const char32_t c = input[i];
@@ -220,4 +249,4 @@ DecodedInput KeyDecoder::DecodeEscape(std::u32string_view input, bool more_may_f
   return Result(kPlain, 0x1b, 1);
 }
 
-}  // namespace sgedit::platform::posix
+}  // namespace sgedit::platform
