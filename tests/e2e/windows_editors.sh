@@ -67,6 +67,24 @@ wait_for 'Press <ESC> to exit or <S> to save\.'
 expect_framed 4 "Editing - Life"
 keys Escape
 expect_menu_on "Edit Cities"
+# PgDn split in two by a slow line (the sleeps are the split): Wine reports
+# the Esc alone and the rest as characters. Soon after the Esc they are
+# PgDn; a fifth of a second after it the Esc has left Edit Cities and the
+# rest is dropped at the menu, where its "6" would have ended the program.
+keys Enter
+wait_for 'Editing - Life'
+keys Escape
+sleep 0.005
+keys -l '[6~'
+wait_for 'Editing - Death'
+keys Escape
+expect_menu_on "Edit Cities"
+keys Enter
+wait_for 'Editing - Life'
+keys Escape
+sleep 0.2
+keys -l '[6~'
+expect_menu_on "Edit Cities"
 keys Enter
 wait_for 'Press <ESC> to exit or <S> to save\.'
 keys NPage
@@ -96,12 +114,16 @@ wait_for "Gold: +20500"
 keys Escape
 expect_menu_on "Edit Resources"
 
-# Edit Unit: Aldric to Chaos (Barbarian Warrior) with 77 hit points.
+# Edit Unit: Aldric to Chaos (Barbarian Warrior) with 77 hit points. A mouse
+# report and a window title sent amid the name leave nothing in it.
 keys Down
 expect_menu_on "Edit Unit"
 keys Enter
 wait_for 'Enter character name'
-keys -l Aldric
+keys -l Al
+keys -l $'\e[M !!'
+keys -l $'\e]0;title\a'
+keys -l dric
 keys Enter
 wait_for 'Character Class:'
 expect_framed 5 "   Character Class:    Human Warrior"
@@ -155,6 +177,17 @@ wait_for 'Please enlarge it\. Press Ctrl-C to quit\.'
 keys C-c
 wait_for 'editor-exit='
 [[ $(pane_format '#{cursor_flag}') == 1 ]] || fail "the cursor is hidden after Ctrl-C"
+
+# A paste of 2000 letters at the menu: the first ends the program, the rest
+# is dropped instead of landing on the shell's command line.
+resize_pane 80 25
+clear_screen
+open_menu
+keys -l "$(printf 'a%.0s' {1..2000})"
+wait_for 'editor-exit=0'
+mark="after-paste-$RANDOM"
+type_line "echo $mark"
+wait_for "^$mark\$"
 
 list_changes
 # The map: the first byte of each of its 16384 cells, 131108 to 196640, is
