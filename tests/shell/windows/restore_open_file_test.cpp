@@ -62,16 +62,17 @@ TEST(RestoreOpenFileTest, ARestoreOfAFileThatIsOpenSaysSo) {
         ListBackups(SystemFileIo(), state.BackupFolder(SystemFileIo(), path), "GAME1.SAV");
     ASSERT_EQ(copies.size(), c.backed_up ? 2u : 1u) << c.name;
     const std::string backed_up =
-        c.backed_up ? "sgedit: " + path +
-                          " as it was is backed up all the same: " + copies.front().path + "\n"
-                    : "";
+        c.backed_up
+            ? "sgedit: " + path +
+                  " as it was is backed up all the same: " + copies.front().path.Full() + "\n"
+            : "";
     EXPECT_EQ(err.str(), "sgedit: " + path + " could not be restored: " + open_elsewhere +
                              "; it was left as it was\n" + backed_up)
         << c.name;
     EXPECT_EQ(out.str(), "") << c.name;
     EXPECT_EQ(ReadFileBytes(path), "abZdefgh") << c.name;
     if (c.backed_up) {
-      EXPECT_EQ(ReadFileBytes(copies.front().path), "abZdefgh") << c.name;
+      EXPECT_EQ(ReadFileBytes(copies.front().path.Full()), "abZdefgh") << c.name;
     }
     EXPECT_EQ(testing::RestoreFilesLeftIn(dir.path(), "GAME1.SAV"), 0) << c.name;
   }
