@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
 // A whole commit (checks, backup already taken, journal written and flushed,
-// the bytes written and flushed, the journal removed) beside the least a
-// program could do for the same change: read the span, write it, fsync.
+// the bytes written and flushed) beside the least a program could do for the
+// same change: read the span, write it, fsync.
 #include <fcntl.h>
 #include <unistd.h>
 
