@@ -10,8 +10,10 @@ Key Console::ReadKey() {
 }
 
 Key Console::ReadKeyTypedAfterShown() {
-  if (display_ != nullptr) display_->Render(screen);
+  // Dropped before the screen is drawn, not after: a key sent by someone
+  // who saw the question may arrive as soon as it is drawn.
   keys_.DiscardTypedKeys();
+  if (display_ != nullptr) display_->Render(screen);
   return keys_.ReadKey();
 }
 
