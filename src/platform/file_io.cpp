@@ -77,6 +77,10 @@ std::string FileIo::CurrentDirectory() { return platform::CurrentDirectory(); }
 
 std::string FileIo::AbsolutePath(const std::string& path) { return platform::AbsolutePath(path); }
 
+platform::Failure FileIo::ResolveDirectory(const std::string& dir, std::string& resolved) {
+  return platform::ResolveDirectory(dir, resolved);
+}
+
 platform::Failure FileIo::FollowLinks(const std::string& path, std::string& target) {
   return platform::FollowLinks(path, target);
 }

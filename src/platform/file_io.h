@@ -47,6 +47,7 @@ class FileIo {
   virtual platform::DirectoryListing ReadDirectory(const std::string& dir);
   virtual std::string CurrentDirectory();
   virtual std::string AbsolutePath(const std::string& path);
+  virtual platform::Failure ResolveDirectory(const std::string& dir, std::string& resolved);
   virtual platform::Failure FollowLinks(const std::string& path, std::string& target);
 
   // sgedit's own files and directories, each reached by walking down from

@@ -210,6 +210,11 @@ std::string CurrentDirectory();
 // links resolved where the system can), with that name after it; path itself
 // when the system cannot tell.
 std::string AbsolutePath(const std::string& path);
+// The path from the root of the directory dir, as the current directory
+// reads once it has been changed to dir: on POSIX with every link on the way
+// resolved (as getcwd gives it), on Windows the full path name. Fails when
+// the system cannot resolve it (POSIX: nothing there, a link leading nowhere).
+Failure ResolveDirectory(const std::string& dir, std::string& resolved);
 // The file a symbolic link at path leads to, through every link on the way;
 // path itself when it is no link (Windows: always). Fails when a link leads
 // nowhere.

@@ -276,6 +276,13 @@ std::string AbsolutePath(const std::string& path) {
   return resolved == "/" ? "/" + name : resolved + "/" + name;
 }
 
+Failure ResolveDirectory(const std::string& dir, std::string& resolved) {
+  std::unique_ptr<char, decltype(&std::free)> real(realpath(dir.c_str(), nullptr), &std::free);
+  if (!real) return Reason(errno);
+  resolved = real.get();
+  return std::nullopt;
+}
+
 Failure FollowLinks(const std::string& path, std::string& target) {
   struct stat info = {};
   if (lstat(path.c_str(), &info) != 0 || !S_ISLNK(info.st_mode)) {

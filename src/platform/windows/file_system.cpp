@@ -86,6 +86,17 @@ std::wstring WithSeparator(std::wstring dir) {
   return dir;
 }
 
+// What GetFullPathNameW makes of path; nothing when it fails.
+std::optional<std::wstring> FullPathName(const std::wstring& path) {
+  const DWORD needed = GetFullPathNameW(path.c_str(), 0, nullptr, nullptr);
+  if (needed == 0) return std::nullopt;
+  std::wstring full(needed, L'\0');
+  const DWORD length = GetFullPathNameW(path.c_str(), needed, full.data(), nullptr);
+  if (length == 0 || length >= needed) return std::nullopt;
+  full.resize(length);
+  return full;
+}
+
 }  // namespace
 
 void File::Close() {
@@ -310,14 +321,22 @@ std::string CurrentDirectory() {
 
 std::string AbsolutePath(const std::string& path) {
   const std::optional<std::wstring> wide = ToWide(path);
-  if (!wide.has_value()) return path;
-  const DWORD needed = GetFullPathNameW(wide->c_str(), 0, nullptr, nullptr);
-  if (needed == 0) return path;
-  std::wstring full(needed, L'\0');
-  const DWORD length = GetFullPathNameW(wide->c_str(), needed, full.data(), nullptr);
-  if (length == 0 || length >= needed) return path;
-  full.resize(length);
-  return ToUtf8(full);
+  const std::optional<std::wstring> full = wide ? FullPathName(*wide) : std::nullopt;
+  return full ? ToUtf8(*full) : path;
+}
+
+Failure ResolveDirectory(const std::string& dir, std::string& resolved) {
+  const std::optional<std::wstring> wide = ToWide(dir);
+  if (!wide.has_value()) return InvalidName();
+  std::optional<std::wstring> full = FullPathName(*wide);
+  if (!full) return LastFailure();
+  // The current directory ends in a separator only at a drive's root ("C:\").
+  if (full->size() > 1 && (full->back() == L'\\' || full->back() == L'/') &&
+      (*full)[full->size() - 2] != L':') {
+    full->pop_back();
+  }
+  resolved = ToUtf8(*full);
+  return std::nullopt;
 }
 
 std::optional<std::string> StateDirectory() {
