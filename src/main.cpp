@@ -8,81 +8,32 @@
 #include <string_view>
 #include <vector>
 
-#include "console/escaped_text.h"
 #include "platform/file_system.h"
 #include "platform/program_entry.h"
 #include "run_editor.h"
 #include "sgedit_version.h"
 #include "shell/backup_commands.h"
 #include "shell/check_command.h"
+#include "shell/command_line.h"
+#include "shell/savegame_dir.h"
 #include "standard_streams.h"
 #include "store/state_directory.h"
 
 namespace {
 
 constexpr char kUsage[] =
-    "usage: sgedit [--help | --version | --check FILE... [--json] | --backups FILE |\n"
-    "               --restore FILE [BACKUP]]";
-
-// What a run of the program does.
-enum class Action { kEdit, kHelp, kVersion };
-
-struct CommandLine {
-  Action action = Action::kEdit;
-  // The arguments that are no option, in their order.
-  std::vector<std::string_view> operands;
-};
-
-struct ActionOption {
-  std::string_view name;
-  Action action;
-};
-
-constexpr ActionOption kActionOptions[] = {
-    {"--help", Action::kHelp},
-    {"--version", Action::kVersion},
-};
-
-std::string Quoted(std::string_view argument) {
-  return "'" + sgedit::EscapeControlBytes(argument) + "'";
-}
-
-// Reads the arguments after the program's name into command_line; gives what
-// was wrong with them, if anything.
-std::optional<std::string> ParseArguments(std::span<const std::string> arguments,
-                                          CommandLine& command_line) {
-  std::string_view action_name;
-  for (const std::string_view argument : arguments) {
-    const ActionOption* option = nullptr;
-    for (const ActionOption& candidate : kActionOptions) {
-      if (candidate.name == argument) option = &candidate;
-    }
-    if (option != nullptr) {
-      if (!action_name.empty() && option->action != command_line.action) {
-        return Quoted(argument) + " cannot be combined with " + Quoted(action_name);
-      }
-      command_line.action = option->action;
-      action_name = option->name;
-    } else if (argument.size() > 1 && argument.front() == '-') {
-      return "unknown option " + Quoted(argument);
-    } else {
-      command_line.operands.push_back(argument);
-    }
-  }
-  // None of the actions works on files.
-  if (!command_line.operands.empty()) {
-    return "unexpected argument " + Quoted(command_line.operands.front());
-  }
-  return std::nullopt;
-}
+    "usage: sgedit [DIR | --help | --version | --check FILE... [--json] |\n"
+    "               --backups FILE | --restore FILE [BACKUP]]";
 
 void PrintHelp() {
   std::cout << kUsage
             << "\n"
                "\n"
-               "A full-screen editor for the saved games in the SAVEGAME directory of the\n"
-               "current directory: start it in the directory that holds SAVEGAME, in a\n"
-               "terminal of at least 80x25. Pick a saved game from the list; its menu offers\n"
+               "A full-screen editor for the saved games in the SAVEGAME directory of DIR,\n"
+               "the game's directory (or of the current directory when no DIR is given; DIR\n"
+               "may also be that SAVEGAME directory itself), in a terminal of at least 80x25.\n"
+               "A DIR that is not there, or that holds no SAVEGAME directory and is none, is\n"
+               "refused with exit status 2. Pick a saved game from the list; its menu offers\n"
                "  Show Map        make the whole map visible\n"
                "  Edit Cities     the building levels, training and followers of each\n"
                "                  faith's city\n"
@@ -132,7 +83,6 @@ void PrintHelp() {
 
 // Runs what the command line asks for; gives the exit status.
 int RunCommandLine(const std::vector<std::string>& argument_list) {
-  CommandLine command_line;
   const std::span<const std::string> arguments(argument_list);
   // --check takes the rest of the command line: its files and --json.
   if (!arguments.empty() && arguments.front() == "--check") {
@@ -160,21 +110,31 @@ int RunCommandLine(const std::vector<std::string>& argument_list) {
     return sgedit::RestoreCommand(io, state, arguments[1],
                                   arguments.size() == 3 ? arguments[2] : "", std::cout, std::cerr);
   }
-  if (const auto error = ParseArguments(arguments, command_line)) {
-    std::fprintf(stderr, "sgedit: %s\n%s\n", error->c_str(), kUsage);
+  const sgedit::CommandLine command_line = sgedit::ParseCommandLine(arguments);
+  if (!command_line.error.empty()) {
+    std::fprintf(stderr, "sgedit: %s\n%s\n", command_line.error.c_str(), kUsage);
     return 2;
   }
   switch (command_line.action) {
-    case Action::kHelp:
+    case sgedit::Action::kHelp:
       PrintHelp();
       return 0;
-    case Action::kVersion:
+    case sgedit::Action::kVersion:
       std::cout << "sgedit " << sgedit::kProgramVersion << "\n";
       return 0;
-    case Action::kEdit:
+    case sgedit::Action::kEdit:
       break;
   }
-  return sgedit::RunEditor(sgedit::SystemFileIo());
+  sgedit::FileIo& io = sgedit::SystemFileIo();
+  sgedit::SaveGamePlace games(io.CurrentDirectory());
+  if (command_line.dir) {
+    if (const auto refusal = sgedit::FindSaveGamePlace(io, *command_line.dir, games)) {
+      std::fprintf(stderr, "sgedit: %s %s\n", sgedit::QuotedArgument(*command_line.dir).c_str(),
+                   refusal->c_str());
+      return 2;
+    }
+  }
+  return sgedit::RunEditor(io, games);
 }
 
 }  // namespace

@@ -14,7 +14,7 @@
 
 namespace sgedit {
 
-int RunEditor(FileIo& io) {
+int RunEditor(FileIo& io, const SaveGamePlace& games) {
   if (!platform::HasInteractiveConsole()) {
     std::fprintf(stderr, "sgedit: needs a terminal on standard input and output\n");
     return 1;
@@ -26,7 +26,7 @@ int RunEditor(FileIo& io) {
     const auto backend = platform::OpenConsoleBackend();
     Console console(*backend, backend.get());
     StateDirectory state(platform::StateDirectory());
-    App app(console, state, io.CurrentDirectory(), io);
+    App app(console, state, games, io);
     app.Run();
     // Run leaves the model cleared; showing it matters on terminals without
     // an alternate screen, where the last picture would otherwise stay.

@@ -699,7 +699,7 @@ class WholeProgramHarness::Impl {
     Console console(keys);
     keys.Watch(console.screen);
     StateDirectory state(state_dir_);
-    App app(console, state, dir_.path(), io);
+    App app(console, state, SaveGamePlace(dir_.path()), io);
     try {
       app.Run();
     } catch (const CutShort&) {

@@ -36,8 +36,8 @@ constexpr int kFirstMenuRow = 5;
 
 }  // namespace
 
-App::App(Console& console, const StateDirectory& state, std::string games_parent, FileIo& io)
-    : console_(console), state_(state), games_parent_(std::move(games_parent)), io_(io) {
+App::App(Console& console, const StateDirectory& state, SaveGamePlace games, FileIo& io)
+    : console_(console), state_(state), games_(std::move(games)), io_(io) {
   console_.screen.SetColours(kEditorColours);
 }
 
@@ -79,7 +79,7 @@ App::Step App::List() {
   screen.DrawFrame();
   BuildNameTables(names_);
   screen.PrintAt(kFirstMessageRow, 5, "Searching for files.");
-  const ListingOutcome listed = ListSaveGames(io_, games_parent_, listing_);
+  const ListingOutcome listed = ListSaveGames(io_, games_, listing_);
   if (listed.found) return Step::kPicking;
   // The saved game open before, if any, stays open for the menu.
   if (listed.failure) {

@@ -13,6 +13,7 @@
 #include "editors/edit_session.h"
 #include "platform/file_io.h"
 #include "shell/picker.h"
+#include "shell/savegame_dir.h"
 #include "store/state_directory.h"
 #include "vocabulary/name_tables.h"
 
@@ -20,10 +21,10 @@ namespace sgedit {
 
 class App {
  public:
-  // The saved games are those of the SAVEGAME directory in games_parent, read
-  // and written through io; tests put one in between to watch every write.
-  // The journal and the backups go to state.
-  App(Console& console, const StateDirectory& state, std::string games_parent,
+  // The saved games are those of the SAVEGAME directory of games, read and
+  // written through io; tests put one in between to watch every write. The
+  // journal and the backups go to state.
+  App(Console& console, const StateDirectory& state, SaveGamePlace games,
       FileIo& io = SystemFileIo());
 
   // Runs until the user ends the program (or a quit is requested); the screen
@@ -49,7 +50,7 @@ class App {
 
   Console& console_;
   const StateDirectory& state_;
-  const std::string games_parent_;
+  const SaveGamePlace games_;
   FileIo& io_;
   NameTables names_;
   SaveGameListing listing_;

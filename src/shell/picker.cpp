@@ -28,10 +28,11 @@ int NameWidth(int k) {
 
 }  // namespace
 
-ListingOutcome ListSaveGames(FileIo& io, const std::string& parent, SaveGameListing& listing) {
+ListingOutcome ListSaveGames(FileIo& io, const SaveGamePlace& place, SaveGameListing& listing) {
   const char sep = platform::kPathSeparator;
-  listing.Choice = ChooseSaveGameDir(io, parent);
-  listing.SaveGameDir = parent + sep + listing.Choice.name + sep;
+  listing.Choice = place.named.empty() ? ChooseSaveGameDir(io, place.parent)
+                                       : SaveGameDirChoice{place.named, 1, std::nullopt};
+  listing.SaveGameDir = place.parent + sep + listing.Choice.name + sep;
   RegularFiles files = RegularFileNames(io, listing.SaveGameDir);
   if (files.names.empty()) return {false, std::move(files.failure)};
   // Every name is sorted before the first 36 are taken, so that which files

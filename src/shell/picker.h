@@ -33,10 +33,10 @@ struct ListingOutcome {
   platform::Failure failure;
 };
 
-// Lists the regular, not hidden files of the SAVEGAME directory in parent,
+// Lists the regular, not hidden files of the SAVEGAME directory of place,
 // the first 36 of them in byte order (SortFileNames), and counts the others.
 // When none is found, the previous listing is kept.
-ListingOutcome ListSaveGames(FileIo& io, const std::string& parent, SaveGameListing& listing);
+ListingOutcome ListSaveGames(FileIo& io, const SaveGamePlace& place, SaveGameListing& listing);
 
 // Ascending byte order: the smaller byte first, a prefix before the longer name.
 void SortFileNames(std::vector<std::string>& names);

@@ -7,6 +7,7 @@
 #include <utility>
 
 #include "platform/file_system.h"
+#include "store/path_names.h"
 
 namespace sgedit {
 namespace {
@@ -39,7 +40,9 @@ SaveGameDirChoice ChooseSaveGameDir(FileIo& io, const std::string& parent) {
   SaveGameDirChoice choice;
   bool exact = false;
   bool best_holds_files = false;
-  for (const auto& entry : io.ListDirectory(parent)) {
+  platform::DirectoryListing listing = io.ReadDirectory(parent);
+  choice.failure = std::move(listing.failure);
+  for (const auto& entry : listing.entries) {
     if (!EqualIgnoringCase(entry.name, kSaveGameDirName) || !IsDirectory(io, prefix + entry.name)) {
       continue;
     }
@@ -57,6 +60,26 @@ SaveGameDirChoice ChooseSaveGameDir(FileIo& io, const std::string& parent) {
   }
   if (choice.name.empty()) choice.name = kSaveGameDirName;
   return choice;
+}
+
+platform::Failure FindSaveGamePlace(FileIo& io, const std::string& dir, SaveGamePlace& place) {
+  const auto status = io.StatusOfPath(dir);
+  if (!status) return "does not exist";
+  if (!status->directory) return "is not a directory";
+  std::string resolved;
+  if (auto failure = io.ResolveDirectory(dir, resolved)) return "cannot be read: " + *failure;
+  const SaveGameDirChoice choice = ChooseSaveGameDir(io, resolved);
+  if (choice.failure) return "cannot be read: " + *choice.failure;
+  if (choice.candidates > 0) {
+    place = SaveGamePlace(resolved);
+    return std::nullopt;
+  }
+  // Its own name tells a SAVEGAME directory: any directory holds files.
+  if (std::string name = FileNameOf(resolved); EqualIgnoringCase(name, kSaveGameDirName)) {
+    place = SaveGamePlace(DirectoryOf(resolved), std::move(name));
+    return std::nullopt;
+  }
+  return "holds no SAVEGAME directory, nor is it one";
 }
 
 RegularFiles RegularFileNames(FileIo& io, const std::string& dir) {

@@ -6,7 +6,7 @@ source "$(dirname "$0")/lib.sh"
 # --help tells what the program does, in lines that fit the terminal, and
 # names no key that no screen uses.
 help=$("$SGEDIT" --help)
-for text in 'usage: sgedit' SAVEGAME 'Show Map' 'Edit Cities' 'Edit Resources' 'Edit Unit' \
+for text in 'usage: sgedit [DIR' SAVEGAME 'Show Map' 'Edit Cities' 'Edit Resources' 'Edit Unit' \
   'Edit Artifacts' 'Edit New File' 'only in place' "thieves' guild level" 'after a Y' Ctrl-C; do
   [[ $help == *"$text"* ]] || fail "--help does not mention '$text'"
 done
@@ -16,8 +16,10 @@ done
 set +e
 # A wrong command line: what was wrong, then the usage (two lines), exit 2. An
 # argument repeated in the message has its control bytes escaped.
-for wrong in "foo:unexpected argument 'foo'" "--bogus:unknown option '--bogus'" \
+for wrong in "foo bar:unexpected argument 'bar'" "--bogus:unknown option '--bogus'" \
   "--help --version:'--version' cannot be combined with '--help'" \
+  "foo --check A.SAV:'--check' cannot be combined with 'foo'" \
+  "-:'-' names no directory; write ./- for one called -" \
   $'-\e[2J:unknown option \'-\\x1B[2J\''; do
   read -ra words <<<"${wrong%%:*}"
   "$SGEDIT" "${words[@]}" 2>"$WORK/err" >"$WORK/out"

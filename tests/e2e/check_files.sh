@@ -34,7 +34,7 @@ expect_status 1 "$games"
 expect_status 2
 expect_status 2 --json
 expect_status 2 "$good" --verbose
-grep -qF 'usage: sgedit [--help | --version | --check FILE... [--json] | --backups FILE |' "$WORK/err" || fail "no usage line: $(cat "$WORK/err")"
+grep -qF 'usage: sgedit [DIR | --help | --version | --check FILE... [--json] |' "$WORK/err" || fail "no usage line: $(cat "$WORK/err")"
 
 # Read-only for its user: as root, the check runs as nobody, for whom the
 # root-owned file is read-only too. nobody may not be able to reach the

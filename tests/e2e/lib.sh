@@ -84,9 +84,10 @@ clear_screen() {
   fail "the shell did not clear the screen"
 }
 
-# Runs the editor from the shell; its exit code is printed when it ends.
+# Runs the editor from the shell, with the arguments in $1 (shell words, as
+# typed) when given; its exit code is printed when it ends.
 start_editor() {
-  type_line "$SGEDIT; echo \"editor-exit=\$?\""
+  type_line "$SGEDIT${1:+ $1}; echo \"editor-exit=\$?\""
 }
 
 # The editor started from the pane's shell, also from a shell inside it: the

@@ -65,5 +65,5 @@ class SlowSaveGameWrites : public sgedit::FileIo {
 
 int main() {
   SlowSaveGameWrites io;
-  return sgedit::RunEditor(io);
+  return sgedit::RunEditor(io, sgedit::SaveGamePlace(io.CurrentDirectory()));
 }

@@ -37,5 +37,5 @@ class SlowScanReads : public sgedit::FileIo {
 
 int main() {
   SlowScanReads io;
-  return sgedit::RunEditor(io);
+  return sgedit::RunEditor(io, sgedit::SaveGamePlace(io.CurrentDirectory()));
 }

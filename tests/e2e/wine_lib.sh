@@ -13,4 +13,4 @@ source "$(dirname "${BASH_SOURCE[0]}")/lib.sh"
 
 wine_env="WINEPREFIX='$WINEPREFIX' WINEDEBUG=-all"
 make_demo() { env WINEPREFIX="$WINEPREFIX" WINEDEBUG=-all "$WINE" "$MKDEMO" "Z:$WORK" >/dev/null; }
-start_editor() { type_line "$wine_env '$WINE' '$SGEDIT'; echo \"editor-exit=\$?\""; }
+start_editor() { type_line "$wine_env '$WINE' '$SGEDIT'${1:+ $1}; echo \"editor-exit=\$?\""; }

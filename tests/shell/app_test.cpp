@@ -63,7 +63,7 @@ class AppTest : public ::testing::Test {
   void Run(std::initializer_list<Key> keys) {
     for (const Key& key : keys) keys_.Add(key);
     Console console(hooked_, &recorder_);
-    App app(console, state_.store, dir_.path());
+    App app(console, state_.store, SaveGamePlace(dir_.path()));
     app.Run();
     final_screen_ = console.screen;
     EXPECT_EQ(keys_.Remaining(), 0u);

@@ -145,7 +145,7 @@ class ListSaveGamesTest : public ::testing::Test {
 
   std::string In(const std::string& name) const { return dir_.Path(name); }
   ListingOutcome List(SaveGameListing& listing) const {
-    return ListSaveGames(SystemFileIo(), dir_.path(), listing);
+    return ListSaveGames(SystemFileIo(), SaveGamePlace(dir_.path()), listing);
   }
 
   TempDir dir_;
@@ -224,6 +224,21 @@ TEST_F(ListSaveGamesTest, AmongSpellingsOfTheNameOneThatHoldsSavedGamesWins) {
   // One directory alone needs no note.
   std::filesystem::remove(In("SaveGame"));
   ASSERT_TRUE(List(listing).found);
+  EXPECT_EQ(SaveGameDirNote(listing), "");
+}
+
+TEST_F(ListSaveGamesTest, ANamedSaveGameDirectoryIsListedWhereTheLookupWouldChooseAnother) {
+  MakeDirectory(In("SaveGame"));
+  Touch(In("SaveGame/NAMED"));
+  SaveGameListing listing;
+  const SaveGamePlace named(dir_.path(), "SaveGame");
+  if (!std::filesystem::exists(In("SAVEGAME"))) {
+    MakeDirectory(In("SAVEGAME"));
+    Touch(In("SAVEGAME/EXACT"));
+  }
+  ASSERT_TRUE(ListSaveGames(SystemFileIo(), named, listing).found);
+  EXPECT_EQ(listing.FileNames, std::vector<std::string>{"NAMED"});
+  EXPECT_TRUE(listing.SaveGameDir.ends_with(std::string("SaveGame") + platform::kPathSeparator));
   EXPECT_EQ(SaveGameDirNote(listing), "");
 }
 

@@ -399,7 +399,7 @@ class ArtifactMenuTest : public ::testing::Test {
     const size_t menu_again = 6 + name.size() + 1 + after_name.size();
     t_.keys.Add("q");
     testing::ScratchState state;
-    App app(t_.console, state.store, dir_.path());
+    App app(t_.console, state.store, SaveGamePlace(dir_.path()));
     app.Run();
     EXPECT_EQ(t_.keys.Remaining(), 0u);
     const Screen& menu = t_.Shown(menu_again);

@@ -52,7 +52,7 @@ class LongWorkingDirectoryTest : public ::testing::Test {
 TEST_F(LongWorkingDirectoryTest, TheListingGivesTheSystemsReason) {
   SaveGameListing listing;
   const ListingOutcome outcome =
-      ListSaveGames(SystemFileIo(), SystemFileIo().CurrentDirectory(), listing);
+      ListSaveGames(SystemFileIo(), SaveGamePlace(SystemFileIo().CurrentDirectory()), listing);
   EXPECT_FALSE(outcome.found);
   EXPECT_EQ(outcome.failure, std::strerror(ENAMETOOLONG));
 }
@@ -61,7 +61,7 @@ TEST_F(LongWorkingDirectoryTest, TheShellShowsTheReasonAndGoesOnToTheMenu) {
   testing::ScriptedConsole t;
   testing::ScratchState state;
   t.keys = {keys::kEnter, keys::kEsc, keys::kEsc};
-  App app(t.console, state.store, SystemFileIo().CurrentDirectory());
+  App app(t.console, state.store, SaveGamePlace(SystemFileIo().CurrentDirectory()));
   app.Run();
   EXPECT_EQ(t.keys.Remaining(), 0u);
   const Screen& s = t.Shown(0);

@@ -25,7 +25,7 @@ TEST(ListSaveGamesLinksTest, ListsALinkToAFileButNotToADirectoryNorAFifo) {
   ASSERT_EQ(mkfifo((saves + "FIFO").c_str(), 0600), 0);
 
   SaveGameListing listing;
-  ASSERT_TRUE(ListSaveGames(SystemFileIo(), dir.path(), listing).found);
+  ASSERT_TRUE(ListSaveGames(SystemFileIo(), SaveGamePlace(dir.path()), listing).found);
   EXPECT_EQ(listing.FileNames, (std::vector<std::string>{"FILELINK", "GAME1"}));
 }
 
