@@ -4,7 +4,8 @@
 # sgedit-mkdemo.exe writes: the picker, GAME1.SAV opened, one save in each of
 # the five editors, Esc back to the menu each time and the program ended;
 # then exactly the bytes those saves own have changed, and the one backup of
-# the run lies in its game's folder of %LOCALAPPDATA%\sgedit\backups. The
+# the run lies in its game's folder of %LOCALAPPDATA%\sgedit\backups;
+# sgedit.exe DIR started elsewhere works on the same saved games. The
 # saved-game directory is shown by its own name, the screen's colours are the
 # PC's (light grey on black, light cyan on black highlighted), and the cursor
 # is back after the program ended.
@@ -166,6 +167,26 @@ wait_for 'editor-exit=0'
 [[ $(pane_format '#{cursor_flag}') == 1 ]] || fail "the cursor is still hidden"
 # The shell writes in the terminal's own colours again.
 wait_colours "editor-exit=0" default/default
+
+# sgedit.exe DIR from another folder: DIR the game's folder by its whole
+# path, then its savegame folder by a relative one. The menu names the saved
+# game as after a start in the game's folder.
+mkdir "$WORK/elsewhere"
+type_line "cd '$WORK/elsewhere'"
+for dir in "$windows_work" '..\savegame'; do
+  clear_screen
+  start_editor "'$dir'"
+  wait_for 'hilite file'
+  keys Enter
+  wait_for 'make selection'
+  screen_text | grep -qF "Editing $windows_work\\savegame\\GAME1.SAV" ||
+    fail "sgedit.exe $dir: the menu does not name $windows_work\\savegame\\GAME1.SAV"
+  keys Escape
+  wait_for 'hilite file'
+  keys Escape
+  wait_for 'editor-exit=0'
+done
+type_line "cd '$WORK'"
 
 # A console too small from the start: the notice says how to quit, and
 # Ctrl-C does. (Wine's console keeps the size the terminal had when it
