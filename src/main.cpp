@@ -2,10 +2,8 @@
 // sgedit: the command line, then the editor on the platform's console.
 #include <cstdio>
 #include <iostream>
-#include <optional>
 #include <span>
 #include <string>
-#include <string_view>
 #include <vector>
 
 #include "platform/file_system.h"

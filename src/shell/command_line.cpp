@@ -50,7 +50,7 @@ CommandLine ParseCommandLine(std::span<const std::string> arguments) {
       parsed.action = option->action;
       action_name = option->name;
     } else if (std::ranges::find(kFileOptions, argument) != kFileOptions.end()) {
-      // Only first does it start its own command line.
+      // Anywhere but first, it cannot start a command line of its own.
       parsed.error = QuotedArgument(argument) + " cannot be combined with " +
                      QuotedArgument(arguments.front());
       return parsed;
