@@ -148,8 +148,12 @@ std::optional<DirectoryProblem> StateDirectory::Prepare(FileIo& io,
                                                         const platform::OwnPath& dir) const {
   const std::string& root = *dir_;
   if (auto problem = UnsafeAncestor(io, root)) return problem;
+  // Every commit comes this way. The walk to dir checks each level on the
+  // way, so when dir is there and fit, so is every level above it; the
+  // levels one by one are for making what is missing and naming what is
+  // wrong.
+  if (io.StatusOfOwn(dir) && !io.CheckOwnDirectory(dir)) return std::nullopt;
   for (const platform::OwnPath& level : Levels(dir)) {
-    // One that is there is only looked at: every commit comes this way.
     if (io.StatusOfOwn(level)) {
       if (auto problem = Unsafe(io, level)) return problem;
       continue;
@@ -182,6 +186,9 @@ std::optional<DirectoryProblem> StateDirectory::Prepare(FileIo& io,
 std::optional<DirectoryProblem> StateDirectory::Check(FileIo& io,
                                                       const platform::OwnPath& dir) const {
   if (auto problem = UnsafeAncestor(io, *dir_)) return problem;
+  // A walk that stops at a missing level finds nothing wrong, as a missing
+  // directory is none; one that finds something is told level by level.
+  if (!io.CheckOwnDirectory(dir)) return std::nullopt;
   for (const platform::OwnPath& level : Levels(dir)) {
     if (auto problem = Unsafe(io, level)) return problem;
   }
