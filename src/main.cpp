@@ -13,6 +13,7 @@
 #include "shell/backup_commands.h"
 #include "shell/check_command.h"
 #include "shell/command_line.h"
+#include "shell/history_commands.h"
 #include "shell/savegame_dir.h"
 #include "standard_streams.h"
 #include "store/state_directory.h"
@@ -21,7 +22,8 @@ namespace {
 
 constexpr char kUsage[] =
     "usage: sgedit [DIR | --help | --version | --check FILE... [--json] |\n"
-    "               --backups FILE | --restore FILE [BACKUP]]";
+    "               --backups FILE | --restore FILE [BACKUP] |\n"
+    "               --history FILE [--json] | --undo FILE]";
 
 void PrintHelp() {
   std::cout << kUsage
@@ -75,6 +77,12 @@ void PrintHelp() {
                "             put a backup of FILE back (the newest, or the one named as\n"
                "             --backups lists it), after backing FILE up as it is; refused\n"
                "             while another sgedit changes FILE or a change cut short waits\n"
+               "  --history FILE [--json]\n"
+               "             list the changes made to FILE, newest first: when, the screen\n"
+               "             and what it changed, and whether FILE holds that state now\n"
+               "  --undo FILE\n"
+               "             take back the newest change FILE still holds (run again, the\n"
+               "             one before it); refused when FILE changed since\n"
                "  --help     show this text and exit\n"
                "  --version  show the version and exit\n";
 }
@@ -91,6 +99,22 @@ int RunCommandLine(const std::vector<std::string>& argument_list) {
     }
     const sgedit::StateDirectory state(sgedit::platform::StateDirectory());
     return sgedit::RunCheck(check.files, check.json, std::cout, state);
+  }
+  // --history and --undo name one saved game, --history perhaps --json.
+  if (!arguments.empty() && (arguments.front() == "--history" || arguments.front() == "--undo")) {
+    const bool history = arguments.front() == "--history";
+    const bool json = history && arguments.size() == 3 && arguments[2] == "--json";
+    if (arguments.size() < 2 || arguments.size() > (json ? 3u : 2u)) {
+      std::fprintf(stderr, "sgedit: %s needs %s\n%s\n", arguments.front().c_str(),
+                   history ? "one FILE, and perhaps --json after it" : "one FILE", kUsage);
+      return 2;
+    }
+    const sgedit::StateDirectory state(sgedit::platform::StateDirectory());
+    sgedit::FileIo& io = sgedit::SystemFileIo();
+    if (history) {
+      return sgedit::HistoryCommand(io, state, arguments[1], json, std::cout, std::cerr);
+    }
+    return sgedit::UndoCommand(io, state, arguments[1], std::cout, std::cerr);
   }
   // --backups and --restore name one saved game, --restore perhaps a backup.
   if (!arguments.empty() &&

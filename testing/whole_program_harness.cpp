@@ -650,8 +650,10 @@ class WholeProgramHarness::Impl {
     RunReport report;
     RunProgram(io, keys, report);
     report.keys_read = keys.Reads().size();
-    // Every commit ran to its end, so none may have left its journal behind.
+    // Every commit ran to its end, so none may have left its journal behind:
+    // the changes made are in the history.
     for (const auto& entry : platform::ListDirectory(state_dir_ + "/journal")) {
+      if (entry.name.ends_with(".changes")) continue;
       Violation(report, "the journal " + Printable(entry.name) + " was left behind");
     }
     CheckCommits(files, keys, io.Journal(), report);

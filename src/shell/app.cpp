@@ -71,7 +71,7 @@ void App::Close() {
   if (!session_) return;
   WriteRecord record = std::move(session_->Record());
   session_.reset();
-  RemoveSpentJournals(record, io_, state_);
+  SettleJournals(record, io_, state_);
 }
 
 App::Step App::List() {

@@ -5,6 +5,7 @@
 #include <optional>
 
 #include "console/escaped_text.h"
+#include "shell/no_state_dir.h"
 #include "store/path_names.h"
 #include "store/restore.h"
 
@@ -19,8 +20,6 @@ std::string TimeOf(const std::string& stamp) {
          stamp.substr(9, 2) + ":" + stamp.substr(11, 2) + ":" + stamp.substr(13, 2);
 }
 
-const char kNoStateDir[] = "sgedit: no state directory: set XDG_STATE_HOME or HOME\n";
-
 void TellUnsafe(std::ostream& err, const std::string& dir, const std::string& what) {
   err << "sgedit: " << Shown(dir) << " " << what << "\n";
 }
@@ -32,7 +31,7 @@ int ListBackupsCommand(FileIo& io, const StateDirectory& state, const std::strin
   const BackupListing listing = ListBackupsOf(io, state, path);
   switch (listing.result) {
     case BackupListing::Result::kNoStateDir:
-      err << kNoStateDir;
+      err << kNoStateDirMessage;
       return 1;
     case BackupListing::Result::kUnsafeStateDir:
       TellUnsafe(err, listing.folder, listing.problem);
@@ -96,7 +95,7 @@ int RestoreCommand(FileIo& io, const StateDirectory& state, const std::string& p
       }
       return 0;
     case RestoreResult::kNoStateDir:
-      err << kNoStateDir;
+      err << kNoStateDirMessage;
       break;
     case RestoreResult::kUnsafeStateDir:
       TellUnsafe(err, outcome.directory, outcome.reason);

@@ -22,7 +22,8 @@ constexpr ActionOption kActionOptions[] = {
 };
 
 // The options that take files, and so the rest of the command line.
-constexpr std::array<std::string_view, 3> kFileOptions = {"--check", "--backups", "--restore"};
+constexpr std::array<std::string_view, 5> kFileOptions = {"--check", "--backups", "--restore",
+                                                          "--history", "--undo"};
 
 // What is wrong with the one operand as the name of a directory, if anything.
 std::string DirectoryNameError(std::string_view dir) {

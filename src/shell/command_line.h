@@ -1,7 +1,8 @@
 // SPDX-License-Identifier: MIT
 // The command line of the editor itself, of --help and of --version:
-// `sgedit [DIR]`. (--check, --backups and --restore, which take files, come
-// first and read the rest of the command line on their own.)
+// `sgedit [DIR]`. (--check, --backups, --restore, --history and --undo,
+// which take files, come first and read the rest of the command line on
+// their own.)
 #pragma once
 
 #include <optional>
@@ -23,7 +24,7 @@ struct CommandLine {
 };
 
 // The arguments after the program's name, of a command line that does not
-// start with --check, --backups or --restore.
+// start with one of the options that take files.
 CommandLine ParseCommandLine(std::span<const std::string> arguments);
 
 // An argument as a message repeats it: in single quotes, control bytes

@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <string>
 #include <vector>
 
 namespace sgedit {
@@ -29,6 +30,14 @@ class ChangeSet {
   // In ascending offset order, one entry per offset.
   const std::vector<StagedByte>& Bytes() const { return staged_; }
   bool Empty() const { return staged_.empty(); }
+
+  // What the history says of the change: the screen that made it, and what
+  // it changed in the game's terms where the screen knows ("Gold 1200 ->
+  // 32000"); empty, the history counts its bytes. An undo names, by the
+  // time it was made, the change it takes back.
+  std::string screen;
+  std::string summary;
+  int64_t undoes_ns = 0;
 
  private:
   // Kept in order as the bytes are staged: the editors write mostly in

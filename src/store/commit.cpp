@@ -2,6 +2,7 @@
 
 #include "store/commit.h"
 
+#include <chrono>
 #include <optional>
 
 #include "store/backup.h"
@@ -68,7 +69,7 @@ class Transaction {
     lock_ = std::move(door.lock);
     RemoveRestoreLeftovers(io_, state_, save_game_.Path(), true);
     if (auto refused = Prepare(state_.JournalDir(), CommitResult::kNoJournal)) return *refused;
-    return RunLocked(staged, offsets);
+    return RunLocked(changes, offsets);
   }
 
  private:
@@ -79,15 +80,26 @@ class Transaction {
                          problem->dir);
   }
 
-  CommitOutcome RunLocked(const std::vector<StagedByte>& staged,
-                          const std::vector<int64_t>& offsets) {
+  CommitOutcome RunLocked(const ChangeSet& changes, const std::vector<int64_t>& offsets) {
+    const std::vector<StagedByte>& staged = changes.Bytes();
     const platform::FileStatus known = record_.KnownStatus(save_game_);
     // Another sgedit's commit may have ended while this one waited.
     if (!StillTheKnownFile(save_game_, known)) return {CommitResult::kFileChanged};
     runs_.emplace(offsets, save_game_.SaveGameLength());
     if (auto failure = runs_->Read(save_game_)) return {CommitResult::kUnreadable, *failure};
-    Journal journal{
-        save_game_.Path(), known.device, known.file_id, known.born_ns, known.length, 0, {}};
+    Journal journal{io_.AbsolutePath(save_game_.Path()),
+                    known.device,
+                    known.file_id,
+                    known.born_ns,
+                    known.length,
+                    0,
+                    {}};
+    journal.made_ns = std::chrono::duration_cast<std::chrono::nanoseconds>(
+                          std::chrono::system_clock::now().time_since_epoch())
+                          .count();
+    journal.screen = changes.screen;
+    journal.summary = changes.summary;
+    journal.undoes_ns = changes.undoes_ns;
     journal.entries.reserve(staged.size());
     for (const StagedByte& b : staged) {
       PageRun& run = runs_->Holding(b.offset);
@@ -109,20 +121,21 @@ class Transaction {
     if (auto refused = BackUpOnce(journal.digest)) return *refused;
 
     journal_path_ = state_.JournalPath(known);
-    if (auto failure = WriteJournal(io_, state_, record_.Journal(journal_path_, known), journal)) {
+    written_ = &record_.Journal(journal_path_, known);
+    if (auto failure = WriteJournal(io_, state_, *written_, journal)) {
       // The saved game is untouched: a journal written in part stands for
       // nothing, and one written whole would only undo nothing.
-      SpendJournal(io_, journal_path_);
+      SpendJournal(io_, *written_);
       return {CommitResult::kNoJournal, *failure, state_.JournalDir().Full()};
     }
     // The backup and the journal took time, in which the game may have saved.
     bool unchanged = false;
     if (auto failure = runs_->StillHoldsWhatWasRead(save_game_, unchanged)) {
-      SpendJournal(io_, journal_path_);
+      SpendJournal(io_, *written_);
       return {CommitResult::kUnreadable, *failure};
     }
     if (!unchanged || !StillTheKnownFile(save_game_, known)) {
-      SpendJournal(io_, journal_path_);
+      SpendJournal(io_, *written_);
       return {CommitResult::kFileChanged};
     }
     return WriteAndVerify();
@@ -170,7 +183,7 @@ class Transaction {
     }
     // The journal stays as it is: a file with its after-digest holds the
     // finished change, so no third flush is needed to say so.
-    record_.Journal(journal_path_, record_.KnownStatus(save_game_)).finished = true;
+    written_->finished = true;
     record_.RememberStatus(save_game_);
     record_.digest = *record_.digest + runs_->DigestChange();
     return {CommitResult::kWritten};
@@ -189,7 +202,7 @@ class Transaction {
       return {CommitResult::kLeftForRepair, reason};
     }
     // With the old bytes back, a journal that stays would only undo nothing.
-    if (written_back) SpendJournal(io_, journal_path_);
+    if (written_back) SpendJournal(io_, *written_);
     record_.RememberStatus(save_game_);
     return {CommitResult::kRolledBack, reason};
   }
@@ -237,6 +250,7 @@ class Transaction {
   std::optional<PageRuns> runs_;
   std::vector<JournalEntry> entries_;  // every byte staged, with its old value
   platform::OwnPath journal_path_;
+  WrittenJournal* written_ = nullptr;  // in record_, once the journal is written
 };
 
 }  // namespace

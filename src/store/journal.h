@@ -40,6 +40,13 @@ struct Journal {
   // The digest after it; none in journals of earlier versions, which were
   // always marked spent once their change was made.
   std::optional<uint64_t> digest_after = std::nullopt;
+  // For the history: when the change was made (ns since 1970), the screen
+  // that made it and its summary (ChangeSet), and for an undo when the
+  // change it takes back was made.
+  int64_t made_ns = 0;
+  std::string screen = std::string();
+  std::string summary = std::string();
+  int64_t undoes_ns = 0;
 
   // Whether the journal may have been written for this file: the same file
   // by the system's identity and birth time (where the system keeps one),
@@ -62,6 +69,9 @@ struct Journal {
 inline constexpr int64_t kLargestJournalEntries = 1 << 20;
 inline constexpr int64_t kLargestJournalPath = 1 << 16;
 int64_t LargestJournal(int64_t entries);
+// A journal file longer than this is refused before it is read: the
+// journals of one open's commits (JournalLog) never come near it.
+inline constexpr int64_t kLargestJournalLog = int64_t{1} << 28;
 
 // The bytes of a journal on disk, ending in a checksum of all before it.
 // Offsets are stored in 32 bits, as the saved game's own are. A journal
@@ -69,15 +79,30 @@ int64_t LargestJournal(int64_t entries);
 std::vector<uint8_t> EncodeJournal(const Journal& journal);
 
 enum class JournalKind {
-  kSpent,    // it stands for nothing: empty, or its change was made or undone
+  kSpent,    // it stands for nothing: empty, or its change was given up or undone
   kWhole,    // a change that may have been cut short
   kDamaged,  // anything else: torn, overwritten, or not a journal
 };
 struct DecodedJournal {
   JournalKind kind = JournalKind::kDamaged;
   Journal journal;  // kWhole only
+  size_t size = 0;  // the bytes it takes, but for kDamaged
 };
+// The journal at the start of bytes.
 DecodedJournal DecodeJournal(std::span<const uint8_t> bytes);
+
+// A journal file holds the journals of one open's commits, each after the
+// one before (a given-up one spent in place), so that those made are never
+// written over before they are in the history. A journal torn at the end
+// is one whose commit never wrote a byte: a commit writes only once its
+// journal is flushed whole. A file whose first journal is damaged is one
+// damaged journal.
+struct JournalLog {
+  std::vector<DecodedJournal> journals;  // whole and spent ones, in order
+  bool damaged = false;                  // the first one is damaged: nothing else is read
+  size_t end = 0;                        // where the next journal goes
+};
+JournalLog DecodeJournalLog(std::span<const uint8_t> bytes);
 
 // A journal whose change was made, or undone: its first bytes are zeroed,
 // which no journal begins with, so it stands for nothing. Zeroing them is

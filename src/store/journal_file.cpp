@@ -10,6 +10,36 @@
 
 namespace sgedit {
 
+namespace {
+
+platform::Failure ReadWhole(FileIo& io, const platform::File& file, std::vector<uint8_t>& bytes,
+                            bool& too_long) {
+  const auto status = io.StatusOf(file);
+  if (!status) return "The system gave no status of the journal";
+  too_long = status->length > kLargestJournalLog;
+  bytes.assign(too_long ? 0 : static_cast<size_t>(status->length), 0);
+  return io.ReadFully(file, bytes.data(), bytes.size(), 0);
+}
+
+// Where the next journal goes in the open journal file: after the last one
+// this open wrote when the file still ends there, else after its whole and
+// spent journals as read now (over a damaged one).
+platform::Failure AppendAt(FileIo& io, const platform::File& file, const WrittenJournal& written,
+                           const platform::FileStatus& status, size_t& at) {
+  if (written.ends_file == status.file_id && written.end == static_cast<size_t>(status.length)) {
+    at = written.end;
+    return std::nullopt;
+  }
+  std::vector<uint8_t> bytes;
+  bool too_long = false;
+  if (auto failure = ReadWhole(io, file, bytes, too_long)) return failure;
+  const JournalLog log = DecodeJournalLog(bytes);
+  at = too_long || log.damaged ? 0 : log.end;
+  return std::nullopt;
+}
+
+}  // namespace
+
 platform::Failure WriteJournal(FileIo& io, const StateDirectory& state, WrittenJournal& written,
                                const Journal& journal) {
   platform::File file;
@@ -18,11 +48,19 @@ platform::Failure WriteJournal(FileIo& io, const StateDirectory& state, WrittenJ
   }
   const auto status = io.StatusOf(file);
   if (!status) return "The system gave no status of the journal";
+  size_t at = 0;
+  if (auto failure = AppendAt(io, file, written, *status, at)) return failure;
   const std::vector<uint8_t> bytes = EncodeJournal(journal);
   written.written_hash = HashBytes(bytes);
   written.finished = false;
-  if (auto failure = io.WriteFully(file, bytes.data(), bytes.size(), 0)) return failure;
+  written.at = at;
+  written.end = at + bytes.size();
+  written.ends_file.reset();
+  if (auto failure = io.WriteFully(file, bytes.data(), bytes.size(), static_cast<int64_t>(at))) {
+    return failure;
+  }
   if (auto failure = io.Flush(file)) return failure;
+  written.ends_file = status->file_id;
   // Also a journal file that was there already, unless this open flushed its
   // name: the commit that created it may have failed before its name was
   // flushed, and a name that a power cut takes away takes the journal along,
@@ -33,42 +71,40 @@ platform::Failure WriteJournal(FileIo& io, const StateDirectory& state, WrittenJ
   return std::nullopt;
 }
 
-platform::Failure SpendJournal(FileIo& io, const platform::OwnPath& path) {
+platform::Failure SpendJournalAt(FileIo& io, const platform::OwnPath& path, size_t at) {
   platform::File file;
   if (auto failure = io.OpenOwnFile(path, platform::Access::kReadWrite, file)) return failure;
   const std::array<uint8_t, kSpentMarkSize> zeros{};
-  if (auto failure = io.WriteFully(file, zeros.data(), zeros.size(), 0)) return failure;
+  if (auto failure = io.WriteFully(file, zeros.data(), zeros.size(), static_cast<int64_t>(at))) {
+    return failure;
+  }
   return io.Flush(file);
 }
 
 bool JournalIsSettled(FileIo& io, const WrittenJournal& written) {
   platform::File file;
   if (io.OpenOwnFile(written.path, platform::Access::kReadOnly, file)) return false;
-  const auto status = io.StatusOf(file);
-  if (!status || status->length > LargestJournal(kLargestJournalEntries)) return false;
-  std::vector<uint8_t> bytes(static_cast<size_t>(status->length));
-  const bool read = !io.ReadFully(file, bytes.data(), bytes.size(), 0);
+  std::vector<uint8_t> bytes;
+  bool too_long = false;
+  const bool read = !ReadWhole(io, file, bytes, too_long) && !too_long;
   io.Close(file);
   if (!read) return false;
-  const DecodedJournal decoded = DecodeJournal(bytes);
-  if (decoded.kind == JournalKind::kSpent) return true;
-  // The bytes after the journal's end may be left from a longer one.
-  return written.finished && decoded.kind == JournalKind::kWhole &&
-         HashBytes(std::span(bytes).first(EncodeJournal(decoded.journal).size())) ==
-             written.written_hash;
+  const JournalLog log = DecodeJournalLog(bytes);
+  if (log.damaged) return false;
+  if (log.journals.empty() || log.journals.back().kind == JournalKind::kSpent) return true;
+  const DecodedJournal& last = log.journals.back();
+  const size_t last_at = log.end - last.size;
+  return written.finished && last_at == written.at &&
+         HashBytes(std::span(bytes).subspan(last_at, last.size)) == written.written_hash;
 }
 
-platform::Failure ReadJournal(FileIo& io, const platform::OwnPath& path, int64_t file_length,
-                              DecodedJournal& decoded) {
+platform::Failure ReadJournalLog(FileIo& io, const platform::OwnPath& path, JournalLog& log) {
   platform::File file;
   if (auto failure = io.OpenOwnFile(path, platform::Access::kReadOnly, file)) return failure;
-  const auto status = io.StatusOf(file);
-  if (!status) return "The system gave no status of the journal";
-  decoded = {};
-  if (status->length > LargestJournal(file_length)) return std::nullopt;
-  std::vector<uint8_t> bytes(static_cast<size_t>(status->length));
-  if (auto failure = io.ReadFully(file, bytes.data(), bytes.size(), 0)) return failure;
-  decoded = DecodeJournal(bytes);
+  std::vector<uint8_t> bytes;
+  bool too_long = false;
+  if (auto failure = ReadWhole(io, file, bytes, too_long)) return failure;
+  log = too_long ? JournalLog{{}, true, 0} : DecodeJournalLog(bytes);
   return std::nullopt;
 }
 

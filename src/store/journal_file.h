@@ -16,26 +16,33 @@
 
 namespace sgedit {
 
-// Writes the journal to written.path and flushes it, then the journal
-// directory, which must exist, unless this open flushed the name of that
-// very file there already; written then knows the bytes, as those of a
-// commit not yet made.
+// Writes the journal after the whole ones in the file at written.path (the
+// commits made before it, which go to the history once the file is
+// closed) and flushes it, then the journal directory, which must exist,
+// unless this open flushed the name of that very file there already;
+// written then knows where it is and its bytes, as those of a commit not
+// yet made.
 platform::Failure WriteJournal(FileIo& io, const StateDirectory& state, WrittenJournal& written,
                                const Journal& journal);
 
-// Marks the journal spent: the change it describes was made, or undone.
-platform::Failure SpendJournal(FileIo& io, const platform::OwnPath& path);
+// Marks the journal that starts at `at` in the file spent: its change was
+// given up, or undone.
+platform::Failure SpendJournalAt(FileIo& io, const platform::OwnPath& path, size_t at);
+// The same, for the last journal this open wrote.
+inline platform::Failure SpendJournal(FileIo& io, const WrittenJournal& written) {
+  return SpendJournalAt(io, written.path, written.at);
+}
 
-// Whether the journal at written.path, as read now, stands for no change
-// that may need undoing: it is spent, or it holds the bytes of a finished
-// commit of this open.
+// Whether the journals at written.path, as read now, stand for no change
+// that may need undoing: none is whole, or the last holds the bytes of a
+// finished commit of this open.
 bool JournalIsSettled(FileIo& io, const WrittenJournal& written);
 
-// Reads the journal at path, refusing one longer than a journal of a change
-// to a file of file_length bytes can be without reading it. Gives the
-// system's reason when it cannot be read: then it may well be a whole one.
-platform::Failure ReadJournal(FileIo& io, const platform::OwnPath& path, int64_t file_length,
-                              DecodedJournal& decoded);
+// Reads the journals at path, refusing a file longer than
+// kLargestJournalLog without reading it (then it is one damaged journal).
+// Gives the system's reason when it cannot be read: then it may well hold
+// whole ones.
+platform::Failure ReadJournalLog(FileIo& io, const platform::OwnPath& path, JournalLog& log);
 
 // Renames the journal to its kept name (StateDirectory::KeptJournalPath),
 // in the same directory, which is then flushed; kept is the new path.

@@ -8,6 +8,7 @@
 
 #include "store/backup.h"
 #include "store/file_digest.h"
+#include "store/history.h"
 #include "store/journal_file.h"
 #include "store/lock_door.h"
 #include "store/page_runs.h"
@@ -18,13 +19,25 @@ namespace {
 
 // What a journal found beside the saved game stands for.
 struct Assessment {
-  enum class Verdict { kNone, kSpent, kAllOld, kFinished, kUndo, kChangedSince, kDamaged, kFailed };
+  enum class Verdict {
+    kNone,
+    kSpent,     // no whole journal
+    kSettled,   // every whole journal is a change made, and the last was given up
+    kAllOld,    // the last one's bytes all hold their old values
+    kFinished,  // the last one's change is whole in the file
+    kUndo,
+    kChangedSince,
+    kDamaged,
+    kFailed
+  };
   Assessment(Verdict v, std::string why = "") : verdict(v), reason(std::move(why)) {}
 
   Verdict verdict;
   std::string reason;  // kFailed
   // kUndo: bytes_to_write hold the old values to write back.
   std::optional<PageRuns> runs;
+  // kUndo, kAllOld: where in the file the last journal starts.
+  size_t at = 0;
 };
 using Verdict = Assessment::Verdict;
 
@@ -50,13 +63,22 @@ Assessment Assess(SaveGame& save_game, const platform::FileStatus& known,
                   const platform::OwnPath& path, bool any_device) {
   FileIo& io = save_game.Io();
   if (!io.StatusOfOwn(path)) return {Verdict::kNone};
-  DecodedJournal decoded;
-  if (auto failure = ReadJournal(io, path, save_game.SaveGameLength(), decoded)) {
-    return {Verdict::kFailed, *failure};
+  JournalLog log;
+  if (auto failure = ReadJournalLog(io, path, log)) return {Verdict::kFailed, *failure};
+  if (log.damaged) return {Verdict::kDamaged};
+  // Only the last journal can stand for a change cut short: each commit's
+  // journal comes after that of the one before, once that one ended.
+  if (log.journals.empty()) return {Verdict::kSpent};
+  const DecodedJournal& last = log.journals.back();
+  if (last.kind == JournalKind::kSpent) {
+    return {log.journals.size() > 1 && std::any_of(log.journals.begin(), log.journals.end(),
+                                                   [](const DecodedJournal& j) {
+                                                     return j.kind == JournalKind::kWhole;
+                                                   })
+                ? Verdict::kSettled
+                : Verdict::kSpent};
   }
-  if (decoded.kind == JournalKind::kSpent) return {Verdict::kSpent};
-  if (decoded.kind == JournalKind::kDamaged) return {Verdict::kDamaged};
-  const Journal& journal = decoded.journal;
+  const Journal& journal = last.journal;
   if (!(any_device ? journal.DescribesOnAnyDevice(known) : journal.Describes(known))) {
     return {Verdict::kChangedSince};
   }
@@ -68,8 +90,14 @@ Assessment Assess(SaveGame& save_game, const platform::FileStatus& known,
     }
     offsets.push_back(entry.offset);
   }
-  if (offsets.empty()) return {Verdict::kAllOld};
+  const size_t at = log.end - last.size;
+  if (offsets.empty()) {
+    Assessment all_old(Verdict::kAllOld);
+    all_old.at = at;
+    return all_old;
+  }
   Assessment assessment(Verdict::kUndo);
+  assessment.at = at;
   PageRuns& runs = assessment.runs.emplace(offsets, save_game.SaveGameLength());
   if (auto failure = runs.Read(save_game)) return {Verdict::kFailed, *failure};
   bool all_old = true;
@@ -83,7 +111,11 @@ Assessment Assess(SaveGame& save_game, const platform::FileStatus& known,
     all_new = all_new && now == entry.new_value;
     run.ToWrite(entry.offset) = entry.old_value;
   }
-  if (all_old) return {Verdict::kAllOld};
+  if (all_old) {
+    assessment.verdict = Verdict::kAllOld;
+    assessment.runs.reset();
+    return assessment;
+  }
   // Each byte holds its old or its new value, but the game may have saved
   // other bytes since: only the whole file's digest tells.
   uint64_t digest = 0;
@@ -97,6 +129,17 @@ Assessment Assess(SaveGame& save_game, const platform::FileStatus& known,
   // marked spent once made, so one still whole was cut short.)
   if (all_new && journal.digest_after) return {Verdict::kFinished};
   return assessment;
+}
+
+// The first whole journal in the file at path: every journal in a file is of
+// the same saved game.
+std::optional<Journal> FirstWholeJournal(FileIo& io, const platform::OwnPath& path) {
+  JournalLog log;
+  if (ReadJournalLog(io, path, log)) return std::nullopt;
+  for (DecodedJournal& decoded : log.journals) {
+    if (decoded.kind == JournalKind::kWhole) return std::move(decoded.journal);
+  }
+  return std::nullopt;
 }
 
 // Where the journal of a commit to this file is: under the name its identity
@@ -117,12 +160,9 @@ FoundJournal FindJournal(SaveGame& save_game, const platform::FileStatus& known,
   for (const auto& entry : io.ListOwnDirectory(state.JournalDir())) {
     if (!entry.name.ends_with(".journal")) continue;
     const platform::OwnPath path = state.JournalDir().Below(entry.name);
-    DecodedJournal decoded;
-    if (ReadJournal(io, path, save_game.SaveGameLength(), decoded) ||
-        decoded.kind != JournalKind::kWhole) {
-      continue;
-    }
-    const Journal& journal = decoded.journal;
+    const std::optional<Journal> first = FirstWholeJournal(io, path);
+    if (!first) continue;
+    const Journal& journal = *first;
     if (journal.born_ns != 0 && journal.DescribesOnAnyDevice(known) &&
         io.AbsolutePath(journal.path) == absolute) {
       return {path, true};
@@ -145,12 +185,13 @@ std::vector<std::string> OtherFilesJournals(SaveGame& save_game, const StateDire
     if (!entry.name.ends_with(".journal")) continue;
     const platform::OwnPath path = state.JournalDir().Below(entry.name);
     if (path == found) continue;
-    DecodedJournal decoded;
-    if (ReadJournal(io, path, kLargestJournalEntries, decoded) ||
-        decoded.kind != JournalKind::kWhole) {
+    // Only a last journal that is whole may stand for a change cut short.
+    JournalLog log;
+    if (ReadJournalLog(io, path, log) || log.journals.empty() ||
+        log.journals.back().kind != JournalKind::kWhole) {
       continue;
     }
-    const Journal& journal = decoded.journal;
+    const Journal& journal = log.journals.back().journal;
     if (!journal.DescribesOnAnyDevice(opened) && io.AbsolutePath(journal.path) == absolute) {
       others.push_back(path.Full());
     }
@@ -177,8 +218,16 @@ RepairOutcome KeepAside(SaveGame& save_game, const StateDirectory& state,
   return outcome;
 }
 
-RepairOutcome Undo(SaveGame& save_game, WriteRecord& record, const platform::OwnPath& path,
-                   const PageRuns& runs) {
+// The changes made before the last one go to the history, and the file
+// with them; a journal that cannot be put there is removed all the same,
+// as none of it stands for a change still to be repaired.
+void Settle(FileIo& io, const StateDirectory& state, const platform::OwnPath& path) {
+  if (SettleIntoHistory(io, state, path)) io.RemoveOwnFile(path);
+}
+
+RepairOutcome Undo(SaveGame& save_game, WriteRecord& record, const StateDirectory& state,
+                   const platform::OwnPath& path, const Assessment& assessment) {
+  const PageRuns& runs = *assessment.runs;
   FileIo& io = save_game.Io();
   if (auto failure = runs.Write(save_game, Side::kToWrite))
     return {RepairResult::kFailed, *failure};
@@ -188,8 +237,10 @@ RepairOutcome Undo(SaveGame& save_game, WriteRecord& record, const platform::Own
     return {RepairResult::kFailed, *failure};
   }
   if (!holds) return {RepairResult::kFailed, "The saved game was changed while it was repaired"};
-  if (auto failure = SpendJournal(io, path)) return {RepairResult::kFailed, *failure};
-  io.RemoveOwnFile(path);
+  if (auto failure = SpendJournalAt(io, path, assessment.at)) {
+    return {RepairResult::kFailed, *failure};
+  }
+  Settle(io, state, path);
   save_game.DropReadCache();
   record.RememberStatus(save_game);
   return {RepairResult::kUndone};
@@ -228,22 +279,32 @@ RepairOutcome RepairFound(SaveGame& save_game, WriteRecord& record, const StateD
     case Verdict::kNone:
       return {RepairResult::kNothingToRepair};
     case Verdict::kSpent:
+      io.RemoveOwnFile(path);
+      return {RepairResult::kNothingToRepair};
     case Verdict::kAllOld:
       // Nothing to write back, so even a full disk keeps the file from
-      // nobody; a journal that stays would only undo nothing.
-      io.RemoveOwnFile(path);
+      // nobody; a journal that stays would only undo nothing. (Spending it
+      // writes eight bytes in place, which a full disk allows.)
+      if (SpendJournalAt(io, path, assessment.at)) {
+        io.RemoveOwnFile(path);
+        return {RepairResult::kNothingToRepair};
+      }
+      Settle(io, state, path);
+      return {RepairResult::kNothingToRepair};
+    case Verdict::kSettled:
+      Settle(io, state, path);
       return {RepairResult::kNothingToRepair};
     case Verdict::kFinished:
       // The change the user confirmed is all there, whether or not its
       // commit lived to say so.
-      io.RemoveOwnFile(path);
+      Settle(io, state, path);
       return {RepairResult::kKeptWhole};
     case Verdict::kChangedSince:
       return KeepAside(save_game, state, path, RepairResult::kChangedSince);
     case Verdict::kDamaged:
       return KeepAside(save_game, state, path, RepairResult::kDamagedJournal);
     case Verdict::kUndo:
-      return Undo(save_game, record, path, *assessment.runs);
+      return Undo(save_game, record, state, path, assessment);
     case Verdict::kFailed:
       break;
   }
@@ -257,6 +318,7 @@ JournalInspection InspectFound(SaveGame& save_game, const StateDirectory& state,
   switch (assessment.verdict) {
     case Verdict::kNone:
     case Verdict::kSpent:
+    case Verdict::kSettled:
       return {};
     case Verdict::kFinished:
       return {JournalState::kMadeWhole};
@@ -312,6 +374,7 @@ bool UnfinishedChangeWaits(SaveGame& save_game, const StateDirectory& state) {
   switch (Assess(save_game, known, *found.path, found.any_device).verdict) {
     case Verdict::kNone:
     case Verdict::kSpent:
+    case Verdict::kSettled:
     case Verdict::kAllOld:
     case Verdict::kFinished:
       return false;
@@ -324,11 +387,11 @@ bool UnfinishedChangeWaits(SaveGame& save_game, const StateDirectory& state) {
   return true;
 }
 
-void RemoveSpentJournals(WriteRecord& record, FileIo& io, const StateDirectory& state) {
+void SettleJournals(WriteRecord& record, FileIo& io, const StateDirectory& state) {
   for (const WrittenJournal& journal : std::exchange(record.journals, {})) {
     const DoorResult door = EnterByIdentity(io, state, journal.save_game);
     // Any other journal is the repair of a commit that failed.
-    if (door.lock && JournalIsSettled(io, journal)) io.RemoveOwnFile(journal.path);
+    if (door.lock && JournalIsSettled(io, journal)) Settle(io, state, journal.path);
   }
 }
 

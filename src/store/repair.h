@@ -85,11 +85,13 @@ JournalInspection InspectJournal(SaveGame& save_game, const StateDirectory& stat
 // the saved game's lock (the restore).
 bool UnfinishedChangeWaits(SaveGame& save_game, const StateDirectory& state);
 
-// Removes the journal files this open's commits left spent; call when the
-// saved game is closed. Each is read and removed under the lock of the saved
-// game it is named after, so that a commit of another sgedit, which may use
-// the same file, never writes into one that is being removed; a journal that
-// still describes a change, or whose lock another sgedit holds, is kept.
-void RemoveSpentJournals(WriteRecord& record, FileIo& io, const StateDirectory& state);
+// Settles the journal files this open's commits wrote, when the saved game
+// is closed: the changes made go to the history (store/history.h), and a
+// file that holds none is removed. Each is read and settled under the lock
+// of the saved game it is named after, so that a commit of another sgedit,
+// which may use the same file, never writes into one that is being moved;
+// a file whose last journal may still describe a change cut short, or whose
+// lock another sgedit holds, is left for the repair.
+void SettleJournals(WriteRecord& record, FileIo& io, const StateDirectory& state);
 
 }  // namespace sgedit

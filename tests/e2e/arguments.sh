@@ -14,7 +14,7 @@ done
 (($(wc -L <<<"$help") <= 80)) || fail "--help has lines wider than 80 columns"
 "$SGEDIT" --version | grep -Eq '^sgedit [0-9]+\.[0-9]+' || fail "--version"
 set +e
-# A wrong command line: what was wrong, then the usage (two lines), exit 2. An
+# A wrong command line: what was wrong, then the usage (three lines), exit 2. An
 # argument repeated in the message has its control bytes escaped.
 for wrong in "foo bar:unexpected argument 'bar'" "--bogus:unknown option '--bogus'" \
   "--help --version:'--version' cannot be combined with '--help'" \
@@ -25,7 +25,7 @@ for wrong in "foo bar:unexpected argument 'bar'" "--bogus:unknown option '--bogu
   "$SGEDIT" "${words[@]}" 2>"$WORK/err" >"$WORK/out"
   [[ $? == 2 ]] || fail "${wrong%%:*}: a wrong command line must exit 2"
   [[ ! -s "$WORK/out" && $(<"$WORK/err") == "sgedit: ${wrong#*:}"$'\nusage: sgedit '* &&
-    $(wc -l <"$WORK/err") == 3 ]] || fail "${wrong%%:*}: the message is '$(<"$WORK/err")'"
+    $(wc -l <"$WORK/err") == 4 ]] || fail "${wrong%%:*}: the message is '$(<"$WORK/err")'"
 done
 "$SGEDIT" </dev/null >"$WORK/out" 2>"$WORK/err"
 [[ $? == 1 ]] || fail "without a terminal the editor must exit 1"

@@ -71,9 +71,10 @@ TEST_F(CommitTest, WritesTheBytesAfterABackupAndLeavesNoJournal) {
   EXPECT_EQ(ReadFileBytes(path_), "abZd\xFE\xFFgh");
   EXPECT_EQ(InspectJournal(save_, state_).state, JournalState::kMadeWhole)
       << "a made change's journal is left as it is until the close";
-  RemoveSpentJournals(record_, io_, state_);
-  EXPECT_TRUE(NamesIn(state_.JournalDir().Full()).empty())
-      << "the finished journal is removed at the close";
+  SettleJournals(record_, io_, state_);
+  const std::vector<std::string> names = NamesIn(state_.JournalDir().Full());
+  ASSERT_EQ(names.size(), 1u);
+  EXPECT_TRUE(names[0].ends_with(".1.1.changes")) << names[0] << ": in the history at the close";
   const auto backups = ListBackups(io_, BackupFolderOf(path_), "GAME1.SAV");
   ASSERT_EQ(backups.size(), 1u);
   EXPECT_EQ(ReadFileBytes(backups[0].path.Full()), "abcdefgh");
@@ -379,7 +380,7 @@ TEST_F(CommitTest, AfterAFailedWriteTheMessageTellsWhatTheFileHolds) {
     // Closing the file leaves the journal of a commit that was not made;
     // its one byte landed whole, so the next open keeps the change.
     io_.Reset();
-    RemoveSpentJournals(record_, io_, state_);
+    SettleJournals(record_, io_, state_);
     if (c.result == CommitResult::kLeftForRepair) {
       EXPECT_TRUE(std::filesystem::exists(state_.JournalPath(save_.OpenedStatus()).Full()))
           << c.name;

@@ -64,7 +64,7 @@ TEST(LockDoorTest, AClosingEditorNeverRemovesTheJournalOfAnotherOnesCommit) {
       throw Killed{};
     }
   };
-  RemoveSpentJournals(a_record, io, state);
+  SettleJournals(a_record, io, state);
   ASSERT_TRUE(b_result);
   io.after = nullptr;
 

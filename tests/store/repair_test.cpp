@@ -12,6 +12,7 @@
 
 #include "store/commit.h"
 #include "store/file_digest.h"
+#include "store/history.h"
 #include "store/journal.h"
 #include "store/journal_file.h"
 #include "testing/failing_disk.h"
@@ -156,7 +157,7 @@ TEST_F(RepairTest, AJournalOfAReplacedFileIsToldOfAndKept) {
   ChangeSet change;
   change.Write(7, 'H', 'h');
   EXPECT_EQ(CommitChanges(save_, record_, state_, change).result, CommitResult::kWritten);
-  RemoveSpentJournals(record_, io_, state_);
+  SettleJournals(record_, io_, state_);
   EXPECT_EQ(ReadFileBytes(journal), journal_bytes) << "nor removed with the new file's own";
 }
 
@@ -172,14 +173,17 @@ TEST_F(RepairTest, AWholeChangeIsKeptButAnEarlierVersionsJournalOfItIsUndone) {
   EXPECT_EQ(InspectJournal(save_, state_).state, JournalState::kMadeWhole);
   EXPECT_EQ(RepairUnfinishedCommit(save_, record_, state_).result, RepairResult::kKeptWhole);
   EXPECT_EQ(ReadFileBytes(path_), "abZdeYgh");
-  EXPECT_TRUE(JournalDirNames().empty());
+  EXPECT_FALSE(std::filesystem::exists(JournalFile()));
+  ASSERT_EQ(ReadHistory(io_, state_, path_).size(), 1u) << "the change kept is in the history";
+  std::filesystem::remove_all(state_.JournalDir().Full());
+  std::filesystem::create_directories(state_.JournalDir().Full());
 
   // The same journal as an earlier version wrote it: another name, and no
-  // after-digest.
+  // after-digest, times or texts (this one has no texts).
   std::vector<uint8_t> earlier = EncodeJournal(journal);
   const size_t after_at = 8 + 4 + journal.path.size() + 5 * 8;
   earlier.erase(earlier.begin() + static_cast<std::ptrdiff_t>(after_at),
-                earlier.begin() + static_cast<std::ptrdiff_t>(after_at + 8));
+                earlier.begin() + static_cast<std::ptrdiff_t>(after_at + 8 + 8 + 8 + 2 + 2));
   std::copy_n("SGEDITJ2", 8, earlier.begin());
   const uint64_t checksum = HashBytes(std::span(earlier).first(earlier.size() - 8));
   for (int i = 0; i < 8; ++i) earlier[earlier.size() - 8 + i] = uint8_t(checksum >> (8 * i));

@@ -194,6 +194,9 @@ EditOutcome ChangeArtifact(Console& console, EditSession& session, const Charact
   // ArtifactPos is a found slot's code byte, which held the chosen artifact's
   // code; it is never 0 and so lies inside the file.
   ChangeSet change;
+  change.screen = "Edit Artifacts";
+  change.summary =
+      names.ArtifactNames[choice.SelectedArtifact] + " \u2192 " + names.ArtifactNames[end.position];
   change.Write(
       choice.ArtifactPos, code,
       static_cast<uint8_t>(kArtifactCodeBase + names.ArtifactNumbers[choice.SelectedArtifact]));

@@ -295,7 +295,9 @@ class CityEditor {
       return EditOutcome::kLeft;
     }
     // Nothing follows a save: a failed commit has shown its reason itself.
-    return session_.Commit(console_, CityChanges()) ? EditOutcome::kSaved : EditOutcome::kFailed;
+    ChangeSet changes = CityChanges();
+    changes.screen = "Edit Cities";
+    return session_.Commit(console_, changes) ? EditOutcome::kSaved : EditOutcome::kFailed;
   }
 
   // Every field of every complete faith, each over the value it was read as;

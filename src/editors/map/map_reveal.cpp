@@ -17,6 +17,8 @@ EditOutcome RevealMap(Console& console, EditSession& session) {
   screen.PrintAt(kFirstMessageRow, 1, "Making changes.");
   console.ShowProgress();
   ChangeSet cells;
+  cells.screen = "Show Map";
+  cells.summary = "the map made visible";
   for (int32_t k = 0; k < kMapCellCount; ++k) {
     cells.Write(kFirstMapCell + kMapCellSize * k, kVisibleMapCell);
   }

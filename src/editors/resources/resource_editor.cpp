@@ -137,8 +137,13 @@ class ResourceEditor {
     // never edited is rewritten as the bytes it was read from. A failed commit
     // has shown its reason; a successful one shows nothing.
     ChangeSet changes;
+    changes.screen = "Edit Resources";
     for (int j = kAle; j <= kCrystals; ++j) {
       changes.WriteWord(CounterOffset(j), found_.Resources[j], as_read_[j]);
+      if (found_.Resources[j] == as_read_[j]) continue;
+      if (!changes.summary.empty()) changes.summary += ", ";
+      changes.summary += std::string(kResourceCounterNames[j]) + " " + std::to_string(as_read_[j]) +
+                         " \u2192 " + std::to_string(found_.Resources[j]);
     }
     return session_.Commit(console_, changes) ? EditOutcome::kSaved : EditOutcome::kFailed;
   }

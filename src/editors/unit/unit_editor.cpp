@@ -218,6 +218,8 @@ EditOutcome CommitUnit(Console& console, EditSession& session, const CharacterLo
     return static_cast<uint8_t>(session.Names().ClassCodes[u.UnitFaith][u.UnitClass]);
   };
   ChangeSet changes;
+  changes.screen = "Edit Unit";
+  changes.summary = character.CharacterName;
   // Experience is stored in 16 bits; the field keeps within them.
   changes.WriteWord(pos + kExperienceLowOffset, static_cast<int16_t>(unit.UnitExperience),
                     static_cast<int16_t>(as_read.UnitExperience));

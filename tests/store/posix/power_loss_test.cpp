@@ -24,9 +24,11 @@
 #include "store/backup.h"
 #include "store/commit.h"
 #include "store/file_digest.h"
+#include "store/history.h"
 #include "store/journal.h"
 #include "store/repair.h"
 #include "store/restore.h"
+#include "store/undo.h"
 #include "testing/disk_model.h"
 #include "testing/editor_drives.h"
 #include "testing/failing_disk.h"
@@ -84,6 +86,9 @@ struct PowerLossRun {
   std::string name;
   std::string before;
   std::vector<Step> steps;
+  // Whether the history's newest change must be what the file holds: not
+  // after a restore, which puts a whole backup back.
+  bool history_holds_the_file = true;
 };
 
 // Takes down the journal each commit writes, as its flush finds it (before
@@ -103,7 +108,8 @@ class JournalRecorder : public FileIo {
     const platform::IoResult result = FileIo::WriteAt(file, buffer, size, offset);
     const auto written = journals_.find(file.Handle());
     if (written != journals_.end()) {
-      std::vector<uint8_t>& bytes = written->second;
+      std::vector<uint8_t>& bytes = written->second.bytes;
+      if (!written->second.at) written->second.at = static_cast<size_t>(offset);
       bytes.resize(std::max(bytes.size(), static_cast<size_t>(offset) + result.done));
       std::copy_n(static_cast<const uint8_t*>(buffer), result.done, bytes.begin() + offset);
     }
@@ -111,9 +117,12 @@ class JournalRecorder : public FileIo {
   }
   platform::Failure Flush(const platform::File& file) override {
     const auto written = journals_.find(file.Handle());
-    if (written != journals_.end()) {
-      DecodedJournal decoded = DecodeJournal(written->second);
+    if (written != journals_.end() && written->second.at) {
+      // A commit's journal goes after those of the commits before it.
+      DecodedJournal decoded =
+          DecodeJournal(std::span(written->second.bytes).subspan(*written->second.at));
       if (decoded.kind == JournalKind::kWhole) last_ = std::move(decoded.journal);
+      written->second.at.reset();
     }
     return FileIo::Flush(file);
   }
@@ -129,7 +138,13 @@ class JournalRecorder : public FileIo {
     return failure;
   }
 
-  std::map<intptr_t, std::vector<uint8_t>> journals_;
+  // The bytes written to each open journal file, and where the writes since
+  // its last flush began.
+  struct Written {
+    std::vector<uint8_t> bytes;
+    std::optional<size_t> at;
+  };
+  std::map<intptr_t, Written> journals_;
   Journal last_;
 };
 
@@ -192,7 +207,8 @@ class PowerLossUnflushedIo : public FileIo {
 std::optional<std::string> PowerLossVerdict(const PowerLossPlaces& places,
                                             const std::set<std::string>& allowed,
                                             const std::set<std::string>& known,
-                                            const std::string& other_bytes) {
+                                            const std::string& other_bytes,
+                                            bool history_holds_the_file) {
   PowerLossUnflushedIo io;
   StateDirectory state(places.state_dir, std::chrono::milliseconds(0));
   for (const std::string& path : {places.other, places.game}) {
@@ -209,6 +225,12 @@ std::optional<std::string> PowerLossVerdict(const PowerLossPlaces& places,
     }
     if (!allowed.contains(ReadFileBytes(path))) {
       return "the saved game holds neither the bytes before nor those after" + said;
+    }
+    // The history's newest change, or undo, is the file as it is.
+    const std::vector<Journal> history = ReadHistory(io, state, path);
+    if (history_holds_the_file && !history.empty() &&
+        history.back().digest_after != PowerLossDigest(ReadFileBytes(path))) {
+      return "the history's newest change is not what the saved game holds" + said;
     }
     LocatedRecords records;
     if (!testing::ScanAccepted(save, records)) return "the scan refuses the saved game" + said;
@@ -258,7 +280,8 @@ class PowerLossTest : public ::testing::Test {
            testing::CrashChoices(model.ChoiceGroups(), states_per_cut_, random_)) {
         disk.LayOut(model.Image(choices));
         ++tried;
-        const auto broke = PowerLossVerdict(places, allowed, known, other);
+        const auto broke =
+            PowerLossVerdict(places, allowed, known, other, run.history_holds_the_file);
         if (broke && ++broken <= 3) {
           ADD_FAILURE() << run.name << ": a power cut after change " << cut << " of "
                         << changes.size()
@@ -306,7 +329,7 @@ TEST_P(PowerLossEditorTest, FirstAndLaterCommitGiveTheOldOrTheNewFile) {
               CommitResult::kWritten);
     run.StepDone(disk, places.game);
     save.CloseSaveGame();
-    RemoveSpentJournals(save_record, disk, state);
+    SettleJournals(save_record, disk, state);
     run.StepDone(disk, places.game);
   }
   ASSERT_NE(run.steps[0].holds, run.before) << run.name;
@@ -315,6 +338,37 @@ TEST_P(PowerLossEditorTest, FirstAndLaterCommitGiveTheOldOrTheNewFile) {
 }
 
 INSTANTIATE_TEST_SUITE_P(PowerLoss, PowerLossEditorTest, ::testing::Range<size_t>(0, 5));
+
+TEST_F(PowerLossTest, AnUndoGivesTheFileBeforeOrAfterItAndTheHistoryAgrees) {
+  PowerLossPlaces places;
+  WriteGames(places);
+  const StateDirectory state(places.state_dir);
+  {
+    // Edit Resources, made and closed on a sound disk.
+    SaveGame save;
+    WriteRecord save_record;
+    ASSERT_EQ(save.OpenSaveGame(places.game), std::nullopt);
+    ChangeSet change = RecordStagedChanges(game_, {kEditResources})[0].change;
+    change.screen = "Edit Resources";
+    ASSERT_EQ(CommitChanges(save, save_record, state, change).result, CommitResult::kWritten);
+    save.CloseSaveGame();
+    SettleJournals(save_record, SystemFileIo(), state);
+  }
+  PowerCutDisk disk(places.top, places.keep);
+  PowerLossRun run{"an undo of Edit Resources", ReadFileBytes(places.game), {}};
+  {
+    SaveGame save(disk);
+    WriteRecord save_record;
+    ASSERT_EQ(save.OpenSaveGame(places.game), std::nullopt);
+    ASSERT_EQ(UndoNewestChange(save, save_record, state).result, UndoResult::kTookBack);
+    run.StepDone(disk, places.game);
+    save.CloseSaveGame();
+    SettleJournals(save_record, disk, state);
+    run.StepDone(disk, places.game);
+  }
+  ASSERT_EQ(run.steps[0].holds, ReadFileBytes(places.other));
+  CutPowerEverywhere(disk, places, run);
+}
 
 TEST_F(PowerLossTest, ACommitAfterOneWhoseJournalCouldNotBeWrittenGivesTheOldOrTheNewFile) {
   PowerLossPlaces places;
@@ -383,10 +437,11 @@ TEST_F(PowerLossTest, ARestoreGivesTheFileAsItWasOrTheBackup) {
     const ChangeSet counters = RecordStagedChanges(game_, {kEditResources})[0].change;
     ASSERT_EQ(CommitChanges(save, save_record, state, counters).result, CommitResult::kWritten);
     save.CloseSaveGame();
-    RemoveSpentJournals(save_record, SystemFileIo(), state);
+    SettleJournals(save_record, SystemFileIo(), state);
   }
   PowerCutDisk disk(places.top, places.keep);
-  PowerLossRun run{"--restore of the backup before Edit Resources", ReadFileBytes(places.game), {}};
+  PowerLossRun run{
+      "--restore of the backup before Edit Resources", ReadFileBytes(places.game), {}, false};
   {
     const StateDirectory state(places.state_dir);
     const RestoreOutcome outcome = RestoreBackup(disk, state, places.game, "");

@@ -1,0 +1,117 @@
+// SPDX-License-Identifier: MIT
+// The history of a saved game's changes across runs, and taking them back
+// one at a time: the file goes back byte for byte, an undo never takes back
+// what the game saved since, and nothing is left once all are taken back.
+#include "store/history.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "store/commit.h"
+#include "store/repair.h"
+#include "store/undo.h"
+#include "testing/store_fixture.h"
+#include "testing/test_support.h"
+
+namespace sgedit {
+namespace {
+
+using testing::ReadFileBytes;
+using testing::WriteFileBytes;
+
+struct Change {
+  int64_t offset;
+  char value;
+  const char* screen;
+};
+
+class HistoryTest : public ::testing::Test, protected testing::StoreFixture {
+ protected:
+  void SetUp() override { WriteFileBytes(path_, "abcdefgh"); }
+
+  // One run of the editor: the file opened (and repaired), the changes
+  // committed one by one, the file closed.
+  void Run(const std::vector<Change>& changes) {
+    SaveGame save(io_);
+    WriteRecord record;
+    ASSERT_EQ(save.OpenSaveGame(path_), std::nullopt);
+    RepairUnfinishedCommit(save, record, state_);
+    for (const Change& change : changes) {
+      ChangeSet staged;
+      staged.screen = change.screen;
+      staged.Write(change.offset, static_cast<uint8_t>(change.value));
+      ASSERT_EQ(CommitChanges(save, record, state_, staged).result, CommitResult::kWritten);
+    }
+    save.CloseSaveGame();
+    SettleJournals(record, io_, state_);
+  }
+
+  // One run of --undo.
+  UndoResult Undo() {
+    SaveGame save(io_);
+    WriteRecord record;
+    EXPECT_EQ(save.OpenSaveGame(path_), std::nullopt);
+    RepairUnfinishedCommit(save, record, state_);
+    const UndoResult result = UndoNewestChange(save, record, state_).result;
+    save.CloseSaveGame();
+    SettleJournals(record, io_, state_);
+    return result;
+  }
+
+  std::vector<std::string> Screens() {
+    std::vector<std::string> screens;
+    for (const Journal& change : ReadHistory(io_, state_, path_)) {
+      screens.push_back((change.undoes_ns != 0 ? "undo " : "") + change.screen);
+    }
+    return screens;
+  }
+};
+
+TEST_F(HistoryTest, ThreeChangesInTwoRunsAreTakenBackOneAtATime) {
+  Run({{2, 'Z', "Edit Unit"}, {5, 'Y', "Edit Resources"}});
+  Run({{0, 'A', "Show Map"}});
+  EXPECT_EQ(Screens(), (std::vector<std::string>{"Edit Unit", "Edit Resources", "Show Map"}));
+
+  for (const char* expected : {"abZdeYgh", "abZdefgh", "abcdefgh"}) {
+    EXPECT_EQ(Undo(), UndoResult::kTookBack) << expected;
+    EXPECT_EQ(ReadFileBytes(path_), expected);
+  }
+  EXPECT_EQ(Undo(), UndoResult::kNothingLeft);
+  EXPECT_EQ(ReadFileBytes(path_), "abcdefgh");
+  EXPECT_EQ(Screens(),
+            (std::vector<std::string>{"Edit Unit", "Edit Resources", "Show Map", "undo Show Map",
+                                      "undo Edit Resources", "undo Edit Unit"}));
+}
+
+TEST_F(HistoryTest, AGameSaveSinceTheNewestChangeStopsTheUndo) {
+  Run({{2, 'Z', "Edit Unit"}});
+  std::fstream(path_, std::ios::in | std::ios::out | std::ios::binary).seekp(7).put('X');
+  EXPECT_EQ(Undo(), UndoResult::kChangedSince);
+  EXPECT_EQ(ReadFileBytes(path_), "abZdefgX");
+  EXPECT_EQ(Screens(), std::vector<std::string>{"Edit Unit"}) << "and no undo is in the history";
+}
+
+TEST_F(HistoryTest, AChangeOfARunThatDiedBeforeItClosedTheFileIsInTheHistory) {
+  {
+    SaveGame save(io_);
+    WriteRecord record;
+    ASSERT_EQ(save.OpenSaveGame(path_), std::nullopt);
+    ChangeSet staged;
+    staged.screen = "Edit Cities";
+    staged.Write(3, 'Q');
+    ASSERT_EQ(CommitChanges(save, record, state_, staged).result, CommitResult::kWritten);
+    // Killed here: the file is never closed, its journal never settled.
+  }
+  EXPECT_TRUE(Screens().empty());
+  Run({});
+  EXPECT_EQ(Screens(), std::vector<std::string>{"Edit Cities"});
+  EXPECT_EQ(Undo(), UndoResult::kTookBack);
+  EXPECT_EQ(ReadFileBytes(path_), "abcdefgh");
+}
+
+}  // namespace
+}  // namespace sgedit
