@@ -175,14 +175,20 @@ windows: windows-deps $(WINDOWS_BUILD)/CMakeCache.txt
 # The cross-compiled tests under Wine. The wineserver is started and warmed
 # first (a cold one makes every test wait seconds; one already running in
 # this prefix is used) and stopped at the end, whatever the tests gave. The
-# end-to-end test runs sgedit.exe in tmux. The server's output goes to a log: the server outlives the command and would
+# end-to-end tests run sgedit.exe in tmux, after the unit tests and one at a
+# time: every Wine process of the prefix goes through the one wineserver,
+# and with hundreds of unit tests at it the console's drawing and its size
+# arrive late enough to fail a test that waits seconds for them. The
+# server's output goes to a log: the server outlives the command and would
 # otherwise hold make's output open.
 test-windows: windows-test-deps windows
 	@mkdir -p $(WINEPREFIX_DIR)
 	$(WINE_ENV) wineserver -p >$(WINDOWS_BUILD)/wine.log 2>&1 || true
 	$(WINE_ENV) wine wineboot >>$(WINDOWS_BUILD)/wine.log 2>&1
-	$(WINE_ENV) ctest --test-dir $(WINDOWS_BUILD) --output-on-failure -j $(JOBS); \
-	  status=$$?; $(WINE_ENV) wineserver -k; exit $$status
+	$(WINE_ENV) ctest --test-dir $(WINDOWS_BUILD) --output-on-failure -j $(JOBS) -LE e2e; \
+	  units=$$?; \
+	  $(WINE_ENV) ctest --test-dir $(WINDOWS_BUILD) --output-on-failure -L e2e; \
+	  e2e=$$?; $(WINE_ENV) wineserver -k; [ $$units = 0 ] && [ $$e2e = 0 ]
 
 bench-build: deps-bench $(BENCH_BUILD)/CMakeCache.txt
 	MAKEFLAGS=--no-print-directory cmake --build $(BENCH_BUILD) -j $(JOBS) --target sgedit sgedit-bench sgedit-process-bench
