@@ -2,8 +2,8 @@
 // One confirmed change, made all or nothing, only on the file the screen was
 // built from, and by one sgedit at a time: under the saved game's lock
 // (store/lock_door.h), after a backup and a flushed rollback journal, its
-// bytes read back before the journal is marked spent. The protocol, step by
-// step, is written once: docs/ARCHITECTURE.md, "The commit".
+// bytes read back once flushed. The protocol, step by step, is written once:
+// docs/ARCHITECTURE.md, "The commit".
 #pragma once
 
 #include <cstdint>

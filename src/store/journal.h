@@ -104,9 +104,10 @@ struct JournalLog {
 };
 JournalLog DecodeJournalLog(std::span<const uint8_t> bytes);
 
-// A journal whose change was made, or undone: its first bytes are zeroed,
-// which no journal begins with, so it stands for nothing. Zeroing them is
-// one small write within a block, which a crash cannot leave half done.
+// A journal whose change was given up, or undone: its first bytes are
+// zeroed, which no journal begins with, so it stands for nothing (its length
+// is still read from it). Zeroing them is one small write within a block,
+// which a crash cannot leave half done.
 inline constexpr size_t kSpentMarkSize = 8;
 
 }  // namespace sgedit

@@ -1,9 +1,10 @@
 // SPDX-License-Identifier: MIT
-// The journal's file in the state directory (StateDirectory::JournalPath).
-// It stays from one commit to the next (it is spent, not removed, when a
-// commit ends) and is removed, under the lock, when the saved game is
-// closed. A journal that cannot be applied is kept aside under another name,
-// never removed.
+// The journal file in the state directory (StateDirectory::JournalPath):
+// the journals of an open's commits, one after the other. It stays from one
+// commit to the next and is settled, under the lock, when the saved game is
+// closed: into the history (store/history.h), or removed when it holds no
+// change. A journal that cannot be applied is kept aside under another
+// name, never removed.
 #pragma once
 
 #include <string>

@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: MIT
 // The one way into the write path. A commit, the repair of a commit cut
-// short, a restore and the removal of a spent journal each hold the saved
+// short, a restore and the settling of a journal file each hold the saved
 // game's lock, a file of the state directory named after the saved game's
 // identity (StateDirectory::LockPath), so that every path to the file finds
 // the same one; nothing else takes it. It is advisory: every sgedit honours

@@ -48,7 +48,7 @@ struct WriteRecord {
   // The first commit after each open backs the file up unless the newest
   // backup holds the same bytes.
   bool opened_content_backed_up = false;
-  // To be removed once spent or finished, when the saved game is closed.
+  // To be settled when the saved game is closed (SettleJournals).
   std::vector<WrittenJournal> journals;
 
   // Forgets what belongs to an earlier open of the saved game (its journals
