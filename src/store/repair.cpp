@@ -218,11 +218,11 @@ RepairOutcome KeepAside(SaveGame& save_game, const StateDirectory& state,
   return outcome;
 }
 
-// The changes made before the last one go to the history, and the file
-// with them; a journal that cannot be put there is removed all the same,
-// as none of it stands for a change still to be repaired.
+// The changes made go to the history, and the file with them. One that
+// cannot be read or moved now stays where it is: it stands for no change
+// still to be repaired, and the next open settles it again.
 void Settle(FileIo& io, const StateDirectory& state, const platform::OwnPath& path) {
-  if (SettleIntoHistory(io, state, path)) io.RemoveOwnFile(path);
+  SettleIntoHistory(io, state, path);
 }
 
 RepairOutcome Undo(SaveGame& save_game, WriteRecord& record, const StateDirectory& state,

@@ -113,5 +113,14 @@ TEST_F(HistoryTest, AChangeOfARunThatDiedBeforeItClosedTheFileIsInTheHistory) {
   EXPECT_EQ(ReadFileBytes(path_), "abcdefgh");
 }
 
+TEST_F(HistoryTest, AJournalThatCannotBeMovedIntoTheHistoryWaitsForTheNextOpen) {
+  io_.faults = {{testing::FailingIo::Target::kJournal, testing::FailingIo::Call::kRename}};
+  Run({{2, 'Z', "Edit Unit"}});
+  EXPECT_TRUE(Screens().empty());
+  io_.Reset();
+  Run({});
+  EXPECT_EQ(Screens(), std::vector<std::string>{"Edit Unit"});
+}
+
 }  // namespace
 }  // namespace sgedit
