@@ -188,20 +188,8 @@ for dir in "$windows_work" '..\savegame'; do
 done
 type_line "cd '$WORK'"
 
-# A console too small from the start: the notice says how to quit, and
-# Ctrl-C does. (Wine's console keeps the size the terminal had when it
-# started, so an enlarged one cannot be seen here.)
-resize_pane 60 20
-clear_screen
-start_editor
-wait_for 'Please enlarge it\. Press Ctrl-C to quit\.'
-keys C-c
-wait_for 'editor-exit='
-[[ $(pane_format '#{cursor_flag}') == 1 ]] || fail "the cursor is hidden after Ctrl-C"
-
 # A paste of 2000 letters at the menu: the first ends the program, the rest
 # is dropped instead of landing on the shell's command line.
-resize_pane 80 25
 clear_screen
 open_menu
 keys -l "$(printf 'a%.0s' {1..2000})"
@@ -209,6 +197,19 @@ wait_for 'editor-exit=0'
 mark="after-paste-$RANDOM"
 type_line "echo $mark"
 wait_for "^$mark\$"
+
+# A console too small from the start: the notice says how to quit, and
+# Ctrl-C does. (Wine's console keeps the size the terminal had when it
+# started, so an enlarged one cannot be seen here; and the next sgedit.exe
+# started in the pane was seen to get that size too, so this one comes
+# last.)
+resize_pane 60 20
+clear_screen
+start_editor
+wait_for 'Please enlarge it\. Press Ctrl-C to quit\.'
+keys C-c
+wait_for 'editor-exit='
+[[ $(pane_format '#{cursor_flag}') == 1 ]] || fail "the cursor is hidden after Ctrl-C"
 
 list_changes
 # The map: the first byte of each of its 16384 cells, 131108 to 196640, is
