@@ -37,15 +37,6 @@ std::string WhatChanged(const Journal& change) {
   return EscapeControlBytes(change.screen.empty() ? what : change.screen + ": " + what);
 }
 
-// The file's digest now; nothing when it cannot be read.
-std::optional<uint64_t> DigestNow(FileIo& io, const std::string& path) {
-  SaveGame save_game(io);
-  if (save_game.OpenSaveGame(path, platform::Access::kReadOnly)) return std::nullopt;
-  uint64_t digest = 0;
-  if (DigestOfFile(io, save_game.File(), save_game.SaveGameLength(), digest)) return std::nullopt;
-  return digest;
-}
-
 void WriteJson(const std::string& path, const std::vector<Journal>& changes,
                const std::optional<uint64_t>& now, std::ostream& out) {
   JsonWriter json(out);
@@ -87,7 +78,7 @@ int HistoryCommand(FileIo& io, const StateDirectory& state, const std::string& p
     return 1;
   }
   const std::vector<Journal> changes = ReadHistory(io, state, path);
-  const std::optional<uint64_t> now = DigestNow(io, path);
+  const std::optional<uint64_t> now = DigestOfSaveGameAt(io, path);
   if (json) {
     WriteJson(path, changes, now, out);
     return 0;

@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <vector>
 
+#include "savegame/save_file.h"
+
 // The hash is compiled into this file alone, so that nothing needs to link
 // the library.
 #define XXH_INLINE_ALL
@@ -77,6 +79,14 @@ platform::Failure CopyWithDigest(FileIo& io, const platform::File& from, int64_t
     return failure;
   }
   return io.Flush(to);
+}
+
+std::optional<uint64_t> DigestOfSaveGameAt(FileIo& io, const std::string& path) {
+  SaveGame save_game(io);
+  if (save_game.OpenSaveGame(path, platform::Access::kReadOnly)) return std::nullopt;
+  uint64_t digest = 0;
+  if (DigestOfFile(io, save_game.File(), save_game.SaveGameLength(), digest)) return std::nullopt;
+  return digest;
 }
 
 }  // namespace sgedit

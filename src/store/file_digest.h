@@ -10,7 +10,9 @@
 
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <span>
+#include <string>
 
 #include "platform/file_io.h"
 #include "platform/file_system.h"
@@ -42,6 +44,10 @@ using BlockVisit = std::function<platform::Failure(int64_t offset, std::span<uin
 // system's reason when a read fails, or visit's failure.
 platform::Failure DigestOfFile(FileIo& io, const platform::File& file, int64_t file_length,
                                uint64_t& digest, const BlockVisit& visit = {});
+
+// The digest of the saved game at path as it is now, opened read-only;
+// nothing when it cannot be opened or read.
+std::optional<uint64_t> DigestOfSaveGameAt(FileIo& io, const std::string& path);
 
 // Copies file_length bytes of `from` into `to` and flushes it, giving the
 // digest of the bytes copied (a backup is checked against it). Gives the

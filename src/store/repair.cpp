@@ -71,12 +71,10 @@ Assessment Assess(SaveGame& save_game, const platform::FileStatus& known,
   if (log.journals.empty()) return {Verdict::kSpent};
   const DecodedJournal& last = log.journals.back();
   if (last.kind == JournalKind::kSpent) {
-    return {log.journals.size() > 1 && std::any_of(log.journals.begin(), log.journals.end(),
-                                                   [](const DecodedJournal& j) {
-                                                     return j.kind == JournalKind::kWhole;
-                                                   })
-                ? Verdict::kSettled
-                : Verdict::kSpent};
+    const bool any_whole =
+        std::any_of(log.journals.begin(), log.journals.end(),
+                    [](const DecodedJournal& j) { return j.kind == JournalKind::kWhole; });
+    return {any_whole ? Verdict::kSettled : Verdict::kSpent};
   }
   const Journal& journal = last.journal;
   if (!(any_device ? journal.DescribesOnAnyDevice(known) : journal.Describes(known))) {

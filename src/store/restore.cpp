@@ -201,15 +201,6 @@ class Restore {
   SaveGame save_game_;
 };
 
-// The digest of the saved game as it is now; nothing when it cannot be read.
-std::optional<uint64_t> DigestNow(FileIo& io, const std::string& path) {
-  SaveGame save_game(io);
-  if (save_game.OpenSaveGame(path, platform::Access::kReadOnly)) return std::nullopt;
-  uint64_t digest = 0;
-  if (DigestOfFile(io, save_game.File(), save_game.SaveGameLength(), digest)) return std::nullopt;
-  return digest;
-}
-
 }  // namespace
 
 BackupListing ListBackupsOf(FileIo& io, const StateDirectory& state, const std::string& path) {
@@ -228,7 +219,7 @@ BackupListing ListBackupsOf(FileIo& io, const StateDirectory& state, const std::
     return listing;
   }
   listing.copies = ListBackups(io, use.folder, FileNameOf(path));
-  if (!listing.copies.empty()) listing.digest_now = DigestNow(io, path);
+  if (!listing.copies.empty()) listing.digest_now = DigestOfSaveGameAt(io, path);
   return listing;
 }
 

@@ -7,15 +7,18 @@
 # after a change makes --undo refuse and leave the file alone.
 source "$(dirname "$0")/lib.sh"
 
+# From the menu: Show Map made, then the program ended.
+reveal_map_and_end() {
+  reveal_map
+  wait_for 'Map is now visible\.'
+  keys Space
+  wait_for 'make selection'
+  keys Escape Escape
+  wait_for 'editor-exit=0'
+}
+
 open_demo_game
-keys Enter
-wait_for 'Do you want to make the map visible\? \(Y/N\)'
-keys y
-wait_for 'Map is now visible\.'
-keys Space
-wait_for 'make selection'
-keys Escape Escape
-wait_for 'editor-exit=0'
+reveal_map_and_end
 cp "$game" "$WORK/revealed"
 
 clear_screen
@@ -66,14 +69,7 @@ cmp -s "$WORK/pristine" "$game" || fail "the third --undo changed the file"
 # The game saves after a change: --undo refuses and writes nothing.
 clear_screen
 open_menu
-keys Enter
-wait_for 'Do you want to make the map visible\? \(Y/N\)'
-keys y
-wait_for 'Map is now visible\.'
-keys Space
-wait_for 'make selection'
-keys Escape Escape
-wait_for 'editor-exit=0'
+reveal_map_and_end
 printf 'G' | dd of="$game" bs=1 seek=0 conv=notrunc status=none
 cp "$game" "$WORK/saved"
 set +e

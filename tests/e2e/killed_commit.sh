@@ -33,12 +33,6 @@ kill_during_commit() {
   ls "$WORK/.local/state/sgedit/journal/"*.journal >/dev/null || fail "no journal was left"
 }
 
-reveal_map() {
-  keys Enter
-  wait_for 'Do you want to make the map visible\? \(Y/N\)'
-  keys y
-}
-
 edit_cities() {
   keys Down
   wait_highlighted 'Edit Cities'

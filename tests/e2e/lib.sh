@@ -311,6 +311,13 @@ open_name_field() {
   wait_for 'Enter character name'
 }
 
+# At the menu with Show Map highlighted: its question answered Y.
+reveal_map() {
+  keys Enter
+  wait_for 'Do you want to make the map visible\? \(Y/N\)'
+  keys y
+}
+
 # The editor started and at Aldric's unit screen.
 open_unit_screen() {
   open_menu
