@@ -236,6 +236,8 @@ platform::Failure PowerCutDisk::TryLock(const platform::File& file, bool& locked
   return base_.TryLock(file, locked);
 }
 
+void PowerCutDisk::Unlock(const platform::File& file) { base_.Unlock(file); }
+
 std::optional<platform::FileStatus> PowerCutDisk::StatusOf(const platform::File& file) {
   auto status = base_.StatusOf(file);
   // The disk's own name for the file is none of the user's.
@@ -347,8 +349,8 @@ std::optional<platform::FileStatus> PowerCutDisk::StatusOfOwn(const platform::Ow
   return Seen(path.Full(), base_.StatusOfOwn(path));
 }
 
-platform::Failure PowerCutDisk::CheckOwnDirectory(const platform::OwnPath& dir) {
-  return base_.CheckOwnDirectory(dir);
+platform::Failure PowerCutDisk::CheckOwnDirectory(const platform::OwnPath& dir, bool& there) {
+  return base_.CheckOwnDirectory(dir, there);
 }
 
 platform::Failure PowerCutDisk::MakeOwnDirectory(const platform::OwnPath& dir, bool& created) {

@@ -53,6 +53,7 @@ class PowerCutDisk : public FileIo {
                              int64_t offset) override;
   platform::Failure Flush(const platform::File& file) override;
   platform::Failure TryLock(const platform::File& file, bool& locked) override;
+  void Unlock(const platform::File& file) override;
   std::optional<platform::FileStatus> StatusOf(const platform::File& file) override;
   std::optional<platform::FileStatus> StatusOfPath(const std::string& path) override;
   platform::Failure RemoveFile(const std::string& path) override;
@@ -70,7 +71,7 @@ class PowerCutDisk : public FileIo {
   platform::Failure RenameOwnFile(const platform::OwnPath& from,
                                   const platform::OwnPath& to) override;
   std::optional<platform::FileStatus> StatusOfOwn(const platform::OwnPath& path) override;
-  platform::Failure CheckOwnDirectory(const platform::OwnPath& dir) override;
+  platform::Failure CheckOwnDirectory(const platform::OwnPath& dir, bool& there) override;
   platform::Failure MakeOwnDirectory(const platform::OwnPath& dir, bool& created) override;
   platform::Failure FlushOwnDirectory(const platform::OwnPath& dir) override;
   platform::DirectoryListing ReadOwnDirectory(const platform::OwnPath& dir) override;

@@ -43,6 +43,8 @@ platform::Failure FileIo::TryLock(const platform::File& file, bool& locked) {
   return platform::TryLock(file, locked);
 }
 
+void FileIo::Unlock(const platform::File& file) { platform::Unlock(file); }
+
 std::optional<platform::FileStatus> FileIo::StatusOf(const platform::File& file) {
   return platform::StatusOf(file);
 }
@@ -107,8 +109,8 @@ std::optional<platform::FileStatus> FileIo::StatusOfOwn(const platform::OwnPath&
   return platform::StatusOfOwn(path);
 }
 
-platform::Failure FileIo::CheckOwnDirectory(const platform::OwnPath& dir) {
-  return platform::CheckOwnDirectory(dir);
+platform::Failure FileIo::CheckOwnDirectory(const platform::OwnPath& dir, bool& there) {
+  return platform::CheckOwnDirectory(dir, there);
 }
 
 platform::Failure FileIo::MakeOwnDirectory(const platform::OwnPath& dir, bool& created) {

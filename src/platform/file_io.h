@@ -37,6 +37,7 @@ class FileIo {
   virtual platform::Failure Flush(const platform::File& file);
   virtual platform::Failure CopyAccessRights(const std::string& path, const platform::File& file);
   virtual platform::Failure TryLock(const platform::File& file, bool& locked);
+  virtual void Unlock(const platform::File& file);
   virtual std::optional<platform::FileStatus> StatusOf(const platform::File& file);
   virtual std::optional<platform::FileStatus> StatusOfPath(const std::string& path);
   virtual platform::Failure RemoveFile(const std::string& path);
@@ -59,7 +60,7 @@ class FileIo {
   virtual platform::Failure RenameOwnFile(const platform::OwnPath& from,
                                           const platform::OwnPath& to);
   virtual std::optional<platform::FileStatus> StatusOfOwn(const platform::OwnPath& path);
-  virtual platform::Failure CheckOwnDirectory(const platform::OwnPath& dir);
+  virtual platform::Failure CheckOwnDirectory(const platform::OwnPath& dir, bool& there);
   virtual platform::Failure MakeOwnDirectory(const platform::OwnPath& dir, bool& created);
   virtual platform::Failure FlushOwnDirectory(const platform::OwnPath& dir);
   virtual platform::DirectoryListing ReadOwnDirectory(const platform::OwnPath& dir);

@@ -137,8 +137,9 @@ std::optional<FileStatus> StatusOfOwn(const OwnPath& path);
 // What makes dir unfit to hold sgedit's own files, as a sentence part ("is a
 // symbolic link"); nothing when it is a real directory of the user's that
 // nobody else can write (on Windows: a directory that is no reparse point),
-// or when nothing at all is there (a dangling link is something).
-Failure CheckOwnDirectory(const OwnPath& dir);
+// or when nothing at all is there (a dangling link is something); there
+// tells which of the two it was.
+Failure CheckOwnDirectory(const OwnPath& dir, bool& there);
 // Creates the one directory, readable only by the user; an existing one is
 // no failure, and created tells which it was.
 Failure MakeOwnDirectory(const OwnPath& dir, bool& created);
@@ -156,6 +157,8 @@ Failure CopyAccessRights(const std::string& path, const File& file);
 // process or another). Every sgedit honours it; other programs never see it.
 // It ends when the file is closed, also when the process dies.
 Failure TryLock(const File& file, bool& locked);
+// Drops the lock taken through the open file, which stays open.
+void Unlock(const File& file);
 
 // One call of the system: may move fewer bytes than asked. Interrupted calls
 // are retried inside.

@@ -76,7 +76,8 @@ std::optional<DirectoryProblem> UnsafeAncestor(FileIo& io, const std::string& ro
 }
 
 std::optional<DirectoryProblem> Unsafe(FileIo& io, const platform::OwnPath& level) {
-  if (auto what = io.CheckOwnDirectory(level)) {
+  bool there = false;
+  if (auto what = io.CheckOwnDirectory(level, there)) {
     return DirectoryProblem{level.Full(), *what + "; " + kOwnDirectoryRule, true};
   }
   return std::nullopt;
@@ -152,7 +153,8 @@ std::optional<DirectoryProblem> StateDirectory::Prepare(FileIo& io,
   // way, so when dir is there and fit, so is every level above it; the
   // levels one by one are for making what is missing and naming what is
   // wrong.
-  if (io.StatusOfOwn(dir) && !io.CheckOwnDirectory(dir)) return std::nullopt;
+  bool there = false;
+  if (!io.CheckOwnDirectory(dir, there) && there) return std::nullopt;
   for (const platform::OwnPath& level : Levels(dir)) {
     if (io.StatusOfOwn(level)) {
       if (auto problem = Unsafe(io, level)) return problem;
@@ -188,7 +190,8 @@ std::optional<DirectoryProblem> StateDirectory::Check(FileIo& io,
   if (auto problem = UnsafeAncestor(io, *dir_)) return problem;
   // A walk that stops at a missing level finds nothing wrong, as a missing
   // directory is none; one that finds something is told level by level.
-  if (!io.CheckOwnDirectory(dir)) return std::nullopt;
+  bool there = false;
+  if (!io.CheckOwnDirectory(dir, there)) return std::nullopt;
   for (const platform::OwnPath& level : Levels(dir)) {
     if (auto problem = Unsafe(io, level)) return problem;
   }

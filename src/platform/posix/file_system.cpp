@@ -6,6 +6,7 @@
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -24,12 +25,6 @@ namespace {
 int64_t Nanoseconds(const timespec& time) {
   return static_cast<int64_t>(time.tv_sec) * 1'000'000'000 + time.tv_nsec;
 }
-
-}  // namespace
-
-std::string Reason(int error) { return std::strerror(error); }
-
-int Descriptor(const File& file) { return static_cast<int>(file.Handle()); }
 
 FileStatus StatusFrom(const struct stat& info) {
   FileStatus status;
@@ -50,15 +45,48 @@ FileStatus StatusFrom(const struct stat& info) {
   return status;
 }
 
-int64_t BirthTime([[maybe_unused]] int dir_fd, [[maybe_unused]] const char* path,
-                  [[maybe_unused]] int flags) {
 #if defined(STATX_BTIME)
-  struct statx info = {};
-  if (statx(dir_fd, path, flags, STATX_BTIME, &info) == 0 && (info.stx_mask & STATX_BTIME) != 0) {
-    return static_cast<int64_t>(info.stx_btime.tv_sec) * 1'000'000'000 + info.stx_btime.tv_nsec;
-  }
+int64_t Nanoseconds(const struct statx_timestamp& time) {
+  return static_cast<int64_t>(time.tv_sec) * 1'000'000'000 + time.tv_nsec;
+}
+
+// The same status as fstatat gives, with the creation time where the file
+// system keeps one: one call where two would be needed otherwise.
+FileStatus StatusFrom(const struct statx& info) {
+  FileStatus status;
+  status.device = static_cast<uint64_t>(makedev(info.stx_dev_major, info.stx_dev_minor));
+  status.file_id = static_cast<uint64_t>(info.stx_ino);
+  status.length = static_cast<int64_t>(info.stx_size);
+  status.modified_ns = Nanoseconds(info.stx_mtime);
+  status.changed_ns = Nanoseconds(info.stx_ctime);
+  status.born_ns = (info.stx_mask & STATX_BTIME) != 0 ? Nanoseconds(info.stx_btime) : 0;
+  status.regular = S_ISREG(info.stx_mode);
+  status.directory = S_ISDIR(info.stx_mode);
+  status.linked = info.stx_nlink > 0;
+  status.names = static_cast<uint32_t>(info.stx_nlink);
+  return status;
+}
 #endif
-  return 0;
+
+}  // namespace
+
+std::string Reason(int error) { return std::strerror(error); }
+
+int Descriptor(const File& file) { return static_cast<int>(file.Handle()); }
+
+std::optional<FileStatus> StatusAt(int dir_fd, const char* path, int flags) {
+#if defined(STATX_BTIME)
+  struct statx extended = {};
+  if (statx(dir_fd, path, flags, STATX_BASIC_STATS | STATX_BTIME, &extended) == 0) {
+    return StatusFrom(extended);
+  }
+  // A kernel older than statx, or a sandbox that refuses it, still answers
+  // fstatat.
+  if (errno != ENOSYS && errno != EPERM) return std::nullopt;
+#endif
+  struct stat info = {};
+  if (fstatat(dir_fd, path, &info, flags) != 0) return std::nullopt;
+  return StatusFrom(info);
 }
 
 Failure OpenRegular(int dir_fd, const std::string& path, int flags, File& file) {
@@ -105,10 +133,8 @@ void ListEntries(DIR* dir, DirectoryListing& listing) {
 }  // namespace posix
 
 using posix::AccessFlags;
-using posix::BirthTime;
 using posix::Descriptor;
 using posix::Reason;
-using posix::StatusFrom;
 
 const char kPathSeparator = '/';
 
@@ -159,6 +185,11 @@ Failure TryLock(const File& file, bool& locked) {
   }
 }
 
+void Unlock(const File& file) {
+  while (flock(Descriptor(file), LOCK_UN) != 0 && errno == EINTR) {
+  }
+}
+
 IoResult ReadAt(const File& file, void* buffer, size_t size, int64_t offset) {
   for (;;) {
     const ssize_t got = pread(Descriptor(file), buffer, size, static_cast<off_t>(offset));
@@ -187,19 +218,11 @@ Failure Flush(const File& file) {
 }
 
 std::optional<FileStatus> StatusOf(const File& file) {
-  struct stat info = {};
-  if (fstat(Descriptor(file), &info) != 0) return std::nullopt;
-  FileStatus status = StatusFrom(info);
-  status.born_ns = BirthTime(Descriptor(file), "", AT_EMPTY_PATH);
-  return status;
+  return posix::StatusAt(Descriptor(file), "", AT_EMPTY_PATH);
 }
 
 std::optional<FileStatus> StatusOfPath(const std::string& path) {
-  struct stat info = {};
-  if (stat(path.c_str(), &info) != 0) return std::nullopt;
-  FileStatus status = StatusFrom(info);
-  status.born_ns = BirthTime(AT_FDCWD, path.c_str(), 0);
-  return status;
+  return posix::StatusAt(AT_FDCWD, path.c_str(), 0);
 }
 
 Failure CheckAncestorDirectory(const std::string& dir) {

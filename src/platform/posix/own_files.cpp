@@ -29,9 +29,11 @@ constexpr int kDirectoryFlags = O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC;
 // What makes the directory at info unfit for sgedit's own files, as a
 // sentence part; nothing when it is fit.
 Failure Unfit(const struct stat& info) {
+  // Asked once: every level of every walk is checked against it.
+  static const uid_t user = geteuid();
   if (S_ISLNK(info.st_mode)) return "is a symbolic link";
   if (!S_ISDIR(info.st_mode)) return "is not a directory";
-  if (info.st_uid != geteuid()) return "belongs to another user";
+  if (info.st_uid != user) return "belongs to another user";
   if ((info.st_mode & (S_IWGRP | S_IWOTH)) != 0) return "can be written by other users";
   return std::nullopt;
 }
@@ -147,17 +149,11 @@ Failure RenameOwnFile(const OwnPath& from, const OwnPath& to) {
 std::optional<FileStatus> StatusOfOwn(const OwnPath& path) {
   const walk::Walked walked = walk::WalkToParent(path);
   if (walked.failure) return std::nullopt;
-  struct stat info = {};
-  if (fstatat(Descriptor(walked.dir), walked.name.c_str(), &info, AT_SYMLINK_NOFOLLOW) != 0) {
-    return std::nullopt;
-  }
-  FileStatus status = posix::StatusFrom(info);
-  status.born_ns =
-      posix::BirthTime(Descriptor(walked.dir), walked.name.c_str(), AT_SYMLINK_NOFOLLOW);
-  return status;
+  return posix::StatusAt(Descriptor(walked.dir), walked.name.c_str(), AT_SYMLINK_NOFOLLOW);
 }
 
-Failure CheckOwnDirectory(const OwnPath& dir) {
+Failure CheckOwnDirectory(const OwnPath& dir, bool& there) {
+  there = false;
   const walk::Walked walked = walk::WalkToParent(dir);
   if (walked.failure) {
     if (walk::Missing(walked.error)) return std::nullopt;
@@ -167,6 +163,7 @@ Failure CheckOwnDirectory(const OwnPath& dir) {
   if (fstatat(Descriptor(walked.dir), walked.name.c_str(), &info, AT_SYMLINK_NOFOLLOW) != 0) {
     return walk::Missing(errno) ? Failure() : "cannot be looked at: " + Reason(errno);
   }
+  there = true;
   return walk::Unfit(info);
 }
 

@@ -16,10 +16,9 @@ namespace sgedit::platform::posix {
 std::string Reason(int error);
 int Descriptor(const File& file);
 int AccessFlags(Access access);
-FileStatus StatusFrom(const struct stat& info);
-// The creation time, from statx where the system has it (Linux); 0 elsewhere
-// or where the file system keeps none.
-int64_t BirthTime(int dir_fd, const char* path, int flags);
+// What fstatat(dir_fd, path, flags) says, with the creation time where the
+// system has statx (Linux) and the file system keeps one (else 0).
+std::optional<FileStatus> StatusAt(int dir_fd, const char* path, int flags);
 // Opens path, relative to dir_fd, with flags as OpenExisting does: a FIFO or
 // a device neither blocks the open nor is taken.
 Failure OpenRegular(int dir_fd, const std::string& path, int flags, File& file);

@@ -144,6 +144,11 @@ Failure TryLock(const File& file, bool& locked) {
   return LastFailure();
 }
 
+void Unlock(const File& file) {
+  OVERLAPPED whole = At(0);
+  UnlockFileEx(HandleOf(file), 0, MAXDWORD, MAXDWORD, &whole);
+}
+
 Failure CreateNew(const std::string& path, File& file) {
   file.Close();
   const std::optional<std::wstring> wide = ToWide(path);

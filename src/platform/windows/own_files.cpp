@@ -155,7 +155,8 @@ std::optional<FileStatus> StatusOfOwn(const OwnPath& path) {
   return status;
 }
 
-Failure CheckOwnDirectory(const OwnPath& dir) {
+Failure CheckOwnDirectory(const OwnPath& dir, bool& there) {
+  there = false;
   const walk::HeldWay way = walk::HoldParent(dir);
   if (way.failure) {
     if (walk::IsMissing(way.error)) return std::nullopt;
@@ -171,6 +172,7 @@ Failure CheckOwnDirectory(const OwnPath& dir) {
     if (walk::IsMissing(error)) return std::nullopt;
     return "cannot be looked at: " + SystemMessage(error);
   }
+  there = true;
   if ((attributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0) return "is a link (a reparse point)";
   if ((attributes & FILE_ATTRIBUTE_DIRECTORY) == 0) return "is not a directory";
   return std::nullopt;

@@ -88,7 +88,9 @@ TEST_F(OwnFilesTest, ALinkOnTheWayStopsEveryCall) {
     EXPECT_TRUE(call.make(journal_dir_).has_value()) << call.name;
     ExpectElsewhereUntouched(call.name);
   }
-  EXPECT_EQ(CheckOwnDirectory(journal_dir_), "is a symbolic link");
+  bool there = false;
+  EXPECT_EQ(CheckOwnDirectory(journal_dir_, there), "is a symbolic link");
+  EXPECT_TRUE(there);
   const auto status = StatusOfOwn(journal_dir_);
   ASSERT_TRUE(status);
   EXPECT_FALSE(status->directory) << "the link is looked at, not followed";
