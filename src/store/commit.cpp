@@ -64,10 +64,13 @@ class Transaction {
       offsets.push_back(b.offset);
     }
     if (staged.empty()) return {CommitResult::kWritten};
-    DoorResult door = EnterByPath(io_, state_, save_game_.Path());
+    DoorResult door = EnterByPath(io_, state_, save_game_.Path(), &record_.lock_file);
     if (door.refusal) return CommitRefusal(*door.refusal);
     lock_ = std::move(door.lock);
-    RemoveRestoreLeftovers(io_, state_, save_game_.Path(), true);
+    if (!record_.restore_leftovers_removed) {
+      RemoveRestoreLeftovers(io_, state_, save_game_.Path(), true);
+      record_.restore_leftovers_removed = true;
+    }
     if (auto refused = Prepare(state_.JournalDir(), CommitResult::kNoJournal)) return *refused;
     return RunLocked(changes, offsets);
   }
@@ -87,13 +90,9 @@ class Transaction {
     if (!StillTheKnownFile(save_game_, known)) return {CommitResult::kFileChanged};
     runs_.emplace(offsets, save_game_.SaveGameLength());
     if (auto failure = runs_->Read(save_game_)) return {CommitResult::kUnreadable, *failure};
-    Journal journal{io_.AbsolutePath(save_game_.Path()),
-                    known.device,
-                    known.file_id,
-                    known.born_ns,
-                    known.length,
-                    0,
-                    {}};
+    if (record_.absolute_path.empty()) record_.absolute_path = io_.AbsolutePath(save_game_.Path());
+    Journal journal{
+        record_.absolute_path, known.device, known.file_id, known.born_ns, known.length, 0, {}};
     journal.made_ns = std::chrono::duration_cast<std::chrono::nanoseconds>(
                           std::chrono::system_clock::now().time_since_epoch())
                           .count();

@@ -24,10 +24,11 @@ std::optional<Refusal> PrepareLockDir(FileIo& io, const StateDirectory& state) {
   return RefusalOf(*problem);
 }
 
-// Opens the lock file at path, making it when it is missing, and locks it,
-// waiting for another holder until the deadline.
-std::optional<Refusal> Lock(FileIo& io, const StateDirectory& state, const platform::OwnPath& path,
-                            Clock::time_point deadline, platform::File& file) {
+// Opens the lock file at path, making it (and the lock directory) when it
+// is missing.
+std::optional<Refusal> OpenLockFile(FileIo& io, const StateDirectory& state,
+                                    const platform::OwnPath& path, platform::File& file) {
+  if (auto refused = PrepareLockDir(io, state)) return refused;
   // Lock files are never removed: removing one could let two sgedits lock
   // two different files of the same name.
   if (io.OpenOwnFile(path, platform::Access::kReadWrite, file)) {
@@ -40,18 +41,37 @@ std::optional<Refusal> Lock(FileIo& io, const StateDirectory& state, const platf
       }
     }
   }
+  return std::nullopt;
+}
+
+// Locks the open lock file, waiting for another holder until the deadline.
+std::optional<Refusal> WaitForLock(FileIo& io, const StateDirectory& state,
+                                   const platform::File& file, Clock::time_point deadline) {
   for (;;) {
     bool locked = false;
-    if (auto refused = io.TryLock(file, locked)) {
-      io.Close(file);
-      return FailedLock(*refused, state);
-    }
+    if (auto refused = io.TryLock(file, locked)) return FailedLock(*refused, state);
     if (locked) return std::nullopt;
-    if (Clock::now() >= deadline) break;
+    if (Clock::now() >= deadline) return Refusal{Refusal::Kind::kBusy, "", ""};
     std::this_thread::sleep_for(kLockPoll);
   }
-  io.Close(file);
-  return Refusal{Refusal::Kind::kBusy, "", ""};
+}
+
+// Opens and locks the lock file at path; the file is closed when it
+// cannot be locked.
+std::optional<Refusal> Lock(FileIo& io, const StateDirectory& state, const platform::OwnPath& path,
+                            Clock::time_point deadline, platform::File& file) {
+  if (auto refused = OpenLockFile(io, state, path, file)) return refused;
+  auto refused = WaitForLock(io, state, file, deadline);
+  if (refused) io.Close(file);
+  return refused;
+}
+
+// Whether the kept lock file is the one at path, still under its name (a
+// user may have removed the state directory meanwhile).
+bool KeptIs(FileIo& io, const KeptLockFile* kept, const platform::OwnPath& path) {
+  if (kept == nullptr || !kept->file.IsOpen() || kept->path != path) return false;
+  const auto status = io.StatusOf(kept->file);
+  return status && status->linked;
 }
 
 bool SameFileOrNone(const std::optional<platform::FileStatus>& a,
@@ -66,8 +86,9 @@ Refusal RefusalOf(const DirectoryProblem& problem) {
           problem.dir};
 }
 
-DoorResult EnterByPath(FileIo& io, const StateDirectory& state, const std::string& path) {
-  if (auto refused = PrepareLockDir(io, state)) return {std::nullopt, refused};
+DoorResult EnterByPath(FileIo& io, const StateDirectory& state, const std::string& path,
+                       KeptLockFile* kept) {
+  if (!state.Dir()) return {std::nullopt, Refusal{Refusal::Kind::kNoStateDir, "", ""}};
   const auto deadline = Clock::now() + state.LockWait();
   // The file put in the locked one's place is always tried once, however
   // long the replacing took; only a path replaced again and again runs out
@@ -83,15 +104,25 @@ DoorResult EnterByPath(FileIo& io, const StateDirectory& state, const std::strin
       if (!directory) return {std::nullopt, FailedLock("Its directory is not there", state)};
       lock_path = state.AbsentLockPath(*directory, FileNameOf(path));
     }
+    const bool from_kept = KeptIs(io, kept, lock_path);
     platform::File file;
-    if (auto refused = Lock(io, state, lock_path, deadline, file)) return {std::nullopt, refused};
+    if (auto refused = from_kept ? WaitForLock(io, state, kept->file, deadline)
+                                 : Lock(io, state, lock_path, deadline, file)) {
+      return {std::nullopt, refused};
+    }
     // The lock is that of the file the path named before it was taken; one
     // put in its place meanwhile has a lock of its own.
     const auto after = io.StatusOfPath(path);
     if (SameFileOrNone(before, after)) {
-      return {HeldLock(io, std::move(file), after), std::nullopt};
+      if (kept == nullptr) return {HeldLock(io, std::move(file), after), std::nullopt};
+      if (!from_kept) *kept = {lock_path, std::move(file)};
+      return {HeldLock(io, *kept, after), std::nullopt};
     }
-    io.Close(file);
+    if (from_kept) {
+      io.Unlock(kept->file);
+    } else {
+      io.Close(file);
+    }
     if (replaced && Clock::now() >= deadline) {
       return {std::nullopt, Refusal{Refusal::Kind::kBusy, "", ""}};
     }
@@ -101,7 +132,6 @@ DoorResult EnterByPath(FileIo& io, const StateDirectory& state, const std::strin
 
 DoorResult EnterByIdentity(FileIo& io, const StateDirectory& state,
                            const platform::FileStatus& identity) {
-  if (auto refused = PrepareLockDir(io, state)) return {std::nullopt, refused};
   platform::File file;
   if (auto refused =
           Lock(io, state, state.LockPath(identity), Clock::now() + state.LockWait(), file)) {

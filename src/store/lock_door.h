@@ -11,6 +11,7 @@
 
 #include <optional>
 #include <string>
+#include <utility>
 
 #include "platform/file_io.h"
 #include "platform/file_system.h"
@@ -34,13 +35,41 @@ struct Refusal {
 // A part of the state directory that cannot be used, as a refusal.
 Refusal RefusalOf(const DirectoryProblem& problem);
 
+// The lock file of one saved game, kept open by its owner from one commit
+// to the next: the next commit then takes the lock with one call instead of
+// a walk down the state directory. Lock files are never removed, so the one
+// kept is the one every sgedit opens by its name.
+struct KeptLockFile {
+  platform::OwnPath path;
+  platform::File file;
+};
+
 // The saved game's lock, held until this is destroyed or Release()d.
 class HeldLock {
  public:
+  // The lock file is closed as the lock ends.
   HeldLock(FileIo& io, platform::File file, const std::optional<platform::FileStatus>& status)
-      : io_(&io), file_(std::move(file)), status_(status) {}
-  HeldLock(HeldLock&&) noexcept = default;
-  HeldLock& operator=(HeldLock&&) noexcept = default;
+      : io_(&io), owned_(std::move(file)), status_(status) {}
+  // The kept lock file is only unlocked, and stays open.
+  HeldLock(FileIo& io, KeptLockFile& kept, const std::optional<platform::FileStatus>& status)
+      : io_(&io), kept_(&kept), status_(status) {}
+  HeldLock(HeldLock&& other) noexcept
+      : io_(other.io_),
+        owned_(std::move(other.owned_)),
+        kept_(std::exchange(other.kept_, nullptr)),
+        status_(std::move(other.status_)) {}
+  HeldLock& operator=(HeldLock&& other) noexcept {
+    if (this != &other) {
+      Release();
+      io_ = other.io_;
+      owned_ = std::move(other.owned_);
+      kept_ = std::exchange(other.kept_, nullptr);
+      status_ = std::move(other.status_);
+    }
+    return *this;
+  }
+  HeldLock(const HeldLock&) = delete;
+  HeldLock& operator=(const HeldLock&) = delete;
   ~HeldLock() { Release(); }
 
   // What the path named when the lock was taken, and still named after it:
@@ -48,12 +77,14 @@ class HeldLock {
   const std::optional<platform::FileStatus>& Status() const { return status_; }
 
   void Release() {
-    if (file_.IsOpen()) io_->Close(file_);
+    if (kept_ != nullptr) io_->Unlock(std::exchange(kept_, nullptr)->file);
+    if (owned_.IsOpen()) io_->Close(owned_);
   }
 
  private:
   FileIo* io_;
-  platform::File file_;
+  platform::File owned_;
+  KeptLockFile* kept_ = nullptr;
   std::optional<platform::FileStatus> status_;
 };
 
@@ -67,8 +98,10 @@ struct DoorResult {
 // very file, unchanged, or still none: a file replaced or changed meanwhile
 // (by another sgedit's restore, the game's save) is looked up and locked
 // again, as long as state.LockWait() allows. Another sgedit's lock is waited
-// for as long.
-DoorResult EnterByPath(FileIo& io, const StateDirectory& state, const std::string& path);
+// for as long. Given kept, the lock file is taken from it when it is the
+// one wanted, and left in it (open) when the door opens.
+DoorResult EnterByPath(FileIo& io, const StateDirectory& state, const std::string& path,
+                       KeptLockFile* kept = nullptr);
 
 // Locks the saved game with this identity, whatever path names it now: for
 // the journals of a file that may be gone.

@@ -12,6 +12,7 @@
 
 #include "platform/file_system.h"
 #include "savegame/save_file.h"
+#include "store/lock_door.h"
 
 namespace sgedit {
 
@@ -48,6 +49,13 @@ struct WriteRecord {
   // The first commit after each open backs the file up unless the newest
   // backup holds the same bytes.
   bool opened_content_backed_up = false;
+  // The first commit after each open also removes what a restore killed
+  // before it left beside the saved game.
+  bool restore_leftovers_removed = false;
+  // The saved game's absolute path, as the journals name it.
+  std::string absolute_path;
+  // The saved game's lock file, for the next commit.
+  KeptLockFile lock_file;
   // To be settled when the saved game is closed (SettleJournals).
   std::vector<WrittenJournal> journals;
 
@@ -58,6 +66,8 @@ struct WriteRecord {
     status_after_write.reset();
     digest.reset();
     opened_content_backed_up = false;
+    restore_leftovers_removed = false;
+    absolute_path.clear();
     open_number = save_game.OpenNumber();
   }
   // The digest of the file as this open read it, worked out elsewhere;

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <filesystem>
 #include <future>
 #include <thread>
 
@@ -97,6 +98,38 @@ TEST(LockDoorTest, ALockLetGoWithinTheWaitIsTaken) {
   const DoorResult door = EnterByPath(SystemFileIo(), state, path);
   other.join();
   EXPECT_TRUE(door.lock) << (door.refusal ? static_cast<int>(door.refusal->kind) : -1);
+}
+
+// An editor keeps its lock file open from one commit to the next: the lock
+// must still end with each commit, and a lock file removed meanwhile (the
+// state directory cleared) must not leave it locking a file nobody else
+// can find.
+TEST(LockDoorTest, AKeptLockFileLocksOnlyWhileACommitRuns) {
+  TempDir dir;
+  TempDir state_dir;
+  const StateDirectory state(state_dir.path(), std::chrono::milliseconds(50));
+  const std::string path = dir.Path("GAME1.SAV");
+  WriteFileBytes(path, "abcdefgh");
+  SaveGame editor;
+  WriteRecord record;
+  ASSERT_EQ(editor.OpenSaveGame(path), std::nullopt);
+  const auto commit = [&](char value) {
+    ChangeSet change;
+    change.Write(0, static_cast<uint8_t>(value));
+    return CommitChanges(editor, record, state, change).result;
+  };
+  ASSERT_EQ(commit('A'), CommitResult::kWritten);
+  ASSERT_TRUE(record.lock_file.file.IsOpen());
+  {
+    const DoorResult other = EnterByIdentity(SystemFileIo(), state, editor.OpenedStatus());
+    EXPECT_TRUE(other.lock) << "the lock outlived the commit";
+  }
+
+  std::filesystem::remove(record.lock_file.path.Full());
+  const DoorResult other = EnterByIdentity(SystemFileIo(), state, editor.OpenedStatus());
+  ASSERT_TRUE(other.lock);
+  EXPECT_EQ(commit('B'), CommitResult::kBusy) << "locked the removed lock file";
+  EXPECT_EQ(ReadFileBytes(path), "Abcdefgh");
 }
 
 }  // namespace
