@@ -47,9 +47,8 @@ class Transaction {
   CommitOutcome Run(const ChangeSet& changes) {
     record_.Follow(save_game_);
     save_game_.DropReadCache();
-    if (!save_game_.IsOpen() || !StillTheKnownFile(save_game_, record_.KnownStatus(save_game_))) {
-      return {CommitResult::kFileChanged};
-    }
+    // Whether the path still names the known file is asked under the lock.
+    if (!save_game_.IsOpen()) return {CommitResult::kFileChanged};
     if (const auto& failure = save_game_.ReadFailure()) {
       return {CommitResult::kUnreadable, *failure};
     }
@@ -71,16 +70,27 @@ class Transaction {
       RemoveRestoreLeftovers(io_, state_, save_game_.Path(), true);
       record_.restore_leftovers_removed = true;
     }
-    if (auto refused = Prepare(state_.JournalDir(), CommitResult::kNoJournal)) return *refused;
+    if (auto refused = OpenJournal()) return *refused;
     return RunLocked(changes, offsets);
   }
 
  private:
-  std::optional<CommitOutcome> Prepare(const platform::OwnPath& dir, CommitResult failed) {
-    auto problem = state_.Prepare(io_, dir);
+  static CommitOutcome Refused(const DirectoryProblem& problem, CommitResult failed) {
+    return {problem.unsafe ? CommitResult::kUnsafeStateDir : failed, problem.what, problem.dir};
+  }
+
+  // Opens the journal file before anything else is done. When it is there,
+  // the walk that opened it found every directory on the way fit; when it
+  // is not, the journal directory is made ready for the first journal.
+  std::optional<CommitOutcome> OpenJournal() {
+    if (auto problem = state_.CheckAbove(io_)) return Refused(*problem, CommitResult::kNoJournal);
+    journal_path_ = state_.JournalPath(record_.KnownStatus(save_game_));
+    if (!io_.OpenOwnFile(journal_path_, platform::Access::kReadWrite, journal_file_)) {
+      return std::nullopt;
+    }
+    auto problem = state_.Prepare(io_, state_.JournalDir());
     if (!problem) return std::nullopt;
-    return CommitOutcome(problem->unsafe ? CommitResult::kUnsafeStateDir : failed, problem->what,
-                         problem->dir);
+    return Refused(*problem, CommitResult::kNoJournal);
   }
 
   CommitOutcome RunLocked(const ChangeSet& changes, const std::vector<int64_t>& offsets) {
@@ -119,9 +129,8 @@ class Transaction {
     journal.digest_after = journal.digest + runs_->DigestChange();
     if (auto refused = BackUpOnce(journal.digest)) return *refused;
 
-    journal_path_ = state_.JournalPath(known);
     written_ = &record_.Journal(journal_path_, known);
-    if (auto failure = WriteJournal(io_, state_, *written_, journal)) {
+    if (auto failure = WriteJournal(io_, state_, *written_, journal, journal_file_)) {
       // The saved game is untouched: a journal written in part stands for
       // nothing, and one written whole would only undo nothing.
       SpendJournal(io_, *written_);
@@ -146,11 +155,7 @@ class Transaction {
     if (record_.opened_content_backed_up) return std::nullopt;
     const BackupFolderUse use = UseBackupFolder(io_, state_, save_game_.Path(), true);
     backup_folder_ = use.folder;
-    if (const auto& problem = use.problem) {
-      return CommitOutcome(
-          problem->unsafe ? CommitResult::kUnsafeStateDir : CommitResult::kNoBackup, problem->what,
-          problem->dir);
-    }
+    if (const auto& problem = use.problem) return Refused(*problem, CommitResult::kNoBackup);
     const std::string name = FileNameOf(save_game_.Path());
     const auto copies = ListBackups(io_, backup_folder_, name);
     if (!copies.empty() && copies.front().digest == digest) {
@@ -183,7 +188,7 @@ class Transaction {
     // The journal stays as it is: a file with its after-digest holds the
     // finished change, so no third flush is needed to say so.
     written_->finished = true;
-    record_.RememberStatus(save_game_);
+    record_.status_after_write = *written;
     record_.digest = *record_.digest + runs_->DigestChange();
     return {CommitResult::kWritten};
   }
@@ -249,6 +254,7 @@ class Transaction {
   std::optional<PageRuns> runs_;
   std::vector<JournalEntry> entries_;  // every byte staged, with its old value
   platform::OwnPath journal_path_;
+  platform::File journal_file_;        // open from OpenJournal on, when it was there
   WrittenJournal* written_ = nullptr;  // in record_, once the journal is written
 };
 

@@ -2,6 +2,7 @@
 
 #include "store/journal_file.h"
 
+#include <algorithm>
 #include <array>
 
 #include "store/backup.h"
@@ -22,11 +23,12 @@ platform::Failure ReadWhole(FileIo& io, const platform::File& file, std::vector<
 }
 
 // Where the next journal goes in the open journal file: after the last one
-// this open wrote when the file still ends there, else after its whole and
-// spent journals as read now (over a damaged one).
+// this open wrote when the file is still as that write left it, else after
+// its whole and spent journals as read now (over a damaged one).
 platform::Failure AppendAt(FileIo& io, const platform::File& file, const WrittenJournal& written,
                            const platform::FileStatus& status, size_t& at) {
-  if (written.ends_file == status.file_id && written.end == static_cast<size_t>(status.length)) {
+  if (written.left_file == status.file_id &&
+      written.left_length == static_cast<size_t>(status.length)) {
     at = written.end;
     return std::nullopt;
   }
@@ -41,26 +43,31 @@ platform::Failure AppendAt(FileIo& io, const platform::File& file, const Written
 }  // namespace
 
 platform::Failure WriteJournal(FileIo& io, const StateDirectory& state, WrittenJournal& written,
-                               const Journal& journal) {
-  platform::File file;
-  if (io.OpenOwnFile(written.path, platform::Access::kReadWrite, file)) {
+                               const Journal& journal, platform::File& file) {
+  if (!file.IsOpen() && io.OpenOwnFile(written.path, platform::Access::kReadWrite, file)) {
     if (auto failure = io.CreateOwnFile(written.path, file)) return failure;
   }
   const auto status = io.StatusOf(file);
   if (!status) return "The system gave no status of the journal";
   size_t at = 0;
   if (auto failure = AppendAt(io, file, written, *status, at)) return failure;
-  const std::vector<uint8_t> bytes = EncodeJournal(journal);
+  std::vector<uint8_t> bytes = EncodeJournal(journal);
   written.written_hash = HashBytes(bytes);
   written.finished = false;
   written.at = at;
   written.end = at + bytes.size();
-  written.ends_file.reset();
+  written.left_file.reset();
+  const auto length = static_cast<size_t>(status->length);
+  if (written.end > length) {
+    const size_t grown = (written.end + kJournalFileGrowth - 1) / kJournalFileGrowth;
+    bytes.resize(grown * kJournalFileGrowth - at, 0);
+  }
   if (auto failure = io.WriteFully(file, bytes.data(), bytes.size(), static_cast<int64_t>(at))) {
     return failure;
   }
   if (auto failure = io.Flush(file)) return failure;
-  written.ends_file = status->file_id;
+  written.left_file = status->file_id;
+  written.left_length = std::max(length, at + bytes.size());
   // Also a journal file that was there already, unless this open flushed its
   // name: the commit that created it may have failed before its name was
   // flushed, and a name that a power cut takes away takes the journal along,

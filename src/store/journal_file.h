@@ -17,14 +17,21 @@
 
 namespace sgedit {
 
+// The journal file's length is kept a multiple of this, the bytes after its
+// last journal zero (which read as the end of the journals): most commits
+// then write within the file's length, and the flush of a write that
+// changes no length, and needs no new block, is one of the data alone.
+inline constexpr size_t kJournalFileGrowth = 64 * 1024;
+
 // Writes the journal after the whole ones in the file at written.path (the
 // commits made before it, which go to the history once the file is
 // closed) and flushes it, then the journal directory, which must exist,
 // unless this open flushed the name of that very file there already;
 // written then knows where it is and its bytes, as those of a commit not
-// yet made.
+// yet made. file is that file when it is open already; else it is opened,
+// or made.
 platform::Failure WriteJournal(FileIo& io, const StateDirectory& state, WrittenJournal& written,
-                               const Journal& journal);
+                               const Journal& journal, platform::File& file);
 
 // Marks the journal that starts at `at` in the file spent: its change was
 // given up, or undone.

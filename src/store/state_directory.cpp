@@ -63,18 +63,6 @@ std::optional<DirectoryProblem> MakeParents(FileIo& io, const std::string& dir) 
 constexpr char kOwnDirectoryRule[] = "it must be a directory only you can write";
 constexpr char kAncestorRule[] = "it needs one, as /tmp has";
 
-// A directory above the state directory that anyone may write without the
-// sticky bit lets another user put a directory of theirs in the state
-// directory's place between a check and its use.
-std::optional<DirectoryProblem> UnsafeAncestor(FileIo& io, const std::string& root) {
-  for (std::string dir = DirectoryOf(root);; dir = DirectoryOf(dir)) {
-    if (auto what = io.CheckAncestorDirectory(dir)) {
-      return DirectoryProblem{dir, *what + "; " + kAncestorRule, true};
-    }
-    if (DirectoryOf(dir) == dir) return std::nullopt;
-  }
-}
-
 std::optional<DirectoryProblem> Unsafe(FileIo& io, const platform::OwnPath& level) {
   bool there = false;
   if (auto what = io.CheckOwnDirectory(level, there)) {
@@ -148,7 +136,7 @@ bool StateDirectory::IsRestoreTempOf(std::string_view entry, std::string_view sa
 std::optional<DirectoryProblem> StateDirectory::Prepare(FileIo& io,
                                                         const platform::OwnPath& dir) const {
   const std::string& root = *dir_;
-  if (auto problem = UnsafeAncestor(io, root)) return problem;
+  if (auto problem = CheckAbove(io)) return problem;
   // Every commit comes this way. The walk to dir checks each level on the
   // way, so when dir is there and fit, so is every level above it; the
   // levels one by one are for making what is missing and naming what is
@@ -185,9 +173,21 @@ std::optional<DirectoryProblem> StateDirectory::Prepare(FileIo& io,
   return std::nullopt;
 }
 
+// A directory above the state directory that anyone may write without the
+// sticky bit lets another user put a directory of theirs in the state
+// directory's place between a check and its use.
+std::optional<DirectoryProblem> StateDirectory::CheckAbove(FileIo& io) const {
+  for (std::string dir = DirectoryOf(*dir_);; dir = DirectoryOf(dir)) {
+    if (auto what = io.CheckAncestorDirectory(dir)) {
+      return DirectoryProblem{dir, *what + "; " + kAncestorRule, true};
+    }
+    if (DirectoryOf(dir) == dir) return std::nullopt;
+  }
+}
+
 std::optional<DirectoryProblem> StateDirectory::Check(FileIo& io,
                                                       const platform::OwnPath& dir) const {
-  if (auto problem = UnsafeAncestor(io, *dir_)) return problem;
+  if (auto problem = CheckAbove(io)) return problem;
   // A walk that stops at a missing level finds nothing wrong, as a missing
   // directory is none; one that finds something is told level by level.
   bool there = false;

@@ -84,6 +84,10 @@ class StateDirectory {
   // The same check, creating nothing: for those that only read (the repair
   // on open, --check). A missing directory is no problem; it holds nothing.
   std::optional<DirectoryProblem> Check(FileIo& io, const platform::OwnPath& dir) const;
+  // The part of both for the directories above the state directory, which
+  // the walk to sgedit's own files opens by path: none may be one that
+  // anyone can write without the sticky bit.
+  std::optional<DirectoryProblem> CheckAbove(FileIo& io) const;
 
  private:
   platform::OwnPath Below(const char* name) const { return {dir_.value_or(""), {name}}; }

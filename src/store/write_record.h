@@ -28,11 +28,13 @@ struct WrittenJournal {
   // when the file is closed if it still holds those bytes.
   uint64_t written_hash = 0;
   bool finished = false;
-  // Where in the file the last of them starts and ends, so that the next
-  // goes after it without the file being read again.
+  // Where in the file the last of them starts and ends, and the file and
+  // length that write left, so that the next goes after it without the
+  // file being read again.
   size_t at = 0;
   size_t end = 0;
-  std::optional<uint64_t> ends_file = std::nullopt;
+  std::optional<uint64_t> left_file = std::nullopt;
+  size_t left_length = 0;
 };
 
 struct WriteRecord {

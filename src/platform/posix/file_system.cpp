@@ -99,7 +99,9 @@ Failure OpenRegular(int dir_fd, const std::string& path, int flags, File& file) 
   struct stat info = {};
   if (fstat(fd, &info) != 0) return Reason(errno);
   if (!S_ISREG(info.st_mode)) return kNotRegular;
-  if (fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK) != 0) return Reason(errno);
+  // The status flags asked for, without O_NONBLOCK; the access mode in them
+  // is ignored.
+  if (fcntl(fd, F_SETFL, flags) != 0) return Reason(errno);
   file = std::move(opened);
   return std::nullopt;
 }

@@ -10,7 +10,6 @@
 
 #include <cerrno>
 #include <utility>
-#include <vector>
 
 #include "platform/file_system.h"
 #include "platform/posix/system_files.h"
@@ -48,10 +47,10 @@ struct Walked {
   Failure failure;
 };
 
-// Opens name below dir as a directory of the walk and checks it.
-Failure Descend(const File& dir, const std::string& name, const std::string& shown, File& next,
+// Opens name below dir_fd as a directory of the walk and checks it.
+Failure Descend(int dir_fd, const std::string& name, const std::string& shown, File& next,
                 int& error) {
-  const int fd = openat(Descriptor(dir), name.c_str(), kDirectoryFlags);
+  const int fd = openat(dir_fd, name.c_str(), kDirectoryFlags);
   if (fd < 0) {
     error = errno;
     return shown + ": " + Reason(error);
@@ -67,29 +66,31 @@ Failure Descend(const File& dir, const std::string& name, const std::string& sho
   return std::nullopt;
 }
 
-// The walk from the state directory's parent, which is the home's business
-// and opened as any path is, down to the directory holding path's last name.
+// The walk from the state directory, opened by its path (its parents are
+// the home's business and followed as any path's are, itself never through
+// a link), down to the directory holding path's last name.
 Walked WalkToParent(const OwnPath& path) {
   Walked walked;
-  const size_t slash = path.root.find_last_of('/');
-  const std::string parent = slash == 0 ? "/" : path.root.substr(0, slash);
-  std::vector<std::string> levels = {path.root.substr(slash + 1)};
-  levels.insert(levels.end(), path.names.begin(), path.names.end());
-  walked.name = levels.back();
-  levels.pop_back();
-  const int fd = open(parent.c_str(), kDirectoryFlags & ~O_NOFOLLOW);
-  if (fd < 0) {
-    walked.error = errno;
-    walked.failure = parent + ": " + Reason(walked.error);
+  if (path.names.empty()) {
+    const size_t slash = path.root.find_last_of('/');
+    const std::string parent = slash == 0 ? "/" : path.root.substr(0, slash);
+    walked.name = path.root.substr(slash + 1);
+    const int fd = open(parent.c_str(), kDirectoryFlags & ~O_NOFOLLOW);
+    if (fd < 0) {
+      walked.error = errno;
+      walked.failure = parent + ": " + Reason(walked.error);
+    } else {
+      walked.dir = File(fd);
+    }
     return walked;
   }
-  walked.dir = File(fd);
-  std::string shown = parent;
-  for (const std::string& level : levels) {
-    shown += "/" + level;
+  walked.name = path.names.back();
+  walked.failure = Descend(AT_FDCWD, path.root, path.root, walked.dir, walked.error);
+  std::string shown = path.root;
+  for (size_t i = 0; i + 1 < path.names.size() && !walked.failure; ++i) {
+    shown += "/" + path.names[i];
     File next;
-    walked.failure = Descend(walked.dir, level, shown, next, walked.error);
-    if (walked.failure) return walked;
+    walked.failure = Descend(Descriptor(walked.dir), path.names[i], shown, next, walked.error);
     walked.dir = std::move(next);
   }
   return walked;
@@ -100,7 +101,7 @@ Failure WalkTo(const OwnPath& dir, File& opened, int& error) {
   Walked walked = WalkToParent(dir);
   error = walked.error;
   if (walked.failure) return walked.failure;
-  return Descend(walked.dir, walked.name, dir.Full(), opened, error);
+  return Descend(Descriptor(walked.dir), walked.name, dir.Full(), opened, error);
 }
 
 bool Missing(int error) { return error == ENOENT; }
