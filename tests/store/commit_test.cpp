@@ -102,6 +102,13 @@ TEST_F(CommitTest, ALaterCommitFlushesTheJournalAndTheFileAndNothingElse) {
   }
   // The journal the second commit left, read back as the next open would.
   EXPECT_EQ(InspectJournal(save_, state_).state, JournalState::kMadeWhole);
+  // It lies after the first one, within the length the first one gave the
+  // file: its flush had no new length to record.
+  const platform::OwnPath journal = state_.JournalPath(save_.OpenedStatus());
+  JournalLog log;
+  ASSERT_EQ(ReadJournalLog(io_, journal, log), std::nullopt);
+  EXPECT_EQ(log.journals.size(), 2u);
+  EXPECT_EQ(std::filesystem::file_size(journal.Full()), kJournalFileGrowth);
 }
 
 TEST_F(CommitTest, EachOpenBacksUpWhatTheNewestBackupDoesNotHold) {
