@@ -11,9 +11,11 @@
 namespace sgedit {
 namespace {
 
-constexpr std::string_view kMagic = "SGEDITJ3";
-// Written by earlier versions, without the digest after the change; still
-// read, so that a change cut short before an upgrade is undone after it.
+constexpr std::string_view kMagic = "SGEDITJ4";
+// Written by earlier versions: with six bytes for each byte changed, and
+// before that also without the digest after the change. Still read, so that
+// a change cut short before an upgrade is undone after it.
+constexpr std::string_view kMagicByteEntries = "SGEDITJ3";
 constexpr std::string_view kMagicWithoutAfter = "SGEDITJ2";
 
 class Writer {
@@ -63,8 +65,80 @@ constexpr int64_t kIdentitySize = 8 + 8 + 8 + 8 + 8;
 constexpr int64_t kHistorySize = 8 + 8 + 8 + 2 + 2;
 constexpr int64_t kCountSize = 8;
 constexpr int64_t kEntrySize = 4 + 1 + 1;
+// A run: its first offset, the stride, the count, whether its new values
+// are all one (then one byte holds them).
+constexpr int64_t kRunHeaderSize = 4 + 2 + 4 + 1;
+constexpr int64_t kLargestStride = 0xFFFF;
 constexpr int64_t kChecksumSize = 8;
 constexpr size_t kLargestText = 0xFFFF;
+
+// The entries as runs of offsets a fixed stride apart, each run's old
+// values, then its new values, or the one they all are: Show Map's 16384
+// cells, every fourth byte set to one value, are one run of about 16 KiB
+// where one entry for each would take 96 KiB.
+struct Run {
+  size_t first = 0;  // the index of its first entry
+  size_t count = 0;
+  int64_t stride = 1;
+  bool one_new_value = false;
+
+  int64_t Size() const {
+    return kRunHeaderSize + static_cast<int64_t>(count) +
+           (one_new_value ? 1 : static_cast<int64_t>(count));
+  }
+};
+
+std::vector<Run> RunsOf(const std::vector<JournalEntry>& entries) {
+  std::vector<Run> runs;
+  for (size_t i = 0; i < entries.size();) {
+    Run run{i, 1, 1, true};
+    if (i + 1 < entries.size() && entries[i + 1].offset - entries[i].offset <= kLargestStride) {
+      run.stride = entries[i + 1].offset - entries[i].offset;
+      while (i + run.count < entries.size() &&
+             entries[i + run.count].offset - entries[i + run.count - 1].offset == run.stride) {
+        ++run.count;
+      }
+    }
+    for (size_t k = i; k < i + run.count; ++k) {
+      run.one_new_value = run.one_new_value && entries[k].new_value == entries[i].new_value;
+    }
+    runs.push_back(run);
+    i += run.count;
+  }
+  return runs;
+}
+
+// Reads count entries written as runs; false when they are not whole, or
+// not in ascending order within 32 bits.
+bool ReadRuns(Reader& r, std::vector<JournalEntry>& entries) {
+  int64_t next_free = 0;  // every offset from here on is still free
+  for (size_t at = 0; at < entries.size();) {
+    if (!r.Has(kRunHeaderSize)) return false;
+    const auto first = static_cast<int64_t>(r.Number(4));
+    const auto stride = static_cast<int64_t>(r.Number(2));
+    const uint64_t count = r.Number(4);
+    const uint64_t one_new_value = r.Number(1);
+    if (count == 0 || count > entries.size() - at || stride == 0 || one_new_value > 1 ||
+        first < next_free ||
+        first + stride * static_cast<int64_t>(count - 1) > int64_t{0xFFFFFFFF} ||
+        !r.Has(count + (one_new_value == 1 ? 1 : count))) {
+      return false;
+    }
+    for (uint64_t k = 0; k < count; ++k) {
+      entries[at + k].offset = first + stride * static_cast<int64_t>(k);
+      entries[at + k].old_value = static_cast<uint8_t>(r.Number(1));
+    }
+    for (uint64_t k = 0; k < count; ++k) {
+      if (k == 0 || one_new_value == 0)
+        entries[at + k].new_value = static_cast<uint8_t>(r.Number(1));
+      else
+        entries[at + k].new_value = entries[at].new_value;
+    }
+    next_free = entries[at + count - 1].offset + 1;
+    at += count;
+  }
+  return true;
+}
 
 // The journal at the start of bytes, read as if it began with magic (a
 // spent one no longer does).
@@ -72,7 +146,7 @@ DecodedJournal DecodeAs(std::span<const uint8_t> bytes, std::string_view magic) 
   Reader r(bytes);
   if (!r.Has(kHeaderSize)) return {};
   const std::string read_magic = r.Text(kMagic.size());
-  const bool has_history = magic == kMagic;
+  const bool has_history = magic != kMagicWithoutAfter;
   DecodedJournal decoded{JournalKind::kWhole, {}, 0};
   Journal& journal = decoded.journal;
   const uint64_t path_size = r.Number(4);
@@ -94,15 +168,21 @@ DecodedJournal DecodeAs(std::span<const uint8_t> bytes, std::string_view magic) 
     journal.summary = r.Text(static_cast<size_t>(summary_size));
   }
   const uint64_t count = r.Number(8);
-  if (count > (bytes.size() - r.At()) / kEntrySize || !r.Has(count * kEntrySize + kChecksumSize)) {
-    return {};
-  }
+  // Every entry takes a byte at least, so a count read from a damaged
+  // journal never asks for more memory than the journal's own size.
+  if (count > bytes.size() - r.At()) return {};
   journal.entries.resize(static_cast<size_t>(count));
-  for (JournalEntry& entry : journal.entries) {
-    entry.offset = static_cast<int64_t>(r.Number(4));
-    entry.old_value = static_cast<uint8_t>(r.Number(1));
-    entry.new_value = static_cast<uint8_t>(r.Number(1));
+  if (magic == kMagic) {
+    if (!ReadRuns(r, journal.entries)) return {};
+  } else {
+    if (!r.Has(count * kEntrySize)) return {};
+    for (JournalEntry& entry : journal.entries) {
+      entry.offset = static_cast<int64_t>(r.Number(4));
+      entry.old_value = static_cast<uint8_t>(r.Number(1));
+      entry.new_value = static_cast<uint8_t>(r.Number(1));
+    }
   }
+  if (!r.Has(kChecksumSize)) return {};
   // The checksum is of the journal as written, with its magic.
   std::vector<uint8_t> written(bytes.begin(), bytes.begin() + static_cast<std::ptrdiff_t>(r.At()));
   std::copy(magic.begin(), magic.end(), written.begin());
@@ -119,19 +199,16 @@ bool StartsSpent(std::span<const uint8_t> bytes) {
 
 }  // namespace
 
-int64_t LargestJournal(int64_t entries) {
-  return kHeaderSize + kLargestJournalPath + kIdentitySize + kHistorySize +
-         2 * static_cast<int64_t>(kLargestText) + kCountSize +
-         kEntrySize * std::min(entries, kLargestJournalEntries) + kChecksumSize;
-}
-
 std::vector<uint8_t> EncodeJournal(const Journal& journal) {
   const std::string_view screen = std::string_view(journal.screen).substr(0, kLargestText);
   const std::string_view summary = std::string_view(journal.summary).substr(0, kLargestText);
-  Writer w(static_cast<size_t>(
-      kHeaderSize + static_cast<int64_t>(journal.path.size()) + kIdentitySize + kHistorySize +
-      static_cast<int64_t>(screen.size() + summary.size()) + kCountSize +
-      kEntrySize * static_cast<int64_t>(journal.entries.size()) + kChecksumSize));
+  const std::vector<Run> runs = RunsOf(journal.entries);
+  int64_t runs_size = 0;
+  for (const Run& run : runs) runs_size += run.Size();
+  Writer w(static_cast<size_t>(kHeaderSize + static_cast<int64_t>(journal.path.size()) +
+                               kIdentitySize + kHistorySize +
+                               static_cast<int64_t>(screen.size() + summary.size()) + kCountSize +
+                               runs_size + kChecksumSize));
   w.Bytes(kMagic);
   w.Number(journal.path.size(), 4);
   w.Bytes(journal.path);
@@ -148,10 +225,16 @@ std::vector<uint8_t> EncodeJournal(const Journal& journal) {
   w.Bytes(screen);
   w.Bytes(summary);
   w.Number(journal.entries.size(), 8);
-  for (const JournalEntry& entry : journal.entries) {
-    w.Number(static_cast<uint64_t>(entry.offset), 4);
-    w.Number(entry.old_value, 1);
-    w.Number(entry.new_value, 1);
+  for (const Run& run : runs) {
+    const auto entries = std::span(journal.entries).subspan(run.first, run.count);
+    w.Number(static_cast<uint64_t>(entries.front().offset), 4);
+    w.Number(static_cast<uint64_t>(run.stride), 2);
+    w.Number(run.count, 4);
+    w.Number(run.one_new_value ? 1 : 0, 1);
+    for (const JournalEntry& entry : entries) w.Number(entry.old_value, 1);
+    for (const JournalEntry& entry : entries.first(run.one_new_value ? 1 : run.count)) {
+      w.Number(entry.new_value, 1);
+    }
   }
   w.Number(HashBytes(w.Written()), 8);
   return std::move(w.Out());
@@ -159,12 +242,15 @@ std::vector<uint8_t> EncodeJournal(const Journal& journal) {
 
 DecodedJournal DecodeJournal(std::span<const uint8_t> bytes) {
   if (StartsSpent(bytes)) {
-    // Spent in place (its magic zeroed), or an empty file, or one an
-    // earlier version spent.
-    DecodedJournal spent = DecodeAs(bytes, kMagic);
-    return spent.size > 0 ? spent : DecodedJournal{JournalKind::kSpent, {}, 0};
+    // Spent in place (its magic zeroed: its checksum tells which version
+    // wrote it), or an empty file, or one the earliest version spent.
+    for (const std::string_view magic : {kMagic, kMagicByteEntries}) {
+      DecodedJournal spent = DecodeAs(bytes, magic);
+      if (spent.size > 0) return spent;
+    }
+    return {JournalKind::kSpent, {}, 0};
   }
-  for (const std::string_view magic : {kMagic, kMagicWithoutAfter}) {
+  for (const std::string_view magic : {kMagic, kMagicByteEntries, kMagicWithoutAfter}) {
     if (bytes.size() >= magic.size() && std::equal(magic.begin(), magic.end(), bytes.begin())) {
       return DecodeAs(bytes, magic);
     }

@@ -63,18 +63,13 @@ struct Journal {
   }
 };
 
-// No editor changes more bytes in one commit (Show Map, the largest, changes
-// 16384): a journal is never longer than LargestJournal of these, so a longer
-// file in its place is refused before it is read.
-inline constexpr int64_t kLargestJournalEntries = 1 << 20;
-inline constexpr int64_t kLargestJournalPath = 1 << 16;
-int64_t LargestJournal(int64_t entries);
 // A journal file longer than this is refused before it is read: the
 // journals of one open's commits (JournalLog) never come near it.
 inline constexpr int64_t kLargestJournalLog = int64_t{1} << 28;
 
 // The bytes of a journal on disk, ending in a checksum of all before it.
-// Offsets are stored in 32 bits, as the saved game's own are. A journal
+// Offsets are stored in 32 bits, as the saved game's own are; the bytes
+// changed are stored as runs, a fixed stride apart. A journal
 // given no after-digest is written with its before-digest there.
 std::vector<uint8_t> EncodeJournal(const Journal& journal);
 

@@ -32,6 +32,43 @@ void WriteJournalBytes(const std::string& path, const std::vector<uint8_t>& byte
   WriteFileBytes(path, std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
 }
 
+// A journal as earlier versions wrote it: six bytes for each byte changed
+// (SGEDITJ3), and before that also no digest after the change, times or
+// texts (SGEDITJ2).
+std::vector<uint8_t> EarlierVersionsJournal(const Journal& journal, bool with_digest_after) {
+  std::vector<uint8_t> out;
+  const auto number = [&](uint64_t value, int size) {
+    for (int i = 0; i < size; ++i) out.push_back(static_cast<uint8_t>(value >> (8 * i)));
+  };
+  const auto text = [&](std::string_view bytes) {
+    out.insert(out.end(), bytes.begin(), bytes.end());
+  };
+  text(with_digest_after ? "SGEDITJ3" : "SGEDITJ2");
+  number(journal.path.size(), 4);
+  text(journal.path);
+  for (const uint64_t field : {journal.device, journal.file_id, uint64_t(journal.born_ns),
+                               uint64_t(journal.length), journal.digest}) {
+    number(field, 8);
+  }
+  if (with_digest_after) {
+    number(journal.digest_after.value_or(journal.digest), 8);
+    number(uint64_t(journal.made_ns), 8);
+    number(uint64_t(journal.undoes_ns), 8);
+    number(journal.screen.size(), 2);
+    number(journal.summary.size(), 2);
+    text(journal.screen);
+    text(journal.summary);
+  }
+  number(journal.entries.size(), 8);
+  for (const JournalEntry& entry : journal.entries) {
+    number(uint64_t(entry.offset), 4);
+    number(entry.old_value, 1);
+    number(entry.new_value, 1);
+  }
+  number(HashBytes(out), 8);
+  return out;
+}
+
 uint64_t DigestOfText(const std::string& bytes) {
   return HashPages(0, std::span(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size()),
                    static_cast<int64_t>(bytes.size()));
@@ -178,16 +215,25 @@ TEST_F(RepairTest, AWholeChangeIsKeptButAnEarlierVersionsJournalOfItIsUndone) {
   std::filesystem::remove_all(state_.JournalDir().Full());
   std::filesystem::create_directories(state_.JournalDir().Full());
 
-  // The same journal as an earlier version wrote it: another name, and no
-  // after-digest, times or texts (this one has no texts).
-  std::vector<uint8_t> earlier = EncodeJournal(journal);
-  const size_t after_at = 8 + 4 + journal.path.size() + 5 * 8;
-  earlier.erase(earlier.begin() + static_cast<std::ptrdiff_t>(after_at),
-                earlier.begin() + static_cast<std::ptrdiff_t>(after_at + 8 + 8 + 8 + 2 + 2));
-  std::copy_n("SGEDITJ2", 8, earlier.begin());
-  const uint64_t checksum = HashBytes(std::span(earlier).first(earlier.size() - 8));
-  for (int i = 0; i < 8; ++i) earlier[earlier.size() - 8 + i] = uint8_t(checksum >> (8 * i));
-  WriteJournalBytes(JournalFile(), earlier);
+  // The same change as the version before wrote it, after a journal that
+  // version spent (its magic zeroed), which the journals after it are read
+  // past: kept the same.
+  Journal given_up = CutShortJournal();
+  given_up.digest_after = DigestOfText("Abcdefgh");
+  std::vector<uint8_t> log = EarlierVersionsJournal(given_up, true);
+  std::fill_n(log.begin(), kSpentMarkSize, 0);
+  const std::vector<uint8_t> made = EarlierVersionsJournal(journal, true);
+  log.insert(log.end(), made.begin(), made.end());
+  WriteJournalBytes(JournalFile(), log);
+  EXPECT_EQ(InspectJournal(save_, state_).state, JournalState::kMadeWhole);
+  EXPECT_EQ(RepairUnfinishedCommit(save_, record_, state_).result, RepairResult::kKeptWhole);
+  EXPECT_EQ(ReadFileBytes(path_), "abZdeYgh");
+  EXPECT_EQ(ReadHistory(io_, state_, path_).size(), 1u);
+  std::filesystem::remove_all(state_.JournalDir().Full());
+  std::filesystem::create_directories(state_.JournalDir().Full());
+
+  // As the versions before that wrote it, with no after-digest: undone.
+  WriteJournalBytes(JournalFile(), EarlierVersionsJournal(journal, false));
   EXPECT_EQ(InspectJournal(save_, state_).state, JournalState::kWouldUndo);
   EXPECT_EQ(RepairUnfinishedCommit(save_, record_, state_).result, RepairResult::kUndone);
   EXPECT_EQ(ReadFileBytes(path_), "abcdefgh");
