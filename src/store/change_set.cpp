@@ -6,11 +6,7 @@
 
 namespace sgedit {
 
-void ChangeSet::Write(int64_t offset, uint8_t value, std::optional<uint8_t> read_as) {
-  if (staged_.empty() || staged_.back().offset < offset) {
-    staged_.push_back({offset, value, read_as});
-    return;
-  }
+void ChangeSet::WriteBefore(int64_t offset, uint8_t value, std::optional<uint8_t> read_as) {
   const auto at = std::lower_bound(
       staged_.begin(), staged_.end(), offset,
       [](const StagedByte& staged, int64_t wanted) { return staged.offset < wanted; });

@@ -21,8 +21,16 @@ struct StagedByte {
 
 class ChangeSet {
  public:
-  // A later write to the same offset replaces the value, keeping what was read.
-  void Write(int64_t offset, uint8_t value, std::optional<uint8_t> read_as = std::nullopt);
+  // A later write to the same offset replaces the value, keeping what was
+  // read. Editors write mostly in ascending order, which appends (here, so
+  // that Show Map's loop over its 16384 cells inlines it).
+  void Write(int64_t offset, uint8_t value, std::optional<uint8_t> read_as = std::nullopt) {
+    if (staged_.empty() || staged_.back().offset < offset) {
+      staged_.push_back({offset, value, read_as});
+    } else {
+      WriteBefore(offset, value, read_as);
+    }
+  }
   // A 16-bit field as the two bytes of its pattern, the low byte at offset,
   // so that a value read and left alone goes back as the bytes it came from.
   void WriteWord(int64_t offset, int16_t value, std::optional<int16_t> read_as = std::nullopt);
@@ -40,8 +48,10 @@ class ChangeSet {
   int64_t undoes_ns = 0;
 
  private:
-  // Kept in order as the bytes are staged: the editors write mostly in
-  // ascending order, which appends.
+  // A write at or before the last offset staged.
+  void WriteBefore(int64_t offset, uint8_t value, std::optional<uint8_t> read_as);
+
+  // Kept in ascending order of offset as the bytes are staged.
   std::vector<StagedByte> staged_;
 };
 

@@ -117,7 +117,7 @@ class Transaction {
       run.ToWrite(b.offset) = b.value;
       journal.entries.push_back({b.offset, old_value, b.value});
     }
-    entries_ = journal.entries;
+    entries_ = &journal.entries;
     if (!record_.digest) {
       uint64_t digest = 0;
       if (auto failure = DigestOfFile(io_, save_game_.File(), known.length, digest)) {
@@ -220,7 +220,7 @@ class Transaction {
     CommitOutcome outcome(CommitResult::kChangedWhileWritten, reason);
     const auto status = io_.StatusOf(save_game_.File());
     const int64_t length = status ? status->length : 0;
-    for (const JournalEntry& entry : entries_) {
+    for (const JournalEntry& entry : *entries_) {
       if (entry.old_value == entry.new_value) continue;
       ++outcome.altered;
       uint8_t now = 0;
@@ -252,7 +252,9 @@ class Transaction {
   std::optional<HeldLock> lock_;
   platform::OwnPath backup_folder_;
   std::optional<PageRuns> runs_;
-  std::vector<JournalEntry> entries_;  // every byte staged, with its old value
+  // Every byte staged, with its old value: the journal's, which outlives
+  // every use.
+  const std::vector<JournalEntry>* entries_ = nullptr;
   platform::OwnPath journal_path_;
   platform::File journal_file_;        // open from OpenJournal on, when it was there
   WrittenJournal* written_ = nullptr;  // in record_, once the journal is written

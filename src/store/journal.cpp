@@ -25,6 +25,7 @@ class Writer {
     std::memcpy(out_.data() + at_, text.data(), text.size());
     at_ += text.size();
   }
+  void Byte(uint8_t value) { out_[at_++] = value; }
   void Number(uint64_t value, int size) {
     uint8_t* out = out_.data() + at_;
     for (int i = 0; i < size; ++i) out[i] = static_cast<uint8_t>(value >> (8 * i));
@@ -231,9 +232,9 @@ std::vector<uint8_t> EncodeJournal(const Journal& journal) {
     w.Number(static_cast<uint64_t>(run.stride), 2);
     w.Number(run.count, 4);
     w.Number(run.one_new_value ? 1 : 0, 1);
-    for (const JournalEntry& entry : entries) w.Number(entry.old_value, 1);
+    for (const JournalEntry& entry : entries) w.Byte(entry.old_value);
     for (const JournalEntry& entry : entries.first(run.one_new_value ? 1 : run.count)) {
-      w.Number(entry.new_value, 1);
+      w.Byte(entry.new_value);
     }
   }
   w.Number(HashBytes(w.Written()), 8);

@@ -61,14 +61,6 @@ platform::Failure PageRuns::StillHoldsWhatWasRead(SaveGame& save_game, bool& hol
   return std::nullopt;
 }
 
-PageRun& PageRuns::Holding(int64_t offset) {
-  while (runs_[holding_].first + static_cast<int64_t>(runs_[holding_].read_bytes.size()) <=
-         offset) {
-    ++holding_;
-  }
-  return runs_[holding_];
-}
-
 platform::Failure PageRuns::Write(SaveGame& save_game, Side side) const {
   for (const Stretch& stretch : stretches_) {
     const PageRun& run = runs_[stretch.run];

@@ -44,8 +44,15 @@ class PageRuns {
   // Whether the file still holds every run's bytes as read (a fresh read).
   platform::Failure StillHoldsWhatWasRead(SaveGame& save_game, bool& holds);
 
-  // The run holding each offset, asked for in ascending order, found in one pass.
-  PageRun& Holding(int64_t offset);
+  // The run holding each offset, asked for in ascending order, found in one
+  // pass (here, so that the loops over every byte of a change inline it).
+  PageRun& Holding(int64_t offset) {
+    while (runs_[holding_].first + static_cast<int64_t>(runs_[holding_].read_bytes.size()) <=
+           offset) {
+      ++holding_;
+    }
+    return runs_[holding_];
+  }
 
   // Writes one side of every stretch, without a flush.
   platform::Failure Write(SaveGame& save_game, Side side) const;
