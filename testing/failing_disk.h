@@ -117,11 +117,13 @@ class FailingIo : public FileIo {
     if (auto failure = Fails(target, Call::kRead)) return {0, failure};
     return Done(target, Call::kRead, FileIo::ReadAt(file, buffer, size, offset));
   }
-  // A mapping that fails makes the scans read that block instead.
+  // A mapping that fails makes the scans and the digest read that block
+  // instead.
   platform::Failure MapForReading(const platform::File& file, int64_t file_length, int64_t offset,
                                   size_t size, platform::MappedBytes& mapped) override {
-    if (auto failure = Fails(TargetOf(file), Call::kMap)) return failure;
-    return FileIo::MapForReading(file, file_length, offset, size, mapped);
+    const Target target = TargetOf(file);
+    if (auto failure = Fails(target, Call::kMap)) return failure;
+    return Done(target, Call::kMap, FileIo::MapForReading(file, file_length, offset, size, mapped));
   }
   platform::IoResult WriteAt(const platform::File& file, const void* buffer, size_t size,
                              int64_t offset) override {

@@ -1,7 +1,8 @@
 // SPDX-License-Identifier: MIT
-// One block of the saved game with a margin on each side, as the scans read
-// it: mapped from the file where the system maps files, else read into a
-// page-aligned buffer of its own. Either way, bytes outside the file are 0.
+// One block of the saved game with a margin on each side, as the scans and
+// the background digest (store/background_digest.h) read it: mapped from the
+// file where the system maps files, else read into a page-aligned buffer of
+// its own. Either way, bytes outside the file are 0.
 #pragma once
 
 #include <cstdint>

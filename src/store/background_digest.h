@@ -18,8 +18,9 @@ namespace sgedit {
 class BackgroundDigest {
  public:
   // Starts hashing the open saved game on two threads (one for a short
-  // file), which read it with LoadBlock while its owner goes on. The saved
-  // game must stay open while this object lives.
+  // file) while its owner goes on. They take it a block at a time through a
+  // BlockWindow each, mapped where the system maps files, else read. The
+  // saved game must stay open while this object lives.
   explicit BackgroundDigest(const SaveGame& save_game);
   // Stops the threads at their next piece and waits for them.
   ~BackgroundDigest();
@@ -27,8 +28,8 @@ class BackgroundDigest {
   BackgroundDigest& operator=(const BackgroundDigest&) = delete;
 
   // Waits for the threads: the digest, or nothing when a read failed, the
-  // file became shorter, or no thread could be started (the commit then reads
-  // the file itself).
+  // file became shorter (a mapped page gone, or its length now), or no thread
+  // could be started (the commit then reads the file itself).
   std::optional<uint64_t> Wait();
 
  private:

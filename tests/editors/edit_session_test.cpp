@@ -31,7 +31,7 @@ TEST(EditSessionTest, TheFirstCommitBacksUpUnderTheDigestOfTheFileAsOpened) {
     TempDir state_dir;
     const std::string path = dir.Path("GAME");
     testing::GameOptions options;
-    options.size = 2 << 20;  // pieces for both of the digest's threads
+    options.size = 9 << 20;  // pieces for both of the digest's threads
     options.filler = testing::Filler::kRandom;
     testing::BuildStandardGame(options).image.WriteTo(path);
     const uint64_t opened_digest = testing::DigestOfFileAt(path);
@@ -46,9 +46,12 @@ TEST(EditSessionTest, TheFirstCommitBacksUpUnderTheDigestOfTheFileAsOpened) {
     ASSERT_EQ(ScanSaveGame(session.Game(), session.Records(), unseen).result,
               ScanResult::kAccepted);
     if (digest_read_fails) {
-      // The next read of the saved game is the digest's.
+      // The digest's mappings are refused, so it reads; the next read of the
+      // saved game is the digest's.
+      const int maps = io.Count(FailingIo::Target::kSaveGame, FailingIo::Call::kMap);
       const int reads = io.Count(FailingIo::Target::kSaveGame, FailingIo::Call::kRead);
-      io.faults = {{FailingIo::Target::kSaveGame, FailingIo::Call::kRead, reads + 1, false, EIO}};
+      io.faults = {{FailingIo::Target::kSaveGame, FailingIo::Call::kMap, maps + 1, true, ENODEV},
+                   {FailingIo::Target::kSaveGame, FailingIo::Call::kRead, reads + 1, false, EIO}};
     }
     session.StartDigest();
 
@@ -84,11 +87,12 @@ TEST(EditSessionTest, AFileChangedSinceTheOpenIsToldWithoutWaitingForTheDigest) 
   ScanProgress unseen;
   ASSERT_EQ(ScanSaveGame(session.Game(), session.Records(), unseen).result, ScanResult::kAccepted);
 
-  // The digest's reads stall, as on a very slow disk, until the commit has
-  // answered; should it wait for them, a watchdog lets them go after a
-  // while, and the test fails.
+  // The digest's mappings and reads stall, as on a very slow disk, until the
+  // commit has answered; should it wait for them, a watchdog lets them go
+  // after a while, and the test fails.
   io.after = [&](FailingIo::Target target, FailingIo::Call call, int) {
-    if (target != FailingIo::Target::kSaveGame || call != FailingIo::Call::kRead) return;
+    const bool loads = call == FailingIo::Call::kMap || call == FailingIo::Call::kRead;
+    if (target != FailingIo::Target::kSaveGame || !loads) return;
     std::unique_lock lock(mutex);
     changed.wait(lock, [&] { return answered || watchdog_let_go; });
   };
