@@ -211,7 +211,8 @@ DirectoryListing ReadOwnDirectory(const OwnPath& dir);
 std::string CurrentDirectory();
 // The path from the root of the directory that holds path's last name (its
 // links resolved where the system can), with that name after it; path itself
-// when the system cannot tell.
+// when the system cannot tell. Where the system takes a name in any case,
+// each name is in the case the disk has it.
 std::string AbsolutePath(const std::string& path);
 // The path from the root of the directory dir, as the current directory
 // reads once it has been changed to dir: on POSIX with every link on the way

@@ -5,10 +5,12 @@
 # the five editors, Esc back to the menu each time and the program ended;
 # then exactly the bytes those saves own have changed, and the one backup of
 # the run lies in its game's folder of %LOCALAPPDATA%\sgedit\backups;
-# sgedit.exe DIR started elsewhere works on the same saved games. The
-# saved-game directory is shown by its own name, the screen's colours are the
-# PC's (light grey on black, light cyan on black highlighted), and the cursor
-# is back after the program ended.
+# sgedit.exe DIR started elsewhere works on the same saved games; a second
+# run's save, then --history lists the changes of both runs and --undo takes
+# them back one by one to the file as it was, and refuses after the game
+# saved. The saved-game directory is shown by its own name, the screen's
+# colours are the PC's (light grey on black, light cyan on black
+# highlighted), and the cursor is back after the program ended.
 source "$(dirname "$0")/wine_lib.sh"
 
 # What Windows programs call $WORK: Wine's Z: drive is the Linux root.
@@ -198,19 +200,6 @@ mark="after-paste-$RANDOM"
 type_line "echo $mark"
 wait_for "^$mark\$"
 
-# A console too small from the start: the notice says how to quit, and
-# Ctrl-C does. (Wine's console keeps the size the terminal had when it
-# started, so an enlarged one cannot be seen here; and the next sgedit.exe
-# started in the pane was seen to get that size too, so this one comes
-# last.)
-resize_pane 60 20
-clear_screen
-start_editor
-wait_for 'Please enlarge it\. Press Ctrl-C to quit\.'
-keys C-c
-wait_for 'editor-exit='
-[[ $(pane_format '#{cursor_flag}') == 1 ]] || fail "the cursor is hidden after Ctrl-C"
-
 list_changes
 # The map: the first byte of each of its 16384 cells, 131108 to 196640, is
 # now 255 (377 in cmp's octal); cmp -l counts from 1.
@@ -244,4 +233,114 @@ backups=("$local_app_data"/sgedit/backups/*/GAME1.SAV.*)
 ((${#backups[@]} == 1)) && [[ -f "${backups[0]}" ]] ||
   fail "expected one backup in the game's folder of %LOCALAPPDATA%\\sgedit\\backups, found: ${backups[*]}"
 cmp -s "$WORK/pristine" "${backups[0]}" || fail "the backup is not the file before the first save"
+
+# The history across runs: a second run changes Gold once more. --history
+# lists that change and the five of the first run, newest first, with their
+# screens; six --undo take them back one at a time, giving back the file as
+# the first run left it and then the file before it, byte for byte; a
+# seventh finds nothing left. sgedit.exe is given the saved game by its
+# Windows path.
+cp "$game" "$WORK/after-first-run"
+clear_screen
+open_menu
+keys Down Down
+expect_menu_on "Edit Resources"
+keys Enter
+wait_for 'Numbers over 9999 do not always display properly\.'
+keys Up Up
+wait_highlighted '20500'
+keys -l 32000
+keys Enter
+wait_for 'Do you want to save changes\? \(Y/N\)'
+keys y
+expect_menu_on "Edit Resources"
+keys Escape
+wait_for 'hilite file'
+keys Escape
+wait_for 'editor-exit=0'
+
+# sgedit.exe with ARGS (shell words) from the pane's shell, its standard
+# output in $WORK/out and its standard error in $WORK/err, each without the CR
+# that Windows ends a line with; its exit status in ran. Files, not the
+# console: they get the UTF-8 the program writes, where Wine's console would
+# show each byte of "→" as a character of its own (Wine's C library takes
+# text written to a console as one character per byte).
+run_in_pane() {
+  clear_screen
+  start_editor "$* >'$WORK/out.crlf' 2>'$WORK/err.crlf'"
+  wait_for '^editor-exit=[0-9]+$'
+  ran=$(screen_text | sed -n 's/^editor-exit=\([0-9]*\)$/\1/p')
+  tr -d '\r' <"$WORK/out.crlf" >"$WORK/out"
+  tr -d '\r' <"$WORK/err.crlf" >"$WORK/err"
+}
+windows_game="$windows_work\\savegame\\GAME1.SAV"
+# The file's text with each time a change was made as TIME.
+untimed() { sed -E 's/[0-9]{4}-[0-9]{2}-[0-9]{2} [0-9]{2}:[0-9]{2}:[0-9]{2}/TIME/g' "$1"; }
+# What each change says of itself, newest first.
+changes=(
+  'Edit Resources: Gold 20500 → 32000'
+  'Edit Artifacts: Sword of Flames* → Thunderblade*'
+  'Edit Unit: Aldric'
+  'Edit Resources: Gold 12000 → 20500'
+  'Edit Cities: 136 bytes'
+  'Show Map: the map made visible'
+)
+expected="Changes of $windows_game, newest first:
+  TIME  ${changes[0]}  the file as it is now"
+for change in "${changes[@]:1}"; do expected+=$'\n'"  TIME  $change  the file changed since"; done
+run_in_pane --history "'$windows_game'"
+[[ $ran == 0 && ! -s "$WORK/err" && $(untimed "$WORK/out") == "$expected" ]] ||
+  fail "--history exited $ran: $(cat "$WORK/out" "$WORK/err")"
+# Windows takes a name in any case: the same history whatever case is typed.
+tail -n +2 "$WORK/out" >"$WORK/history"
+run_in_pane --history "'${windows_work,,}\\SAVEGAME\\game1.sav'"
+tail -n +2 "$WORK/out" | cmp -s - "$WORK/history" ||
+  fail "the history differs when the names are typed in another case: $(cat "$WORK/out")"
+
+for change in "${changes[@]}"; do
+  run_in_pane --undo "'$windows_game'"
+  [[ $ran == 0 && $(untimed "$WORK/out") == "Took back $change, made TIME; the file is now as it was before it." ]] ||
+    fail "--undo of $change exited $ran: $(cat "$WORK/out" "$WORK/err")"
+  [[ $change != "${changes[0]}" ]] || cmp -s "$WORK/after-first-run" "$game" ||
+    fail "the first --undo did not give back the file as the first run left it"
+done
+cmp -s "$WORK/pristine" "$game" || fail "six --undo did not give back the file as it was"
+run_in_pane --undo "'$windows_game'"
+[[ $ran == 1 && ! -s "$WORK/out" &&
+  $(cat "$WORK/err") == "sgedit: no change of $windows_game is left to take back; nothing was changed" ]] ||
+  fail "a seventh --undo exited $ran: $(cat "$WORK/out" "$WORK/err")"
+cmp -s "$WORK/pristine" "$game" || fail "the seventh --undo changed the file"
+
+# The game saves after a change: --undo refuses and writes nothing.
+clear_screen
+open_menu
+reveal_map
+wait_for 'Map is now visible\.'
+keys Space
+expect_menu_on "Show Map"
+keys Escape
+wait_for 'hilite file'
+keys Escape
+wait_for 'editor-exit=0'
+printf 'G' | dd of="$game" bs=1 seek=0 conv=notrunc status=none
+cp "$game" "$WORK/saved"
+run_in_pane --undo "'$windows_game'"
+[[ $ran == 1 && ! -s "$WORK/out" && $(untimed "$WORK/err") == "sgedit: $windows_game has changed since \
+${changes[5]}, made TIME; nothing was taken back (sgedit --restore $windows_game puts a whole backup back)" ]] ||
+  fail "--undo after a game save exited $ran: $(cat "$WORK/out" "$WORK/err")"
+cmp -s "$WORK/saved" "$game" || fail "--undo after a game save changed the file"
+
+# A console too small from the start: the notice says how to quit, and
+# Ctrl-C does. (Wine's console keeps the size the terminal had when it
+# started, so an enlarged one cannot be seen here; and the next sgedit.exe
+# started in the pane was seen to get that size too, so this one comes
+# last.)
+resize_pane 60 20
+clear_screen
+start_editor
+wait_for 'Please enlarge it\. Press Ctrl-C to quit\.'
+keys C-c
+wait_for 'editor-exit='
+[[ $(pane_format '#{cursor_flag}') == 1 ]] || fail "the cursor is hidden after Ctrl-C"
+
 echo "PASS windows_editors"

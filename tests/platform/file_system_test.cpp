@@ -212,6 +212,24 @@ TEST_F(FileSystemTest, AnOpenFileRemovedByOthersIsNoLongerLinked) {
   EXPECT_FALSE(status->linked);
 }
 
+// A saved game's history and backups are found by its absolute path.
+TEST_F(FileSystemTest, AbsolutePathNamesAFileOneWayHoweverItsCaseIsTyped) {
+  ASSERT_EQ(MakeDirectories(Path("SaveGame")), std::nullopt);
+  WriteWhole("SaveGame/Game1.sav", "abc");
+  if (!StatusOfPath(Path("SAVEGAME/GAME1.SAV")).has_value()) {
+    GTEST_SKIP() << "this file system tells names apart by their case";
+  }
+  const std::string as_on_disk = AbsolutePath(Path("SaveGame/Game1.sav"));
+  const std::string ending = std::string("SaveGame") + kPathSeparator + "Game1.sav";
+  EXPECT_TRUE(as_on_disk.ends_with(ending)) << as_on_disk;
+  for (const char* typed : {"SAVEGAME/GAME1.SAV", "savegame/game1.sav", "SaveGame/GAME1.sav"}) {
+    EXPECT_EQ(AbsolutePath(Path(typed)), as_on_disk) << typed;
+  }
+  // A name not on the disk keeps its letters; its directory's are the disk's.
+  const std::string dir = as_on_disk.substr(0, as_on_disk.size() - std::string("Game1.sav").size());
+  EXPECT_EQ(AbsolutePath(Path("SAVEGAME/Game2.sav")), dir + "Game2.sav");
+}
+
 TEST_F(FileSystemTest, ListsEveryEntryAndMarksTheHiddenOnes) {
   const std::string unicode_name = "K\xC3\xB6nig \xE2\x82\xAC.gam";  // "König €.gam"
   WriteWhole("SAVE1.GAM", "a");

@@ -97,6 +97,28 @@ std::optional<std::wstring> FullPathName(const std::wstring& path) {
   return full;
 }
 
+// The directory at dir as the system names it once its links are followed,
+// each name in the case it has on disk ("\\?\" taken off); nothing when it
+// cannot be opened.
+std::optional<std::wstring> FinalDirectoryName(const std::wstring& dir) {
+  const HANDLE handle = CreateFileW(dir.c_str(), 0, kShareAll, nullptr, OPEN_EXISTING,
+                                    FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+  if (handle == INVALID_HANDLE_VALUE) return std::nullopt;
+  constexpr DWORD kFlags = FILE_NAME_NORMALIZED | VOLUME_NAME_DOS;
+  const DWORD needed = GetFinalPathNameByHandleW(handle, nullptr, 0, kFlags);
+  std::wstring final(needed, L'\0');
+  const DWORD length =
+      needed == 0 ? 0 : GetFinalPathNameByHandleW(handle, final.data(), needed, kFlags);
+  CloseHandle(handle);
+  if (length == 0 || length >= final.size()) return std::nullopt;
+  final.resize(length);
+  constexpr std::wstring_view kUnc = L"\\\\?\\UNC\\";
+  constexpr std::wstring_view kLocal = L"\\\\?\\";
+  if (final.starts_with(kUnc)) return L"\\" + final.substr(kUnc.size() - 1);
+  if (final.starts_with(kLocal)) return final.substr(kLocal.size());
+  return final;
+}
+
 }  // namespace
 
 void File::Close() {
@@ -324,10 +346,27 @@ std::string CurrentDirectory() {
   return ToUtf8(wide);
 }
 
+// Windows takes a name in any case for the same file, so the path is made of
+// the names as the disk has them: however it was typed, one saved game has
+// one path (its history and backups are found by it).
 std::string AbsolutePath(const std::string& path) {
   const std::optional<std::wstring> wide = ToWide(path);
   const std::optional<std::wstring> full = wide ? FullPathName(*wide) : std::nullopt;
-  return full ? ToUtf8(*full) : path;
+  if (!full) return path;
+  const size_t separator = full->find_last_of(L"\\/");
+  if (separator == std::wstring::npos || separator + 1 == full->size()) return ToUtf8(*full);
+  const std::optional<std::wstring> dir = FinalDirectoryName(full->substr(0, separator + 1));
+  if (!dir) return ToUtf8(*full);
+  std::wstring name = full->substr(separator + 1);
+  WIN32_FIND_DATAW found;
+  const HANDLE search = name.find_first_of(L"*?") == std::wstring::npos
+                            ? FindFirstFileW(full->c_str(), &found)
+                            : INVALID_HANDLE_VALUE;
+  if (search != INVALID_HANDLE_VALUE) {
+    name = found.cFileName;
+    FindClose(search);
+  }
+  return ToUtf8(WithSeparator(*dir) + name);
 }
 
 Failure ResolveDirectory(const std::string& dir, std::string& resolved) {
