@@ -15,14 +15,18 @@
 namespace sgedit {
 namespace {
 
-// Whether the path still names the open file, which still has a name and is
-// exactly as it is known to be.
-bool StillTheKnownFile(SaveGame& save_game, const platform::FileStatus& known) {
-  FileIo& io = save_game.Io();
-  const auto by_path = io.StatusOfPath(save_game.Path());
-  const auto by_file = io.StatusOf(save_game.File());
+// Whether by_path, what the path names, is the open file, which still has a
+// name and is exactly as it is known to be.
+bool IsTheKnownFile(SaveGame& save_game, const std::optional<platform::FileStatus>& by_path,
+                    const platform::FileStatus& known) {
+  const auto by_file = save_game.Io().StatusOf(save_game.File());
   return by_path && by_file && by_path->SameFile(known) && by_file->linked &&
          by_file->Unchanged(known);
+}
+
+// The same, for what the path names now.
+bool StillTheKnownFile(SaveGame& save_game, const platform::FileStatus& known) {
+  return IsTheKnownFile(save_game, save_game.Io().StatusOfPath(save_game.Path()), known);
 }
 
 CommitOutcome CommitRefusal(const Refusal& refusal) {
@@ -83,7 +87,10 @@ class Transaction {
   // the walk that opened it found every directory on the way fit; when it
   // is not, the journal directory is made ready for the first journal.
   std::optional<CommitOutcome> OpenJournal() {
-    if (auto problem = state_.CheckAbove(io_)) return Refused(*problem, CommitResult::kNoJournal);
+    if (!record_.state_directory_parents_checked) {
+      if (auto problem = state_.CheckAbove(io_)) return Refused(*problem, CommitResult::kNoJournal);
+      record_.state_directory_parents_checked = true;
+    }
     journal_path_ = state_.JournalPath(record_.KnownStatus(save_game_));
     if (!io_.OpenOwnFile(journal_path_, platform::Access::kReadWrite, journal_file_)) {
       return std::nullopt;
@@ -96,8 +103,9 @@ class Transaction {
   CommitOutcome RunLocked(const ChangeSet& changes, const std::vector<int64_t>& offsets) {
     const std::vector<StagedByte>& staged = changes.Bytes();
     const platform::FileStatus known = record_.KnownStatus(save_game_);
-    // Another sgedit's commit may have ended while this one waited.
-    if (!StillTheKnownFile(save_game_, known)) return {CommitResult::kFileChanged};
+    // Another sgedit's commit may have ended while this one waited: the
+    // path is as the door found it once the lock was taken.
+    if (!IsTheKnownFile(save_game_, lock_->Status(), known)) return {CommitResult::kFileChanged};
     runs_.emplace(offsets, save_game_.SaveGameLength());
     if (auto failure = runs_->Read(save_game_)) return {CommitResult::kUnreadable, *failure};
     if (record_.absolute_path.empty()) record_.absolute_path = io_.AbsolutePath(save_game_.Path());

@@ -54,6 +54,9 @@ struct WriteRecord {
   // The first commit after each open also removes what a restore killed
   // before it left beside the saved game.
   bool restore_leftovers_removed = false;
+  // The directories above the state directory are looked at by the first
+  // commit of each open; every use of the state directory walks it anyway.
+  bool state_directory_parents_checked = false;
   // The saved game's absolute path, as the journals name it.
   std::string absolute_path;
   // The saved game's lock file, for the next commit.
@@ -69,6 +72,7 @@ struct WriteRecord {
     digest.reset();
     opened_content_backed_up = false;
     restore_leftovers_removed = false;
+    state_directory_parents_checked = false;
     absolute_path.clear();
     open_number = save_game.OpenNumber();
   }
