@@ -12,7 +12,9 @@ using Kind = DiskChange::Kind;
 
 int64_t FirstSector(const DiskChange& write) { return write.offset / kDiskSectorSize; }
 
+// The pieces of a change of a file's bytes: a cut is one.
 int64_t SectorsOf(const DiskChange& write) {
+  if (write.kind == Kind::kCut) return 1;
   const auto end = write.offset + static_cast<int64_t>(write.bytes.size());
   return (end + kDiskSectorSize - 1) / kDiskSectorSize - FirstSector(write);
 }
@@ -20,6 +22,10 @@ int64_t SectorsOf(const DiskChange& write) {
 // Lays the piece of the write within sector `sector` over bytes, which grow
 // (with zeros) when it lies beyond their end.
 void LandPiece(const DiskChange& write, int64_t sector, std::vector<uint8_t>& bytes) {
+  if (write.kind == Kind::kCut) {
+    bytes.resize(std::min(bytes.size(), static_cast<size_t>(write.offset)));
+    return;
+  }
   const int64_t end = write.offset + static_cast<int64_t>(write.bytes.size());
   const int64_t from = std::max(write.offset, sector * kDiskSectorSize);
   const int64_t to = std::min(end, (sector + 1) * kDiskSectorSize);
@@ -67,6 +73,7 @@ void DiskModel::AddDurableEntry(const std::string& dir, const std::string& name,
 void DiskModel::Apply(const DiskChange& change) {
   switch (change.kind) {
     case Kind::kWrite:
+    case Kind::kCut:
       files_.at(static_cast<size_t>(change.file)).unflushed.push_back(&change);
       break;
     case Kind::kFlush: {

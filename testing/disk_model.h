@@ -4,7 +4,8 @@
 // each directory the names as of its last flush and the changes made since.
 // A crash state is one choice for each of those unflushed parts: a write is
 // kept or dropped sector by sector (so also kept whole, dropped whole or
-// torn), in any order; a created, renamed or removed name is there or not.
+// torn), in any order; a file cut short is cut or not; a created, renamed or
+// removed name is there or not.
 #pragma once
 
 #include <cstddef>
@@ -31,10 +32,10 @@ struct DiskEntry {
 // One call that changes what the disk may hold after a power cut. Paths of
 // directories are relative to the watched directory, which is "".
 struct DiskChange {
-  enum class Kind { kWrite, kFlush, kAddEntry, kRename, kRemove, kFlushDirectory };
+  enum class Kind { kWrite, kCut, kFlush, kAddEntry, kRename, kRemove, kFlushDirectory };
   Kind kind = Kind::kWrite;
-  int file = -1;               // kWrite, kFlush
-  int64_t offset = 0;          // kWrite
+  int file = -1;               // kWrite, kCut, kFlush
+  int64_t offset = 0;          // kWrite; the length a kCut leaves
   std::vector<uint8_t> bytes;  // kWrite
   std::string dir;             // the entry changes and kFlushDirectory
   std::string name;            // kAddEntry, kRemove; the old name of kRename

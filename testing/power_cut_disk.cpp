@@ -99,6 +99,9 @@ std::string PowerCutDisk::Describe(size_t n) const {
     case Kind::kWrite:
       return "write of " + std::to_string(change.bytes.size()) + " bytes at " +
              std::to_string(change.offset) + " to file " + std::to_string(change.file);
+    case Kind::kCut:
+      return "cut of file " + std::to_string(change.file) + " to " + std::to_string(change.offset) +
+             " bytes";
     case Kind::kFlush:
       return "flush of file " + std::to_string(change.file);
     case Kind::kAddEntry:
@@ -237,6 +240,17 @@ platform::Failure PowerCutDisk::TryLock(const platform::File& file, bool& locked
 }
 
 void PowerCutDisk::Unlock(const platform::File& file) { base_.Unlock(file); }
+
+platform::Failure PowerCutDisk::CutTo(const platform::File& file, int64_t length) {
+  auto failure = base_.CutTo(file, length);
+  const int number = NumberOf(file);
+  if (!Failed(failure) && number >= 0) {
+    DiskChange cut = FileChange(Kind::kCut, number);
+    cut.offset = length;
+    Record(std::move(cut));
+  }
+  return failure;
+}
 
 std::optional<platform::FileStatus> PowerCutDisk::StatusOf(const platform::File& file) {
   auto status = base_.StatusOf(file);

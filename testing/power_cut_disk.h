@@ -54,6 +54,7 @@ class PowerCutDisk : public FileIo {
   platform::Failure Flush(const platform::File& file) override;
   platform::Failure TryLock(const platform::File& file, bool& locked) override;
   void Unlock(const platform::File& file) override;
+  platform::Failure CutTo(const platform::File& file, int64_t length) override;
   std::optional<platform::FileStatus> StatusOf(const platform::File& file) override;
   std::optional<platform::FileStatus> StatusOfPath(const std::string& path) override;
   platform::Failure RemoveFile(const std::string& path) override;

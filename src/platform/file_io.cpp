@@ -45,6 +45,10 @@ platform::Failure FileIo::TryLock(const platform::File& file, bool& locked) {
 
 void FileIo::Unlock(const platform::File& file) { platform::Unlock(file); }
 
+platform::Failure FileIo::CutTo(const platform::File& file, int64_t length) {
+  return platform::CutTo(file, length);
+}
+
 std::optional<platform::FileStatus> FileIo::StatusOf(const platform::File& file) {
   return platform::StatusOf(file);
 }

@@ -38,6 +38,7 @@ class FileIo {
   virtual platform::Failure CopyAccessRights(const std::string& path, const platform::File& file);
   virtual platform::Failure TryLock(const platform::File& file, bool& locked);
   virtual void Unlock(const platform::File& file);
+  virtual platform::Failure CutTo(const platform::File& file, int64_t length);
   virtual std::optional<platform::FileStatus> StatusOf(const platform::File& file);
   virtual std::optional<platform::FileStatus> StatusOfPath(const std::string& path);
   virtual platform::Failure RemoveFile(const std::string& path);

@@ -160,6 +160,9 @@ Failure TryLock(const File& file, bool& locked);
 // Drops the lock taken through the open file, which stays open.
 void Unlock(const File& file);
 
+// Cuts the open file, open for writing, to length bytes; nothing is flushed.
+Failure CutTo(const File& file, int64_t length);
+
 // One call of the system: may move fewer bytes than asked. Interrupted calls
 // are retried inside.
 IoResult ReadAt(const File& file, void* buffer, size_t size, int64_t offset);

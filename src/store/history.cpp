@@ -88,6 +88,8 @@ platform::Failure SettleIntoHistory(FileIo& io, const StateDirectory& state,
   Segment made{
       key + "." + std::to_string(sequence) + "." + std::to_string(whole) + std::string(kSuffix),
       sequence, static_cast<uint64_t>(whole)};
+  // Unflushed: a power cut that brings the room back loses nothing.
+  TrimJournalFile(io, path, log.end);
   if (auto failure = io.RenameOwnFile(path, state.JournalDir().Below(made.name))) return failure;
   if (auto failure = io.FlushOwnDirectory(state.JournalDir())) return failure;
   segments.push_back(made);

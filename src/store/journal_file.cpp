@@ -59,8 +59,8 @@ platform::Failure WriteJournal(FileIo& io, const StateDirectory& state, WrittenJ
   written.left_file.reset();
   const auto length = static_cast<size_t>(status->length);
   if (written.end > length) {
-    const size_t grown = (written.end + kJournalFileGrowth - 1) / kJournalFileGrowth;
-    bytes.resize(grown * kJournalFileGrowth - at, 0);
+    const size_t room = written.end + (kJournalFileRoom - 1) * bytes.size();
+    bytes.resize((room + kJournalFileGrowth - 1) / kJournalFileGrowth * kJournalFileGrowth - at, 0);
   }
   if (auto failure = io.WriteFully(file, bytes.data(), bytes.size(), static_cast<int64_t>(at))) {
     return failure;
@@ -113,6 +113,22 @@ platform::Failure ReadJournalLog(FileIo& io, const platform::OwnPath& path, Jour
   if (auto failure = ReadWhole(io, file, bytes, too_long)) return failure;
   log = too_long ? JournalLog{{}, true, 0} : DecodeJournalLog(bytes);
   return std::nullopt;
+}
+
+platform::Failure TrimJournalFile(FileIo& io, const platform::OwnPath& path, size_t end) {
+  platform::File file;
+  if (auto failure = io.OpenOwnFile(path, platform::Access::kReadWrite, file)) return failure;
+  const auto status = io.StatusOf(file);
+  if (!status) return "The system gave no status of the journal";
+  if (static_cast<size_t>(status->length) <= end) return std::nullopt;
+  std::vector<uint8_t> rest(static_cast<size_t>(status->length) - end);
+  if (auto failure = io.ReadFully(file, rest.data(), rest.size(), static_cast<int64_t>(end))) {
+    return failure;
+  }
+  if (!std::all_of(rest.begin(), rest.end(), [](uint8_t b) { return b == 0; })) {
+    return std::nullopt;
+  }
+  return io.CutTo(file, static_cast<int64_t>(end));
 }
 
 platform::Failure KeepJournalAside(FileIo& io, const platform::OwnPath& path,

@@ -17,10 +17,13 @@
 
 namespace sgedit {
 
-// The journal file's length is kept a multiple of this, the bytes after its
-// last journal zero (which read as the end of the journals): most commits
-// then write within the file's length, and the flush of a write that
-// changes no length, and needs no new block, is one of the data alone.
+// The journal file grows by room for this many journals like the one that
+// needs it, in whole steps of kJournalFileGrowth, the bytes after its last
+// journal zero (which read as the end of the journals): most commits then
+// write within the file's length, and the flush of a write that changes no
+// length, and needs no new block, is one of the data alone. The room is cut
+// off as the file goes into the history (TrimJournalFile).
+inline constexpr size_t kJournalFileRoom = 16;
 inline constexpr size_t kJournalFileGrowth = 64 * 1024;
 
 // Writes the journal after the whole ones in the file at written.path (the
@@ -51,6 +54,11 @@ bool JournalIsSettled(FileIo& io, const WrittenJournal& written);
 // Gives the system's reason when it cannot be read: then it may well hold
 // whole ones.
 platform::Failure ReadJournalLog(FileIo& io, const platform::OwnPath& path, JournalLog& log);
+
+// Cuts the journal file at path to its journals, which end at end: the
+// zeros after them were room for the next. Anything else after them is
+// left, as it may be what a damaged journal left of later ones.
+platform::Failure TrimJournalFile(FileIo& io, const platform::OwnPath& path, size_t end);
 
 // Renames the journal to its kept name (StateDirectory::KeptJournalPath),
 // in the same directory, which is then flushed; kept is the new path.

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "store/commit.h"
+#include "store/journal_file.h"
 #include "store/repair.h"
 #include "store/undo.h"
 #include "testing/store_fixture.h"
@@ -120,6 +121,32 @@ TEST_F(HistoryTest, AJournalThatCannotBeMovedIntoTheHistoryWaitsForTheNextOpen) 
   io_.Reset();
   Run({});
   EXPECT_EQ(Screens(), std::vector<std::string>{"Edit Unit"});
+}
+
+// The journal file grows with room for the next journals; what goes into
+// the history is the journals alone. Bytes after them that are not that
+// room may be what a damaged journal left of later ones: they stay.
+TEST_F(HistoryTest, AHistoryEntryHoldsItsJournalsAndNoRoomAfterThem) {
+  Run({{2, 'Z', "Edit Unit"}, {5, 'Y', "Edit Resources"}});
+  std::vector<std::filesystem::path> entries;
+  for (const auto& entry : std::filesystem::directory_iterator(state_.JournalDir().Full())) {
+    entries.push_back(entry.path());
+  }
+  ASSERT_EQ(entries.size(), 1u);
+  const platform::OwnPath entry = state_.JournalDir().Below(entries[0].filename().string());
+  JournalLog log;
+  ASSERT_EQ(ReadJournalLog(io_, entry, log), std::nullopt);
+  EXPECT_EQ(log.journals.size(), 2u);
+  EXPECT_EQ(std::filesystem::file_size(entries[0]), log.end);
+
+  const std::string journals = ReadFileBytes(entries[0].string());
+  for (const auto& [after, kept] :
+       {std::pair{std::string(5000, '\0'), std::string()},
+        std::pair{std::string(70, '\0') + "x", std::string(70, '\0') + "x"}}) {
+    WriteFileBytes(entries[0].string(), journals + after);
+    EXPECT_EQ(TrimJournalFile(io_, entry, log.end), std::nullopt);
+    EXPECT_EQ(ReadFileBytes(entries[0].string()), journals + kept) << after.size();
+  }
 }
 
 }  // namespace

@@ -192,6 +192,13 @@ void Unlock(const File& file) {
   }
 }
 
+Failure CutTo(const File& file, int64_t length) {
+  while (ftruncate(Descriptor(file), static_cast<off_t>(length)) != 0) {
+    if (errno != EINTR) return Reason(errno);
+  }
+  return std::nullopt;
+}
+
 IoResult ReadAt(const File& file, void* buffer, size_t size, int64_t offset) {
   for (;;) {
     const ssize_t got = pread(Descriptor(file), buffer, size, static_cast<off_t>(offset));

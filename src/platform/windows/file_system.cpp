@@ -171,6 +171,15 @@ void Unlock(const File& file) {
   UnlockFileEx(HandleOf(file), 0, MAXDWORD, MAXDWORD, &whole);
 }
 
+Failure CutTo(const File& file, int64_t length) {
+  FILE_END_OF_FILE_INFO end = {};
+  end.EndOfFile.QuadPart = length;
+  if (SetFileInformationByHandle(HandleOf(file), FileEndOfFileInfo, &end, sizeof end) == 0) {
+    return LastFailure();
+  }
+  return std::nullopt;
+}
+
 Failure CreateNew(const std::string& path, File& file) {
   file.Close();
   const std::optional<std::wstring> wide = ToWide(path);
