@@ -57,14 +57,14 @@ class HeldLock {
       : io_(other.io_),
         owned_(std::move(other.owned_)),
         kept_(std::exchange(other.kept_, nullptr)),
-        status_(std::move(other.status_)) {}
+        status_(other.status_) {}
   HeldLock& operator=(HeldLock&& other) noexcept {
     if (this != &other) {
       Release();
       io_ = other.io_;
       owned_ = std::move(other.owned_);
       kept_ = std::exchange(other.kept_, nullptr);
-      status_ = std::move(other.status_);
+      status_ = other.status_;
     }
     return *this;
   }
