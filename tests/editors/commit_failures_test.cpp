@@ -150,7 +150,9 @@ TEST_F(CommitFailuresTest, EveryStepThatFailsLeavesTheFileAsItWasAndSaysSo) {
       io_.Reset();
       io_.faults = {c.fault};
       // Every step from the start: the directories are made again, and the
-      // file is backed up again.
+      // file is backed up again. The lock file the last case kept open is
+      // let go first (Windows removes no directory with a file open in it).
+      session_.Record().lock_file = {};
       for (const auto& part : std::filesystem::directory_iterator(state_dir_.path())) {
         std::filesystem::remove_all(part.path());
       }

@@ -252,6 +252,9 @@ TEST_F(CommitTest, AGameSaveBeforeTheWritesIsSeenWhereverItLands) {
       {"before the backup, times frozen", true, Target::kBackup, Call::kMakeDirectory, 5000},
   };
   for (const Case& c : cases) {
+    // The lock file the last case kept open is let go first (Windows
+    // removes no directory with a file open in it).
+    record_.lock_file = {};
     std::filesystem::remove_all(state_dir_.path());
     std::filesystem::create_directories(state_dir_.path());
     io_.Reset();
