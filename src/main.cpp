@@ -1,6 +1,5 @@
 // SPDX-License-Identifier: MIT
 // sgedit: the command line, then the editor on the platform's console.
-#include <cstdio>
 #include <iostream>
 #include <span>
 #include <string>
@@ -94,7 +93,7 @@ int RunCommandLine(const std::vector<std::string>& argument_list) {
   if (!arguments.empty() && arguments.front() == "--check") {
     const auto check = sgedit::ParseCheckArguments(arguments.subspan(1));
     if (!check.error.empty()) {
-      std::fprintf(stderr, "sgedit: %s\n%s\n", check.error.c_str(), kUsage);
+      std::cerr << "sgedit: " << check.error << "\n" << kUsage << "\n";
       return 2;
     }
     const sgedit::StateDirectory state(sgedit::platform::StateDirectory());
@@ -105,8 +104,9 @@ int RunCommandLine(const std::vector<std::string>& argument_list) {
     const bool history = arguments.front() == "--history";
     const bool json = history && arguments.size() == 3 && arguments[2] == "--json";
     if (arguments.size() < 2 || arguments.size() > (json ? 3u : 2u)) {
-      std::fprintf(stderr, "sgedit: %s needs %s\n%s\n", arguments.front().c_str(),
-                   history ? "one FILE, and perhaps --json after it" : "one FILE", kUsage);
+      std::cerr << "sgedit: " << arguments.front() << " needs "
+                << (history ? "one FILE, and perhaps --json after it" : "one FILE") << "\n"
+                << kUsage << "\n";
       return 2;
     }
     const sgedit::StateDirectory state(sgedit::platform::StateDirectory());
@@ -122,8 +122,9 @@ int RunCommandLine(const std::vector<std::string>& argument_list) {
     const bool restore = arguments.front() == "--restore";
     const size_t most = restore ? 3 : 2;
     if (arguments.size() < 2 || arguments.size() > most) {
-      std::fprintf(stderr, "sgedit: %s needs %s\n%s\n", arguments.front().c_str(),
-                   restore ? "FILE and at most one BACKUP" : "one FILE", kUsage);
+      std::cerr << "sgedit: " << arguments.front() << " needs "
+                << (restore ? "FILE and at most one BACKUP" : "one FILE") << "\n"
+                << kUsage << "\n";
       return 2;
     }
     const sgedit::StateDirectory state(sgedit::platform::StateDirectory());
@@ -134,7 +135,7 @@ int RunCommandLine(const std::vector<std::string>& argument_list) {
   }
   const sgedit::CommandLine command_line = sgedit::ParseCommandLine(arguments);
   if (!command_line.error.empty()) {
-    std::fprintf(stderr, "sgedit: %s\n%s\n", command_line.error.c_str(), kUsage);
+    std::cerr << "sgedit: " << command_line.error << "\n" << kUsage << "\n";
     return 2;
   }
   switch (command_line.action) {
@@ -151,8 +152,8 @@ int RunCommandLine(const std::vector<std::string>& argument_list) {
   sgedit::SaveGamePlace games(io.CurrentDirectory());
   if (command_line.dir) {
     if (const auto refusal = sgedit::FindSaveGamePlace(io, *command_line.dir, games)) {
-      std::fprintf(stderr, "sgedit: %s %s\n", sgedit::QuotedArgument(*command_line.dir).c_str(),
-                   refusal->c_str());
+      std::cerr << "sgedit: " << sgedit::QuotedArgument(*command_line.dir) << " " << *refusal
+                << "\n";
       return 2;
     }
   }

@@ -3,8 +3,8 @@
 #include "run_editor.h"
 
 #include <clocale>
-#include <cstdio>
 #include <exception>
+#include <iostream>
 
 #include "console/console.h"
 #include "platform/console_backend.h"
@@ -16,7 +16,7 @@ namespace sgedit {
 
 int RunEditor(FileIo& io, const SaveGamePlace& games) {
   if (!platform::HasInteractiveConsole()) {
-    std::fprintf(stderr, "sgedit: needs a terminal on standard input and output\n");
+    std::cerr << "sgedit: needs a terminal on standard input and output\n";
     return 1;
   }
   std::setlocale(LC_ALL, "");
@@ -32,7 +32,7 @@ int RunEditor(FileIo& io, const SaveGamePlace& games) {
     // an alternate screen, where the last picture would otherwise stay.
     backend->Render(console.screen);
   } catch (const std::exception& e) {
-    std::fprintf(stderr, "sgedit: %s\n", e.what());
+    std::cerr << "sgedit: " << e.what() << "\n";
     return 1;
   }
   return 0;

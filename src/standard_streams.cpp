@@ -3,75 +3,82 @@
 #include "standard_streams.h"
 
 #include <cerrno>
-#include <cstdio>
 #include <iostream>
 
-#include "platform/program_entry.h"
+#include "console/utf8.h"
 
 namespace sgedit {
-namespace {
 
-// Flushes and closes stream; gives whether everything written to it reached
-// its file.
-bool CloseStream(std::FILE* stream) {
-  bool written = std::fflush(stream) == 0 && std::ferror(stream) == 0;
-  errno = 0;
-  // A descriptor that was never open fails to close; with nothing left to
-  // write to it, nothing was lost.
-  if (std::fclose(stream) != 0 && errno != EBADF) written = false;
-  return written;
-}
+StandardStreamBuffer::StandardStreamBuffer(StandardStream stream)
+    : stream_(stream), file_(stream == StandardStream::kOutput ? stdout : stderr) {}
 
-}  // namespace
-
-StandardStreams::StandardStreams() : own_(std::cout.rdbuf(this)) {}
-
-StandardStreams::~StandardStreams() {
-  if (own_ != nullptr) std::cout.rdbuf(own_);
-}
-
-void StandardStreams::KeepReason() {
+void StandardStreamBuffer::KeepReason() {
   if (!failed_) reason_ = LastWriteFailure();
   failed_ = true;
 }
 
-StandardStreams::int_type StandardStreams::overflow(int_type byte) {
-  if (traits_type::eq_int_type(byte, traits_type::eof())) return traits_type::not_eof(byte);
+bool StandardStreamBuffer::Write(std::string_view text) {
   ClearWriteFailure();
-  if (std::fputc(traits_type::to_char_type(byte), stdout) != EOF) return byte;
+  if (WriteStandardText(stream_, text)) return true;
   KeepReason();
-  return traits_type::eof();
+  return false;
 }
 
-std::streamsize StandardStreams::xsputn(const char* text, std::streamsize size) {
-  ClearWriteFailure();
-  const size_t written = std::fwrite(text, 1, static_cast<size_t>(size), stdout);
-  if (written < static_cast<size_t>(size)) KeepReason();
-  return static_cast<std::streamsize>(written);
+StandardStreamBuffer::int_type StandardStreamBuffer::overflow(int_type byte) {
+  if (traits_type::eq_int_type(byte, traits_type::eof())) return traits_type::not_eof(byte);
+  const char c = traits_type::to_char_type(byte);
+  return xsputn(&c, 1) == 1 ? byte : traits_type::eof();
 }
 
-int StandardStreams::sync() {
+std::streamsize StandardStreamBuffer::xsputn(const char* text, std::streamsize size) {
+  std::string joined = waiting_;
+  joined.append(text, static_cast<size_t>(size));
+  const std::string_view all(joined);
+  const size_t complete = CompleteUtf8Length(all);
+  if (!Write(all.substr(0, complete))) return 0;
+  waiting_ = all.substr(complete);
+  return size;
+}
+
+int StandardStreamBuffer::sync() {
   ClearWriteFailure();
-  if (std::fflush(stdout) == 0) return 0;
+  if (std::fflush(file_) == 0) return 0;
   KeepReason();
   return -1;
 }
 
-int StandardStreams::Close(int status) {
+void StandardStreamBuffer::Close() {
+  // A character never finished: its bytes go as they are.
+  if (!waiting_.empty() && Write(waiting_)) waiting_.clear();
   sync();
-  if (std::ferror(stdout) != 0) failed_ = true;
+  if (std::ferror(file_) != 0) failed_ = true;
   ClearWriteFailure();
-  if (std::fclose(stdout) != 0 && errno != EBADF && !failed_) KeepReason();
-  if (failed_) {
-    std::fprintf(stderr, "sgedit: write error%s\n",
-                 reason_.empty() ? "" : (": " + reason_).c_str());
+  // A descriptor that was never open fails to close; with nothing left to
+  // write to it, nothing was lost.
+  if (std::fclose(file_) != 0 && errno != EBADF) KeepReason();
+}
+
+StandardStreams::StandardStreams()
+    : own_output_(std::cout.rdbuf(&output_)), own_error_(std::cerr.rdbuf(&error_)) {}
+
+StandardStreams::~StandardStreams() {
+  if (closed_) return;
+  std::cout.rdbuf(own_output_);
+  std::cerr.rdbuf(own_error_);
+}
+
+int StandardStreams::Close(int status) {
+  output_.Close();
+  if (output_.Failed()) {
+    std::cerr << "sgedit: write error" << (output_.Reason().empty() ? "" : ": ") << output_.Reason()
+              << "\n";
   }
-  const bool told = CloseStream(stderr);
+  error_.Close();
   // Even the flush at the program's exit must not reach the closed streams.
   std::cout.rdbuf(nullptr);
   std::cerr.rdbuf(nullptr);
-  own_ = nullptr;
-  return (failed_ || !told) && status == 0 ? 1 : status;
+  closed_ = true;
+  return (output_.Failed() || error_.Failed()) && status == 0 ? 1 : status;
 }
 
 }  // namespace sgedit

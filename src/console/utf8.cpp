@@ -2,6 +2,7 @@
 
 #include "console/utf8.h"
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 
@@ -45,6 +46,21 @@ Utf8Sequence DecodeUtf8(std::string_view bytes) {
   }
   // A continuation byte, or 0xF8 and above, begins nothing.
   return {};
+}
+
+size_t CompleteUtf8Length(std::string_view text) {
+  const size_t looked_at = std::min<size_t>(text.size(), 3);
+  for (size_t back = 1; back <= looked_at; ++back) {
+    const auto byte = static_cast<uint8_t>(text[text.size() - back]);
+    if (IsContinuation(byte)) continue;
+    for (const LeadForm& form : kLeadForms) {
+      if ((byte & form.mask) == form.bits) {
+        return form.length > back ? text.size() - back : text.size();
+      }
+    }
+    return text.size();
+  }
+  return text.size();
 }
 
 }  // namespace sgedit

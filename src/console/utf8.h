@@ -22,4 +22,10 @@ struct Utf8Sequence {
 // Decodes the sequence at the start of bytes, which must not be empty.
 Utf8Sequence DecodeUtf8(std::string_view bytes);
 
+// For text written in pieces: how much of text can go now without cutting a
+// character in two. All of it, less a sequence that begins in its last three
+// bytes and is not finished by its end; those bytes wait for the next piece.
+// Bytes that begin no sequence go as they are.
+size_t CompleteUtf8Length(std::string_view text);
+
 }  // namespace sgedit

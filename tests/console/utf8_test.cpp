@@ -46,5 +46,44 @@ TEST(Utf8Test, DecodesWellFormedSequencesAndRefusesEverythingElse) {
   }
 }
 
+// Text written in two pieces, cut at every byte: the first piece goes without
+// the start of a character it cuts, and that start with the second piece
+// gives back whole characters, byte for byte.
+TEST(Utf8Test, ACharacterCutBetweenTwoWritesWaitsWhole) {
+  const std::string text = "Gold 20500 \u2192 32000 \u00E9\U0001F600";
+  for (size_t cut = 0; cut <= text.size(); ++cut) {
+    const std::string_view first = std::string_view(text).substr(0, cut);
+    const size_t sent = CompleteUtf8Length(first);
+    ASSERT_LE(sent, cut) << cut;
+    EXPECT_LT(cut - sent, 4u) << cut;
+    for (size_t at = 0; at < sent; at += DecodeUtf8(text.substr(at)).length) {
+      ASSERT_TRUE(DecodeUtf8(text.substr(at, sent - at)).code_point) << "cut at " << cut;
+    }
+    const std::string second = text.substr(sent);
+    EXPECT_EQ(CompleteUtf8Length(second), second.size()) << cut;
+  }
+}
+
+TEST(Utf8Test, OnlyACharacterBegunAndNotFinishedWaits) {
+  const struct {
+    const char* name;
+    std::string text;
+    size_t complete;
+  } cases[] = {
+      {"nothing", "", 0},
+      {"ASCII", "abc", 3},
+      {"a whole character last", "a\xE2\x86\x92", 4},
+      {"a two-byte lead last", "a\xC3", 1},
+      {"a three-byte lead and one more", "a\xE2\x86", 1},
+      {"a four-byte sequence less its last byte", "\xF0\x9F\x98", 0},
+      {"a whole four-byte sequence", "\xF0\x9F\x98\x80", 4},
+      {"continuation bytes that nothing began", "\x80\x80\x80", 3},
+      {"a stray continuation byte after a character", "\xE2\x86\x92\x80", 4},
+      {"a byte no sequence begins with", "a\xFF", 2},
+      {"a lead byte cut short by another character", "\xE2Z", 2},
+  };
+  for (const auto& c : cases) EXPECT_EQ(CompleteUtf8Length(c.text), c.complete) << c.name;
+}
+
 }  // namespace
 }  // namespace sgedit

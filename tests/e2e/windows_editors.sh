@@ -6,11 +6,11 @@
 # then exactly the bytes those saves own have changed, and the one backup of
 # the run lies in its game's folder of %LOCALAPPDATA%\sgedit\backups;
 # sgedit.exe DIR started elsewhere works on the same saved games; a second
-# run's save, then --history lists the changes of both runs and --undo takes
-# them back one by one to the file as it was, and refuses after the game
-# saved. The saved-game directory is shown by its own name, the screen's
-# colours are the PC's (light grey on black, light cyan on black
-# highlighted), and the cursor is back after the program ended.
+# run's save, then --history lists the changes of both runs, also on the
+# console, and --undo takes them back one by one to the file as it was, and
+# refuses after the game saved. The saved-game directory is shown by its own
+# name, the screen's colours are the PC's (light grey on black, light cyan on
+# black highlighted), and the cursor is back after the program ended.
 source "$(dirname "$0")/wine_lib.sh"
 
 # What Windows programs call $WORK: Wine's Z: drive is the Linux root.
@@ -262,9 +262,8 @@ wait_for 'editor-exit=0'
 # sgedit.exe with ARGS (shell words) from the pane's shell, its standard
 # output in $WORK/out and its standard error in $WORK/err, each without the CR
 # that Windows ends a line with; its exit status in ran. Files, not the
-# console: they get the UTF-8 the program writes, where Wine's console would
-# show each byte of "→" as a character of its own (Wine's C library takes
-# text written to a console as one character per byte).
+# console, so that the whole text is compared byte for byte: they get the
+# UTF-8 the program writes.
 run_in_pane() {
   clear_screen
   start_editor "$* >'$WORK/out.crlf' 2>'$WORK/err.crlf'"
@@ -296,6 +295,14 @@ tail -n +2 "$WORK/out" >"$WORK/history"
 run_in_pane --history "'${windows_work,,}\\SAVEGAME\\game1.sav'"
 tail -n +2 "$WORK/out" | cmp -s - "$WORK/history" ||
   fail "the history differs when the names are typed in another case: $(cat "$WORK/out")"
+# Written to the console itself, the history shows the characters its text
+# stands for: "→" as one arrow, not as a character for each of its bytes (as
+# the C library's own writes to a console give).
+clear_screen
+start_editor "--history '$windows_game'"
+wait_for '^editor-exit=[0-9]+$'
+screen_text | grep -qF "  ${changes[0]}  the file as it is now" ||
+  fail "--history on the console does not show \"${changes[0]}\": $(screen_text)"
 
 for change in "${changes[@]}"; do
   run_in_pane --undo "'$windows_game'"

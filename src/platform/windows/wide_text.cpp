@@ -3,19 +3,35 @@
 #include "platform/windows/wide_text.h"
 
 #include <climits>
+#include <utility>
 
 namespace sgedit::platform::windows {
 
-std::optional<std::wstring> ToWide(std::string_view text) {
+namespace {
+
+// MultiByteToWideChar over the whole of text with flags; nothing when it
+// fails.
+std::optional<std::wstring> Widen(std::string_view text, DWORD flags) {
   if (text.empty()) return std::wstring();
   if (text.size() > INT_MAX) return std::nullopt;
   const int length = static_cast<int>(text.size());
-  const int needed =
-      MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, text.data(), length, nullptr, 0);
+  const int needed = MultiByteToWideChar(CP_UTF8, flags, text.data(), length, nullptr, 0);
   if (needed <= 0) return std::nullopt;
   std::wstring wide(static_cast<size_t>(needed), L'\0');
-  MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, text.data(), length, wide.data(), needed);
+  MultiByteToWideChar(CP_UTF8, flags, text.data(), length, wide.data(), needed);
   return wide;
+}
+
+}  // namespace
+
+std::optional<std::wstring> ToWide(std::string_view text) {
+  return Widen(text, MB_ERR_INVALID_CHARS);
+}
+
+std::wstring ToWideReplacing(std::string_view text) {
+  if (auto wide = Widen(text, 0)) return *std::move(wide);
+  // Only text too long to convert at once; not a byte of it vanishes unseen.
+  return std::wstring(text.size(), L'\uFFFD');
 }
 
 std::string ToUtf8(std::wstring_view text) {

@@ -13,6 +13,8 @@ namespace sgedit::platform::windows {
 
 // Nothing when text is not valid UTF-8.
 std::optional<std::wstring> ToWide(std::string_view text);
+// Bytes that are not UTF-8 become U+FFFD.
+std::wstring ToWideReplacing(std::string_view text);
 // Unpaired surrogates become U+FFFD.
 std::string ToUtf8(std::wstring_view text);
 
