@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+
 #include <filesystem>
 #include <string>
 
@@ -94,10 +96,16 @@ TEST(BackgroundDigestTest, NothingWhenTheFileBecameShorter) {
       if (mapping_refused) RefuseMappings(io);
       SaveGame save(io);
       ASSERT_EQ(save.OpenSaveGame(path), std::nullopt);
+      // The hook hears the count as it is when a call ends, which the other
+      // thread may have moved on past 2 already.
+      std::atomic<bool> cut_once = false;
       if (c.while_hashed) {
         io.after = [&](FailingIo::Target target, FailingIo::Call call, int n) {
           const bool loads = call == FailingIo::Call::kMap || call == FailingIo::Call::kRead;
-          if (target == FailingIo::Target::kSaveGame && loads && n == 2) cut();
+          if (target == FailingIo::Target::kSaveGame && loads && n >= 2 &&
+              !cut_once.exchange(true)) {
+            cut();
+          }
         };
       } else {
         cut();
