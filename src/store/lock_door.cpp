@@ -105,6 +105,9 @@ DoorResult EnterByPath(FileIo& io, const StateDirectory& state, const std::strin
       lock_path = state.AbsentLockPath(*directory, FileNameOf(path));
     }
     const bool from_kept = KeptIs(io, kept, lock_path);
+    // A kept file that is not the one wanted goes first: on Windows a file
+    // removed while open keeps its name, and no other, until it is closed.
+    if (kept != nullptr && !from_kept && kept->file.IsOpen()) io.Close(kept->file);
     platform::File file;
     if (auto refused = from_kept ? WaitForLock(io, state, kept->file, deadline)
                                  : Lock(io, state, lock_path, deadline, file)) {
