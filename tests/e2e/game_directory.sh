@@ -25,9 +25,7 @@ expect_path_on_every_screen "$shown"
 # Show Map, the first change of the run, takes the backup.
 keys Up Up Up Up
 wait_highlighted 'Show Map'
-keys Enter
-wait_for 'Do you want to make the map visible\? \(Y/N\)'
-keys y
+reveal_map
 wait_for 'Map is now visible\.'
 keys Space
 wait_for 'make selection'

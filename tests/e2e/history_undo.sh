@@ -26,19 +26,7 @@ open_menu
 keys Down Down Down Down
 wait_highlighted "Edit Artifacts"
 keys Enter
-wait_for 'Enter character name'
-keys -l "Aldric"
-keys Enter
-wait_for 'Press <Enter> to select or <ESC> to exit\.'
-keys Up Up Up Up Up
-wait_highlighted "Sword of Flames\*"
-keys Enter
-wait_for 'Sword of Flames\* found!'
-keys Down Down
-wait_highlighted "Thunderblade\*"
-keys Enter
-wait_for 'Do you want to save the change\? \(Y/N\)'
-keys y
+exchange_aldrics_sword
 wait_for 'make selection'
 keys Escape Escape
 wait_for 'editor-exit=0'

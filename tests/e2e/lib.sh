@@ -318,6 +318,24 @@ reveal_map() {
   keys y
 }
 
+# From Edit Artifacts' name field: Aldric's Sword of Flames* exchanged for
+# Thunderblade*, its question answered Y.
+exchange_aldrics_sword() {
+  wait_for 'Enter character name'
+  keys -l Aldric
+  keys Enter
+  wait_for 'Press <Enter> to select or <ESC> to exit\.'
+  keys Up Up Up Up Up
+  wait_highlighted "Sword of Flames\*"
+  keys Enter
+  wait_for 'Sword of Flames\* found!'
+  keys Down Down
+  wait_highlighted "Thunderblade\*"
+  keys Enter
+  wait_for 'Do you want to save the change\? \(Y/N\)'
+  keys y
+}
+
 # The editor started and at Aldric's unit screen.
 open_unit_screen() {
   open_menu

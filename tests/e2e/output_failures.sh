@@ -49,9 +49,7 @@ if [[ -z ${WINE:-} ]]; then
   # One backup of GAME1.SAV, for --restore to put back: the map shown once.
   start_shell
   open_menu
-  keys Enter
-  wait_for 'Do you want to make the map visible\? \(Y/N\)'
-  keys y
+  reveal_map
   wait_for 'Map is now visible\.'
   keys Space
   wait_for 'make selection'

@@ -20,9 +20,7 @@ expect_no_reports() {
 }
 
 open_demo_game
-keys Enter
-wait_for 'Do you want to make the map visible\? \(Y/N\)'
-keys y
+reveal_map
 wait_for 'Map is now visible\.'
 keys Space
 wait_for 'make selection'

@@ -146,19 +146,7 @@ expect_menu_on "Edit Unit"
 keys Down
 expect_menu_on "Edit Artifacts"
 keys Enter
-wait_for 'Enter character name'
-keys -l Aldric
-keys Enter
-wait_for 'Press <Enter> to select or <ESC> to exit\.'
-keys Up Up Up Up Up
-wait_highlighted "Sword of Flames\*"
-keys Enter
-wait_for 'Sword of Flames\* found!'
-keys Down Down
-wait_highlighted "Thunderblade\*"
-keys Enter
-wait_for 'Do you want to save the change\? \(Y/N\)'
-keys y
+exchange_aldrics_sword
 expect_menu_on "Edit Artifacts"
 
 # Esc at the menu goes back to the picker, Esc there ends the program.
