@@ -130,10 +130,8 @@ bool ReadRuns(Reader& r, std::vector<JournalEntry>& entries) {
       entries[at + k].old_value = static_cast<uint8_t>(r.Number(1));
     }
     for (uint64_t k = 0; k < count; ++k) {
-      if (k == 0 || one_new_value == 0)
-        entries[at + k].new_value = static_cast<uint8_t>(r.Number(1));
-      else
-        entries[at + k].new_value = entries[at].new_value;
+      entries[at + k].new_value =
+          k == 0 || one_new_value == 0 ? static_cast<uint8_t>(r.Number(1)) : entries[at].new_value;
     }
     next_free = entries[at + count - 1].offset + 1;
     at += count;
