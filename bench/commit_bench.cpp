@@ -21,6 +21,7 @@ constexpr int64_t kUnitBytesAt = 200000;
 
 ChangeSet MapCells(uint8_t value) {
   ChangeSet cells;
+  cells.Reserve(kMapCells);
   for (int k = 0; k < kMapCells; ++k) cells.Write(kFirstMapCell + 4 * k, value);
   return cells;
 }

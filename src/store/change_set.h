@@ -35,6 +35,9 @@ class ChangeSet {
   // so that a value read and left alone goes back as the bytes it came from.
   void WriteWord(int64_t offset, int16_t value, std::optional<int16_t> read_as = std::nullopt);
 
+  // Room for count bytes, for an editor that knows how many it stages.
+  void Reserve(size_t count) { staged_.reserve(count); }
+
   // In ascending offset order, one entry per offset.
   const std::vector<StagedByte>& Bytes() const { return staged_; }
   bool Empty() const { return staged_.empty(); }

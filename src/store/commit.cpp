@@ -2,6 +2,7 @@
 
 #include "store/commit.h"
 
+#include <algorithm>
 #include <chrono>
 #include <optional>
 
@@ -27,6 +28,45 @@ bool IsTheKnownFile(SaveGame& save_game, const std::optional<platform::FileStatu
 // The same, for what the path names now.
 bool StillTheKnownFile(SaveGame& save_game, const platform::FileStatus& known) {
   return IsTheKnownFile(save_game, save_game.Io().StatusOfPath(save_game.Path()), known);
+}
+
+// The first staged offset outside a file of this length: the bytes are in
+// ascending order, so only the first and the last can be.
+std::optional<int64_t> FirstOutside(const std::vector<StagedByte>& staged, int64_t length) {
+  if (staged.empty() || (staged.front().offset >= 0 && staged.back().offset < length)) {
+    return std::nullopt;
+  }
+  if (staged.front().offset < 0) return staged.front().offset;
+  return std::lower_bound(staged.begin(), staged.end(), length,
+                          [](const StagedByte& b, int64_t end) { return b.offset < end; })
+      ->offset;
+}
+
+// Gives every staged byte its old value from the pages read, for the
+// journal, and its new one in the pages to write; false at the first byte
+// that no longer holds what the screen showed. Each run's pointers are taken
+// once: a byte's store could change them for all the compiler knows, and
+// Show Map's 16384 cells pass through here.
+bool Stage(std::vector<PageRun>& runs, const std::vector<StagedByte>& staged,
+           std::vector<JournalEntry>& entries) {
+  entries.resize(staged.size());
+  JournalEntry* entry = entries.data();
+  const StagedByte* b = staged.data();
+  const StagedByte* const end = b + staged.size();
+  for (PageRun& run : runs) {
+    const uint8_t* const read = run.read_bytes.data();
+    uint8_t* const write = run.bytes_to_write.data();
+    const int64_t first = run.first;
+    const int64_t past = first + static_cast<int64_t>(run.read_bytes.size());
+    for (; b != end && b->offset < past; ++b, ++entry) {
+      const auto at = static_cast<size_t>(b->offset - first);
+      const uint8_t old_value = read[at];
+      if (b->read_as && *b->read_as != old_value) return false;
+      write[at] = b->value;
+      *entry = {b->offset, old_value, b->value};
+    }
+  }
+  return true;
 }
 
 CommitOutcome CommitRefusal(const Refusal& refusal) {
@@ -56,17 +96,11 @@ class Transaction {
     if (const auto& failure = save_game_.ReadFailure()) {
       return {CommitResult::kUnreadable, *failure};
     }
-    const std::vector<StagedByte>& staged = changes.Bytes();
-    std::vector<int64_t> offsets;
-    offsets.reserve(staged.size());
-    for (const StagedByte& b : staged) {
-      if (b.offset < 0 || b.offset >= save_game_.SaveGameLength()) {
-        return {CommitResult::kOutsideFile,
-                "Offset " + std::to_string(b.offset) + " lies outside the file"};
-      }
-      offsets.push_back(b.offset);
+    if (auto outside = FirstOutside(changes.Bytes(), save_game_.SaveGameLength())) {
+      return {CommitResult::kOutsideFile,
+              "Offset " + std::to_string(*outside) + " lies outside the file"};
     }
-    if (staged.empty()) return {CommitResult::kWritten};
+    if (changes.Empty()) return {CommitResult::kWritten};
     DoorResult door = EnterByPath(io_, state_, save_game_.Path(), &record_.lock_file);
     if (door.refusal) return CommitRefusal(*door.refusal);
     lock_ = std::move(door.lock);
@@ -75,7 +109,7 @@ class Transaction {
       record_.restore_leftovers_removed = true;
     }
     if (auto refused = OpenJournal()) return *refused;
-    return RunLocked(changes, offsets);
+    return RunLocked(changes);
   }
 
  private:
@@ -100,13 +134,13 @@ class Transaction {
     return Refused(*problem, CommitResult::kNoJournal);
   }
 
-  CommitOutcome RunLocked(const ChangeSet& changes, const std::vector<int64_t>& offsets) {
+  CommitOutcome RunLocked(const ChangeSet& changes) {
     const std::vector<StagedByte>& staged = changes.Bytes();
     const platform::FileStatus known = record_.KnownStatus(save_game_);
     // Another sgedit's commit may have ended while this one waited: the
     // path is as the door found it once the lock was taken.
     if (!IsTheKnownFile(save_game_, lock_->Status(), known)) return {CommitResult::kFileChanged};
-    runs_.emplace(offsets, save_game_.SaveGameLength());
+    runs_.emplace(std::span(staged), save_game_.SaveGameLength());
     if (auto failure = runs_->Read(save_game_)) return {CommitResult::kUnreadable, *failure};
     if (record_.absolute_path.empty()) record_.absolute_path = io_.AbsolutePath(save_game_.Path());
     Journal journal{
@@ -117,14 +151,7 @@ class Transaction {
     journal.screen = changes.screen;
     journal.summary = changes.summary;
     journal.undoes_ns = changes.undoes_ns;
-    journal.entries.reserve(staged.size());
-    for (const StagedByte& b : staged) {
-      PageRun& run = runs_->Holding(b.offset);
-      const uint8_t old_value = run.AsRead(b.offset);
-      if (b.read_as && *b.read_as != old_value) return {CommitResult::kFileChanged};
-      run.ToWrite(b.offset) = b.value;
-      journal.entries.push_back({b.offset, old_value, b.value});
-    }
+    if (!Stage(runs_->Runs(), staged, journal.entries)) return {CommitResult::kFileChanged};
     entries_ = &journal.entries;
     if (!record_.digest) {
       uint64_t digest = 0;

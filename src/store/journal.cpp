@@ -25,7 +25,13 @@ class Writer {
     std::memcpy(out_.data() + at_, text.data(), text.size());
     at_ += text.size();
   }
-  void Byte(uint8_t value) { out_[at_++] = value; }
+  // The next size bytes, to be filled by the caller: a loop storing bytes
+  // through a pointer of its own keeps it in a register.
+  uint8_t* Take(size_t size) {
+    uint8_t* taken = out_.data() + at_;
+    at_ += size;
+    return taken;
+  }
   void Number(uint64_t value, int size) {
     uint8_t* out = out_.data() + at_;
     for (int i = 0; i < size; ++i) out[i] = static_cast<uint8_t>(value >> (8 * i));
@@ -95,13 +101,12 @@ std::vector<Run> RunsOf(const std::vector<JournalEntry>& entries) {
     Run run{i, 1, 1, true};
     if (i + 1 < entries.size() && entries[i + 1].offset - entries[i].offset <= kLargestStride) {
       run.stride = entries[i + 1].offset - entries[i].offset;
+      // One pass, without a branch for the values: Show Map's run is 16384 long.
       while (i + run.count < entries.size() &&
              entries[i + run.count].offset - entries[i + run.count - 1].offset == run.stride) {
+        run.one_new_value &= entries[i + run.count].new_value == entries[i].new_value;
         ++run.count;
       }
-    }
-    for (size_t k = i; k < i + run.count; ++k) {
-      run.one_new_value = run.one_new_value && entries[k].new_value == entries[i].new_value;
     }
     runs.push_back(run);
     i += run.count;
@@ -230,10 +235,11 @@ std::vector<uint8_t> EncodeJournal(const Journal& journal) {
     w.Number(static_cast<uint64_t>(run.stride), 2);
     w.Number(run.count, 4);
     w.Number(run.one_new_value ? 1 : 0, 1);
-    for (const JournalEntry& entry : entries) w.Byte(entry.old_value);
-    for (const JournalEntry& entry : entries.first(run.one_new_value ? 1 : run.count)) {
-      w.Byte(entry.new_value);
-    }
+    uint8_t* const old_values = w.Take(entries.size());
+    for (size_t k = 0; k < entries.size(); ++k) old_values[k] = entries[k].old_value;
+    const auto new_values = entries.first(run.one_new_value ? 1 : run.count);
+    uint8_t* const out = w.Take(new_values.size());
+    for (size_t k = 0; k < new_values.size(); ++k) out[k] = new_values[k].new_value;
   }
   w.Number(HashBytes(w.Written()), 8);
   return std::move(w.Out());

@@ -7,33 +7,17 @@
 #include "store/file_digest.h"
 
 namespace sgedit {
-namespace {
-
-// Staged bytes this close together are written as one stretch, the bytes
-// between them written back as they were read a moment before: Show Map's
-// cells, every fourth byte of 65533, become one write instead of 16384.
-constexpr int64_t kLargestGap = 16;
-
-}  // namespace
-
-PageRuns::PageRuns(const std::vector<int64_t>& offsets, int64_t file_length)
-    : file_length_(file_length) {
-  for (size_t i = 0; i < offsets.size();) {
-    size_t j = i;
-    while (j + 1 < offsets.size() && offsets[j + 1] - offsets[j] <= kLargestGap) ++j;
-    const int64_t first_page = offsets[i] / kDigestPageSize;
-    const int64_t last_page = offsets[j] / kDigestPageSize;
-    if (runs_.empty() || runs_.back().first + static_cast<int64_t>(runs_.back().read_bytes.size()) <
-                             first_page * kDigestPageSize) {
-      runs_.push_back({first_page * kDigestPageSize, {}, {}});
-    }
-    PageRun& run = runs_.back();
-    const int64_t end = std::min((last_page + 1) * kDigestPageSize, file_length_);
-    run.read_bytes.resize(static_cast<size_t>(end - run.first));
-    stretches_.push_back(
-        {runs_.size() - 1, offsets[i], static_cast<size_t>(offsets[j] - offsets[i] + 1)});
-    i = j + 1;
+void PageRuns::AddStretch(int64_t first, int64_t last) {
+  const int64_t first_page = first / kDigestPageSize;
+  const int64_t last_page = last / kDigestPageSize;
+  if (runs_.empty() || runs_.back().first + static_cast<int64_t>(runs_.back().read_bytes.size()) <
+                           first_page * kDigestPageSize) {
+    runs_.push_back({first_page * kDigestPageSize, {}, {}});
   }
+  PageRun& run = runs_.back();
+  const int64_t end = std::min((last_page + 1) * kDigestPageSize, file_length_);
+  run.read_bytes.resize(static_cast<size_t>(end - run.first));
+  stretches_.push_back({runs_.size() - 1, first, static_cast<size_t>(last - first + 1)});
 }
 
 platform::Failure PageRuns::Read(SaveGame& save_game) {

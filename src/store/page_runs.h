@@ -6,6 +6,7 @@
 #pragma once
 
 #include <cstdint>
+#include <span>
 #include <vector>
 
 #include "platform/file_system.h"
@@ -33,11 +34,20 @@ struct Stretch {
 
 enum class Side { kAsRead, kToWrite };
 
-// The changed pages and the writes of a change to the bytes at offsets (in
-// ascending order, each within the file).
+// The changed pages and the writes of one change, given its bytes (staged
+// bytes or journal entries: anything with an offset) in ascending order of
+// offset, each within the file.
 class PageRuns {
  public:
-  PageRuns(const std::vector<int64_t>& offsets, int64_t file_length);
+  template <typename Byte>
+  PageRuns(std::span<const Byte> bytes, int64_t file_length) : file_length_(file_length) {
+    for (size_t i = 0; i < bytes.size();) {
+      size_t j = i;
+      while (j + 1 < bytes.size() && bytes[j + 1].offset - bytes[j].offset <= kLargestGap) ++j;
+      AddStretch(bytes[i].offset, bytes[j].offset);
+      i = j + 1;
+    }
+  }
 
   // Reads every run as the file holds it now; bytes_to_write start as a copy.
   platform::Failure Read(SaveGame& save_game);
@@ -54,6 +64,9 @@ class PageRuns {
     return runs_[holding_];
   }
 
+  // In ascending order; every byte of the change lies in one of them.
+  std::vector<PageRun>& Runs() { return runs_; }
+
   // Writes one side of every stretch, without a flush.
   platform::Failure Write(SaveGame& save_game, Side side) const;
   // Whether the stretches hold that side now (a fresh read).
@@ -63,6 +76,14 @@ class PageRuns {
   uint64_t DigestChange() const;
 
  private:
+  // Staged bytes this close together are written as one stretch, the bytes
+  // between them written back as they were read a moment before: Show Map's
+  // cells, every fourth byte of 65533, become one write instead of 16384.
+  static constexpr int64_t kLargestGap = 16;
+
+  // The stretch [first, last], after every one before it.
+  void AddStretch(int64_t first, int64_t last);
+
   int64_t file_length_;
   std::vector<PageRun> runs_;
   std::vector<Stretch> stretches_;

@@ -80,23 +80,22 @@ Assessment Assess(SaveGame& save_game, const platform::FileStatus& known,
   if (!(any_device ? journal.DescribesOnAnyDevice(known) : journal.Describes(known))) {
     return {Verdict::kChangedSince};
   }
-  std::vector<int64_t> offsets;
+  int64_t next_free = 0;  // the least offset the next entry may have
   for (const JournalEntry& entry : journal.entries) {
-    if (entry.offset < 0 || entry.offset >= save_game.SaveGameLength() ||
-        (!offsets.empty() && entry.offset <= offsets.back())) {
+    if (entry.offset < next_free || entry.offset >= save_game.SaveGameLength()) {
       return {Verdict::kDamaged};
     }
-    offsets.push_back(entry.offset);
+    next_free = entry.offset + 1;
   }
   const size_t at = log.end - last.size;
-  if (offsets.empty()) {
+  if (journal.entries.empty()) {
     Assessment all_old(Verdict::kAllOld);
     all_old.at = at;
     return all_old;
   }
   Assessment assessment(Verdict::kUndo);
   assessment.at = at;
-  PageRuns& runs = assessment.runs.emplace(offsets, save_game.SaveGameLength());
+  PageRuns& runs = assessment.runs.emplace(std::span(journal.entries), save_game.SaveGameLength());
   if (auto failure = runs.Read(save_game)) return {Verdict::kFailed, *failure};
   bool all_old = true;
   bool all_new = true;

@@ -169,6 +169,38 @@ TEST_F(CommitTest, StretchesOfNearbyBytesGoOutAsOneWrite) {
   EXPECT_EQ(io_.Count(Target::kSaveGame, Call::kWrite), 1);
 }
 
+TEST_F(CommitTest, BytesPagesApartAreEachCheckedWrittenAndJournalled) {
+  WriteFileBytes(path_, std::string(3 * 4096, 'a'));
+  ASSERT_EQ(save_.OpenSaveGame(path_), std::nullopt);
+  ChangeSet shown_otherwise;
+  shown_otherwise.Write(2, 'Z', 'a');
+  shown_otherwise.Write(8200, 'Y', 'b');
+  EXPECT_EQ(CommitChanges(save_, record_, state_, shown_otherwise).result,
+            CommitResult::kFileChanged)
+      << "the byte in the last page no longer holds what the screen showed";
+  EXPECT_TRUE(ReadFileBytes(path_) == std::string(3 * 4096, 'a'));
+
+  ChangeSet change;
+  change.Write(2, 'Z', 'a');
+  change.Write(8200, 'Y', 'a');
+  change.Write(8201, 'X');
+  ASSERT_EQ(CommitChanges(save_, record_, state_, change).result, CommitResult::kWritten);
+  std::string changed(3 * 4096, 'a');
+  changed[2] = 'Z';
+  changed[8200] = 'Y';
+  changed[8201] = 'X';
+  EXPECT_TRUE(ReadFileBytes(path_) == changed);
+  JournalLog log;
+  ASSERT_EQ(ReadJournalLog(io_, record_.journals.at(0).path, log), std::nullopt);
+  ASSERT_FALSE(log.journals.empty());
+  std::vector<std::string> entries;
+  for (const JournalEntry& entry : log.journals.back().journal.entries) {
+    entries.push_back(std::to_string(entry.offset) + ":" + char(entry.old_value) +
+                      char(entry.new_value));
+  }
+  EXPECT_EQ(entries, (std::vector<std::string>{"2:aZ", "8200:aY", "8201:aX"}));
+}
+
 TEST_F(CommitTest, NothingIsWrittenOnAFileChangedSinceItWasOpened) {
   const auto replace = [&](const std::string& bytes) {
     WriteFileBytes(dir_.Path("new"), bytes);
@@ -409,13 +441,24 @@ TEST_F(CommitTest, NothingIsWrittenOverAByteThatNoLongerHoldsWhatTheScreenShowed
   EXPECT_EQ(ReadFileBytes(path_), "abXdefgh");
 }
 
-TEST_F(CommitTest, ABytePastTheEndStopsTheCommitBeforeAnythingIsWritten) {
-  ChangeSet change = ZForC();
-  change.Write(8, '!');
-  const CommitOutcome outcome = CommitChanges(save_, record_, state_, change);
-  EXPECT_EQ(outcome.result, CommitResult::kOutsideFile);
-  EXPECT_EQ(outcome.reason, "Offset 8 lies outside the file");
-  EXPECT_EQ(ReadFileBytes(path_), "abcdefgh");
+TEST_F(CommitTest, ABytePastEitherEndStopsTheCommitBeforeAnythingIsWritten) {
+  // Besides the byte at 2; the message names the first offset outside.
+  const struct {
+    std::vector<int64_t> offsets;
+    std::string reason;
+  } cases[] = {
+      {{8}, "Offset 8 lies outside the file"},
+      {{5, 8, 20}, "Offset 8 lies outside the file"},
+      {{-1, 20}, "Offset -1 lies outside the file"},
+  };
+  for (const auto& c : cases) {
+    ChangeSet change = ZForC();
+    for (const int64_t offset : c.offsets) change.Write(offset, '!');
+    const CommitOutcome outcome = CommitChanges(save_, record_, state_, change);
+    EXPECT_EQ(outcome.result, CommitResult::kOutsideFile) << c.reason;
+    EXPECT_EQ(outcome.reason, c.reason);
+    EXPECT_EQ(ReadFileBytes(path_), "abcdefgh");
+  }
 }
 
 TEST_F(CommitTest, WithoutAStateDirectoryNothingIsWritten) {

@@ -19,6 +19,7 @@ EditOutcome RevealMap(Console& console, EditSession& session) {
   ChangeSet cells;
   cells.screen = "Show Map";
   cells.summary = "the map made visible";
+  cells.Reserve(kMapCellCount);
   for (int32_t k = 0; k < kMapCellCount; ++k) {
     cells.Write(kFirstMapCell + kMapCellSize * k, kVisibleMapCell);
   }
