@@ -22,7 +22,10 @@ void MakeDirectory(const std::string& path) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc != 2) {
+  // An option (--help, say) is no directory: it gets the usage, not a
+  // directory of that name. A directory whose name starts with '-' is
+  // given as ./-name.
+  if (argc != 2 || argv[1][0] == '-') {
     std::cerr << "usage: sgedit-mkdemo DIR\n";
     return 2;
   }
