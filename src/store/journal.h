@@ -105,4 +105,11 @@ JournalLog DecodeJournalLog(std::span<const uint8_t> bytes);
 // which a crash cannot leave half done.
 inline constexpr size_t kSpentMarkSize = 8;
 
+// No journal, whole or spent, has only zeros in its first kJournalHeadSize
+// bytes: after its magic, zeroed once it is spent, come the size of its path
+// (never empty in a journal this version writes) and its file's identity
+// (device and file number, never both zero). So zeros there are the room
+// after the last journal, never one more.
+inline constexpr size_t kJournalHeadSize = kSpentMarkSize + 4 + 8 + 8;
+
 }  // namespace sgedit

@@ -22,13 +22,23 @@ platform::Failure ReadWhole(FileIo& io, const platform::File& file, std::vector<
   return io.ReadFully(file, bytes.data(), bytes.size(), 0);
 }
 
+// Whether no journal follows end (the file's end reads as zeros): another
+// sgedit's commit of the same saved game puts its journal after this open's
+// last one, within the file's length, and it may be spent since.
+bool NoJournalAfter(FileIo& io, const platform::File& file, size_t end) {
+  std::array<uint8_t, kJournalHeadSize> head{};
+  return !io.ReadFully(file, head.data(), head.size(), static_cast<int64_t>(end)) &&
+         std::all_of(head.begin(), head.end(), [](uint8_t b) { return b == 0; });
+}
+
 // Where the next journal goes in the open journal file: after the last one
 // this open wrote when the file is still as that write left it, else after
 // its whole and spent journals as read now (over a damaged one).
 platform::Failure AppendAt(FileIo& io, const platform::File& file, const WrittenJournal& written,
                            const platform::FileStatus& status, size_t& at) {
-  if (written.left_file == status.file_id &&
-      written.left_length == static_cast<size_t>(status.length)) {
+  const auto length = static_cast<size_t>(status.length);
+  if (written.left_file == status.file_id && written.left_length == length &&
+      NoJournalAfter(io, file, written.end)) {
     at = written.end;
     return std::nullopt;
   }

@@ -30,7 +30,7 @@ struct WrittenJournal {
   bool finished = false;
   // Where in the file the last of them starts and ends, and the file and
   // length that write left, so that the next goes after it without the
-  // file being read again.
+  // whole file being read again.
   size_t at = 0;
   size_t end = 0;
   std::optional<uint64_t> left_file = std::nullopt;

@@ -201,6 +201,87 @@ TEST_F(CommitTest, BytesPagesApartAreEachCheckedWrittenAndJournalled) {
   EXPECT_EQ(entries, (std::vector<std::string>{"2:aZ", "8200:aY", "8201:aX"}));
 }
 
+TEST_F(CommitTest, AnotherSgeditsJournalInTheRoomIsNeverWrittenOver) {
+  // Another sgedit's commit of the same game appends its journal within the
+  // length this open's last write left the journal file. This open's next
+  // commit comes where times do not move, so that it does not see the
+  // other's; or once this open, told that the file changed, opened it again.
+  for (const bool frozen_times : {true, false}) {
+    record_ = {};
+    std::filesystem::remove_all(state_dir_.path());
+    std::filesystem::create_directories(state_dir_.path());
+    io_.frozen_times = frozen_times;
+    WriteFileBytes(path_, "abcdefgh");
+    ASSERT_EQ(save_.OpenSaveGame(path_), std::nullopt);
+    ASSERT_EQ(CommitChanges(save_, record_, state_, ZForC()).result, CommitResult::kWritten);
+    SaveGame other(io_);
+    WriteRecord other_record;
+    ASSERT_EQ(other.OpenSaveGame(path_), std::nullopt);
+    ChangeSet others;
+    others.Write(5, 'Y', 'f');
+    ASSERT_EQ(CommitChanges(other, other_record, state_, others).result, CommitResult::kWritten);
+    ChangeSet later;
+    later.Write(7, 'X', 'h');
+    if (!frozen_times) {
+      ASSERT_EQ(CommitChanges(save_, record_, state_, later).result, CommitResult::kFileChanged);
+      ASSERT_EQ(save_.OpenSaveGame(path_), std::nullopt);
+    }
+    ASSERT_EQ(CommitChanges(save_, record_, state_, later).result, CommitResult::kWritten);
+
+    JournalLog log;
+    ASSERT_EQ(ReadJournalLog(io_, record_.journals.at(0).path, log), std::nullopt);
+    std::vector<int64_t> changed;
+    for (const DecodedJournal& journal : log.journals) {
+      for (const JournalEntry& entry : journal.journal.entries) changed.push_back(entry.offset);
+    }
+    EXPECT_EQ(changed, (std::vector<int64_t>{2, 5, 7}))
+        << "each commit's journal, in order; times frozen: " << frozen_times;
+  }
+}
+
+TEST_F(CommitTest, AnotherSgeditsSpentJournalIsNeverWrittenOver) {
+  // Another sgedit's commit is given up after its journal was written (its
+  // write fails: the journal is spent in place); this open's next commit,
+  // a long one, and the other's next each must still go after the journals
+  // there, or one of them ends up inside the other.
+  WriteFileBytes(path_, std::string(4096, '\0'));
+  ASSERT_EQ(save_.OpenSaveGame(path_), std::nullopt);
+  ChangeSet first;
+  first.Write(0, 'A');
+  ASSERT_EQ(CommitChanges(save_, record_, state_, first).result, CommitResult::kWritten);
+  SaveGame other(io_);
+  WriteRecord other_record;
+  ASSERT_EQ(other.OpenSaveGame(path_), std::nullopt);
+  ChangeSet given_up;
+  given_up.Write(1, 'B');
+  io_.Reset();
+  io_.faults = {{Target::kSaveGame, Call::kWrite}};
+  ASSERT_EQ(CommitChanges(other, other_record, state_, given_up).result, CommitResult::kRolledBack);
+  io_.Reset();
+  // Each commit finds the file changed by the other, and opens it again.
+  const auto commit_after_reopen = [&](SaveGame& save, WriteRecord& record, const ChangeSet& c) {
+    EXPECT_EQ(CommitChanges(save, record, state_, c).result, CommitResult::kFileChanged);
+    ASSERT_EQ(save.OpenSaveGame(path_), std::nullopt);
+    EXPECT_EQ(CommitChanges(save, record, state_, c).result, CommitResult::kWritten);
+  };
+  ChangeSet long_one;  // its journal is mostly the zeros it replaces
+  for (int64_t k = 0; k < 1000; ++k) long_one.Write(100 + 2 * k, 'C');
+  commit_after_reopen(save_, record_, long_one);
+  ChangeSet others;
+  others.Write(3, 'D');
+  commit_after_reopen(other, other_record, others);
+
+  JournalLog log;
+  ASSERT_EQ(ReadJournalLog(io_, record_.journals.at(0).path, log), std::nullopt);
+  std::vector<std::string> journals;
+  for (const DecodedJournal& journal : log.journals) {
+    journals.push_back(journal.kind == JournalKind::kSpent
+                           ? "spent"
+                           : std::to_string(journal.journal.entries.front().offset));
+  }
+  EXPECT_EQ(journals, (std::vector<std::string>{"0", "spent", "100", "3"}));
+}
+
 TEST_F(CommitTest, NothingIsWrittenOnAFileChangedSinceItWasOpened) {
   const auto replace = [&](const std::string& bytes) {
     WriteFileBytes(dir_.Path("new"), bytes);
