@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 namespace sgedit {
 namespace {
 
@@ -68,6 +70,20 @@ TEST(JournalTest, ReadsBackWhatWasWrittenAndRefusesAnyDamage) {
 TEST(JournalTest, ShowMapsChangeTakesAByteForEachCell) {
   const Journal journal{"/games/SAVEGAME/GAME1.SAV", 1, 2, 3, 262144, 4, MapCells(), 5};
   EXPECT_LT(EncodeJournal(journal).size(), 16384u + 256u);
+}
+
+TEST(JournalTest, NoJournalStartsWithAHeadOfZerosNotEvenASpentOne) {
+  // What tells the room after the last journal from one more.
+  for (const std::string& path : {std::string("/games/SAVEGAME/GAME1.SAV"), std::string()}) {
+    const Journal journal{path, 0, 1, 0, 8, 0, {{2, 'c', 'Z'}}, 0};
+    std::vector<uint8_t> bytes = EncodeJournal(journal);
+    std::fill_n(bytes.begin(), kSpentMarkSize, 0);
+    ASSERT_EQ(DecodeJournal(bytes).kind, JournalKind::kSpent);
+    ASSERT_GE(bytes.size(), kJournalHeadSize);
+    EXPECT_FALSE(std::all_of(bytes.begin(), bytes.begin() + kJournalHeadSize,
+                             [](uint8_t b) { return b == 0; }))
+        << "path '" << path << "'";
+  }
 }
 
 }  // namespace
