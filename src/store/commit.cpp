@@ -166,9 +166,6 @@ class Transaction {
 
     written_ = &record_.Journal(journal_path_, known);
     if (auto failure = WriteJournal(io_, state_, *written_, journal, journal_file_)) {
-      // The saved game is untouched: a journal written in part stands for
-      // nothing, and one written whole would only undo nothing.
-      SpendJournal(io_, *written_);
       return {CommitResult::kNoJournal, *failure, state_.JournalDir().Full()};
     }
     // The backup and the journal took time, in which the game may have saved.

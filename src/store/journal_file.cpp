@@ -50,6 +50,29 @@ platform::Failure AppendAt(FileIo& io, const platform::File& file, const Written
   return std::nullopt;
 }
 
+// Writes bytes at written.at and flushes them, then, where it must, the
+// journal directory.
+platform::Failure WriteAndFlush(FileIo& io, const StateDirectory& state, WrittenJournal& written,
+                                const platform::File& file, const platform::FileStatus& status,
+                                const std::vector<uint8_t>& bytes) {
+  const auto length = static_cast<size_t>(status.length);
+  if (auto failure =
+          io.WriteFully(file, bytes.data(), bytes.size(), static_cast<int64_t>(written.at))) {
+    return failure;
+  }
+  if (auto failure = io.Flush(file)) return failure;
+  written.left_file = status.file_id;
+  written.left_length = std::max(length, written.at + bytes.size());
+  // Also a journal file that was there already, unless this open flushed its
+  // name: the commit that created it may have failed before its name was
+  // flushed, and a name that a power cut takes away takes the journal along,
+  // with the saved game half written.
+  if (written.name_flushed_for == status.file_id) return std::nullopt;
+  if (auto failure = io.FlushOwnDirectory(state.JournalDir())) return failure;
+  written.name_flushed_for = status.file_id;
+  return std::nullopt;
+}
+
 }  // namespace
 
 platform::Failure WriteJournal(FileIo& io, const StateDirectory& state, WrittenJournal& written,
@@ -72,19 +95,13 @@ platform::Failure WriteJournal(FileIo& io, const StateDirectory& state, WrittenJ
     const size_t room = written.end + (kJournalFileRoom - 1) * bytes.size();
     bytes.resize((room + kJournalFileGrowth - 1) / kJournalFileGrowth * kJournalFileGrowth - at, 0);
   }
-  if (auto failure = io.WriteFully(file, bytes.data(), bytes.size(), static_cast<int64_t>(at))) {
+  if (auto failure = WriteAndFlush(io, state, written, file, *status, bytes)) {
+    // No byte of the saved game is written yet: the journal, whole or in
+    // part, stands for nothing. (A failure before the write changed nothing
+    // in the file, and written still tells of the journal before.)
+    SpendJournal(io, written);
     return failure;
   }
-  if (auto failure = io.Flush(file)) return failure;
-  written.left_file = status->file_id;
-  written.left_length = std::max(length, at + bytes.size());
-  // Also a journal file that was there already, unless this open flushed its
-  // name: the commit that created it may have failed before its name was
-  // flushed, and a name that a power cut takes away takes the journal along,
-  // with the saved game half written.
-  if (written.name_flushed_for == status->file_id) return std::nullopt;
-  if (auto failure = io.FlushOwnDirectory(state.JournalDir())) return failure;
-  written.name_flushed_for = status->file_id;
   return std::nullopt;
 }
 

@@ -32,7 +32,8 @@ inline constexpr size_t kJournalFileGrowth = 64 * 1024;
 // unless this open flushed the name of that very file there already;
 // written then knows where it is and its bytes, as those of a commit not
 // yet made. file is that file when it is open already; else it is opened,
-// or made.
+// or made. A failure once its bytes were being written leaves the journal
+// spent; one before leaves the file as it was.
 platform::Failure WriteJournal(FileIo& io, const StateDirectory& state, WrittenJournal& written,
                                const Journal& journal, platform::File& file);
 

@@ -14,6 +14,7 @@
 #include <thread>
 
 #include "store/backup.h"
+#include "store/history.h"
 #include "store/journal_file.h"
 #include "store/repair.h"
 #include "testing/failing_disk.h"
@@ -280,6 +281,66 @@ TEST_F(CommitTest, AnotherSgeditsSpentJournalIsNeverWrittenOver) {
                            : std::to_string(journal.journal.entries.front().offset));
   }
   EXPECT_EQ(journals, (std::vector<std::string>{"0", "spent", "100", "3"}));
+}
+
+TEST_F(CommitTest, AJournalThatCannotBeWrittenSpendsNoJournalOfAChangeMade) {
+  // The journal file cannot be read when this open's next commit looks for
+  // the place of its journal, so the commit is given up before any byte of
+  // the game is written. Every change made before stays in the history:
+  // this open's own last one, and another sgedit's, journalled first in a
+  // file made since this open's was settled by a third. Times never move,
+  // so that this open's commit does not stop at the others' commits.
+  struct Case {
+    const char* name;
+    bool others_in_a_file_made_since;
+    std::vector<int64_t> history;
+  } cases[] = {
+      {"this open's last", false, {2}},
+      {"another's in a file made since", true, {2, 5, 6}},
+  };
+  for (const Case& c : cases) {
+    record_ = {};
+    std::filesystem::remove_all(state_dir_.path());
+    std::filesystem::create_directories(state_dir_.path());
+    io_.Reset();
+    io_.frozen_times = true;
+    WriteFileBytes(path_, "abcdefgh");
+    ASSERT_EQ(save_.OpenSaveGame(path_), std::nullopt);
+    ASSERT_EQ(CommitChanges(save_, record_, state_, ZForC()).result, CommitResult::kWritten);
+    SaveGame settled(io_);
+    WriteRecord settled_record;
+    SaveGame other(io_);
+    WriteRecord other_record;
+    if (c.others_in_a_file_made_since) {
+      ChangeSet settled_change;
+      settled_change.Write(5, 'Y', 'f');
+      ASSERT_EQ(settled.OpenSaveGame(path_), std::nullopt);
+      ASSERT_EQ(CommitChanges(settled, settled_record, state_, settled_change).result,
+                CommitResult::kWritten);
+      settled.CloseSaveGame();
+      SettleJournals(settled_record, io_, state_);
+      ChangeSet others;
+      others.Write(6, 'W', 'g');
+      ASSERT_EQ(other.OpenSaveGame(path_), std::nullopt);
+      ASSERT_EQ(CommitChanges(other, other_record, state_, others).result, CommitResult::kWritten);
+    }
+    io_.faults = {{Target::kJournal, Call::kRead, 1, true, EIO}};
+    ChangeSet later;
+    later.Write(7, 'X', 'h');
+    EXPECT_EQ(CommitChanges(save_, record_, state_, later).result, CommitResult::kNoJournal)
+        << c.name;
+    io_.faults.clear();
+    save_.CloseSaveGame();
+    SettleJournals(record_, io_, state_);
+    other.CloseSaveGame();
+    SettleJournals(other_record, io_, state_);
+
+    std::vector<int64_t> changed;
+    for (const Journal& change : ReadHistory(io_, state_, path_)) {
+      for (const JournalEntry& entry : change.entries) changed.push_back(entry.offset);
+    }
+    EXPECT_EQ(changed, c.history) << c.name;
+  }
 }
 
 TEST_F(CommitTest, NothingIsWrittenOnAFileChangedSinceItWasOpened) {
