@@ -66,12 +66,14 @@ std::optional<Refusal> Lock(FileIo& io, const StateDirectory& state, const platf
   return refused;
 }
 
-// Whether the kept lock file is the one at path, still under its name (a
-// user may have removed the state directory meanwhile).
+// Whether the kept lock file is the one at path, the very file its name
+// gives now: a user may have removed the state directory meanwhile, or put
+// it aside, and then every other sgedit locks another file of that name.
 bool KeptIs(FileIo& io, const KeptLockFile* kept, const platform::OwnPath& path) {
   if (kept == nullptr || !kept->file.IsOpen() || kept->path != path) return false;
   const auto status = io.StatusOf(kept->file);
-  return status && status->linked;
+  const auto named = io.StatusOfPath(path.Full());
+  return status && named && named->SameFile(*status);
 }
 
 bool SameFileOrNone(const std::optional<platform::FileStatus>& a,

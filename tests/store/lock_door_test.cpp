@@ -7,6 +7,7 @@
 
 #include <chrono>
 #include <filesystem>
+#include <functional>
 #include <future>
 #include <thread>
 
@@ -101,9 +102,9 @@ TEST(LockDoorTest, ALockLetGoWithinTheWaitIsTaken) {
 }
 
 // An editor keeps its lock file open from one commit to the next: the lock
-// must still end with each commit, and a lock file removed meanwhile (the
-// state directory cleared) must not leave it locking a file nobody else
-// can find.
+// must still end with each commit, and a lock file removed or moved away
+// meanwhile (the state directory cleared, or put aside) must not leave it
+// locking a file nobody else can find.
 TEST(LockDoorTest, AKeptLockFileLocksOnlyWhileACommitRuns) {
   TempDir dir;
   TempDir state_dir;
@@ -125,11 +126,22 @@ TEST(LockDoorTest, AKeptLockFileLocksOnlyWhileACommitRuns) {
     EXPECT_TRUE(other.lock) << "the lock outlived the commit";
   }
 
-  std::filesystem::remove(record.lock_file.path.Full());
-  const DoorResult other = EnterByIdentity(SystemFileIo(), state, editor.OpenedStatus());
-  ASSERT_TRUE(other.lock);
-  EXPECT_EQ(commit('B'), CommitResult::kBusy) << "locked the removed lock file";
-  EXPECT_EQ(ReadFileBytes(path), "Abcdefgh");
+  struct Case {
+    const char* name;
+    std::function<void()> gone;
+  } cases[] = {
+      {"removed", [&] { std::filesystem::remove(record.lock_file.path.Full()); }},
+      {"moved",
+       [&] { std::filesystem::rename(record.lock_file.path.Full(), dir.Path("old.lock")); }},
+  };
+  for (const Case& c : cases) {
+    ASSERT_EQ(commit('A'), CommitResult::kWritten) << c.name;
+    c.gone();
+    const DoorResult other = EnterByIdentity(SystemFileIo(), state, editor.OpenedStatus());
+    ASSERT_TRUE(other.lock) << c.name;
+    EXPECT_EQ(commit('B'), CommitResult::kBusy) << "locked the " << c.name << " lock file";
+    EXPECT_EQ(ReadFileBytes(path), "Abcdefgh") << c.name;
+  }
 }
 
 }  // namespace
