@@ -96,6 +96,9 @@ class Transaction {
     if (const auto& failure = save_game_.ReadFailure()) {
       return {CommitResult::kUnreadable, *failure};
     }
+    if (record_.left_for_repair) {
+      return {CommitResult::kLeftForRepair, "A change before them was left for the repair"};
+    }
     if (auto outside = FirstOutside(changes.Bytes(), save_game_.SaveGameLength())) {
       return {CommitResult::kOutsideFile,
               "Offset " + std::to_string(*outside) + " lies outside the file"};
@@ -229,18 +232,29 @@ class Transaction {
   // the file holds then; the file as it is now is known again, so that the
   // user may try once more.
   CommitOutcome RollBack(const std::string& reason) {
-    const bool written_back =
-        !runs_->Write(save_game_, Side::kAsRead) && !io_.Flush(save_game_.File());
-    // A write that failed may still have left the old bytes in place (on a
-    // full disk it writes nothing): they are read back to tell.
+    // A write back that fails may still leave the old bytes in place (on a
+    // full disk the change's writes wrote nothing): what the file holds is
+    // read back to tell, and flushed either way.
+    static_cast<void>(runs_->Write(save_game_, Side::kAsRead));
+    const bool flushed = !io_.Flush(save_game_.File());
     bool holds_old = false;
     if (runs_->Holds(save_game_, Side::kAsRead, holds_old) || !holds_old) {
-      return {CommitResult::kLeftForRepair, reason};
+      return LeaveForRepair({CommitResult::kLeftForRepair, reason});
     }
-    // With the old bytes back, a journal that stays would only undo nothing.
-    if (written_back) SpendJournal(io_, *written_);
     record_.RememberStatus(save_game_);
+    // With the old bytes back on the disk, a journal that stays would only
+    // undo nothing. One not known to be there is left for the repair.
+    if (!flushed || SpendJournal(io_, *written_)) {
+      return LeaveForRepair({CommitResult::kRolledBack, reason});
+    }
     return {CommitResult::kRolledBack, reason};
+  }
+
+  // The journal stays for the next open's repair: no later commit of this
+  // open may go after it, or the repair would take its change for one made.
+  CommitOutcome LeaveForRepair(CommitOutcome outcome) {
+    record_.left_for_repair = true;
+    return outcome;
   }
 
   // Another program wrote the file after this change's writes (or cut it
@@ -263,11 +277,13 @@ class Transaction {
         continue;
       }
       if (io_.WriteFully(save_game_.File(), &entry.old_value, 1, entry.offset)) {
-        return {CommitResult::kLeftForRepair, reason};
+        return LeaveForRepair({CommitResult::kLeftForRepair, reason});
       }
       ++outcome.put_back;
     }
-    if (auto failure = io_.Flush(save_game_.File())) return {CommitResult::kLeftForRepair, reason};
+    if (auto failure = io_.Flush(save_game_.File())) {
+      return LeaveForRepair({CommitResult::kLeftForRepair, reason});
+    }
     platform::OwnPath kept;
     KeepJournalAside(io_, journal_path_, kept);
     const BackupFolderUse use = UseBackupFolder(io_, state_, save_game_.Path(), false);

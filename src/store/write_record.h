@@ -57,6 +57,10 @@ struct WriteRecord {
   // The directories above the state directory are looked at by the first
   // commit of each open; every use of the state directory walks it anyway.
   bool state_directory_parents_checked = false;
+  // A commit of this open left its journal for the next open's repair, its
+  // change perhaps in the file in part: no other commit of this open goes
+  // after it, or the repair would take that change for one made.
+  bool left_for_repair = false;
   // The saved game's absolute path, as the journals name it.
   std::string absolute_path;
   // The saved game's lock file, for the next commit.
@@ -73,6 +77,7 @@ struct WriteRecord {
     opened_content_backed_up = false;
     restore_leftovers_removed = false;
     state_directory_parents_checked = false;
+    left_for_repair = false;
     absolute_path.clear();
     open_number = save_game.OpenNumber();
   }

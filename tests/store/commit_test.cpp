@@ -573,6 +573,38 @@ TEST_F(CommitTest, AfterAFailedWriteTheMessageTellsWhatTheFileHolds) {
   }
 }
 
+TEST_F(CommitTest, AChangeLeftForRepairIsRepairedAfterTheNextCommitToo) {
+  // The write to the second page fails, and so does every write back: the
+  // change is left half made for the next open's repair. Where the file's
+  // times never move, the next commit of the same open still comes; the
+  // half-made change must stay all or nothing once the file is closed and
+  // opened again.
+  io_.frozen_times = true;
+  const std::string page(4096, '.');
+  WriteFileBytes(path_, page + page);
+  ASSERT_EQ(save_.OpenSaveGame(path_), std::nullopt);
+  ChangeSet half;
+  half.Write(1, 'A', '.');
+  half.Write(4097, 'B', '.');
+  io_.faults = {{Target::kSaveGame, Call::kWrite, 2, true}};
+  ASSERT_EQ(CommitChanges(save_, record_, state_, half).result, CommitResult::kLeftForRepair);
+  io_.faults.clear();
+  ChangeSet next;
+  next.Write(2, 'C', '.');
+  EXPECT_EQ(CommitChanges(save_, record_, state_, next).result, CommitResult::kLeftForRepair)
+      << "nothing goes after a change left for the repair";
+  save_.CloseSaveGame();
+  SettleJournals(record_, io_, state_);
+
+  SaveGame reopened(io_);
+  WriteRecord reopened_record;
+  ASSERT_EQ(reopened.OpenSaveGame(path_), std::nullopt);
+  RepairUnfinishedCommit(reopened, reopened_record, state_);
+  const std::string bytes = ReadFileBytes(path_);
+  const std::string halves{bytes[1], bytes[4097]};
+  EXPECT_TRUE(halves == ".." || halves == "AB") << halves;
+}
+
 TEST_F(CommitTest, NothingIsWrittenOverAByteThatNoLongerHoldsWhatTheScreenShowed) {
   EXPECT_EQ(save_.ReadSaveByte(2), 'c');
   WriteFileBytes(path_, "abXdefgh");

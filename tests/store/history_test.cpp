@@ -123,6 +123,32 @@ TEST_F(HistoryTest, AJournalThatCannotBeMovedIntoTheHistoryWaitsForTheNextOpen) 
   EXPECT_EQ(Screens(), std::vector<std::string>{"Edit Unit"});
 }
 
+TEST_F(HistoryTest, AChangeRolledBackOnAFullDiskIsNotInTheHistory) {
+  // The disk is full: the change's write is refused, and so is the write
+  // back, but the file holds its old bytes and the user is told so. Once
+  // there is room again, the next change is made.
+  SaveGame save(io_);
+  WriteRecord record;
+  ASSERT_EQ(save.OpenSaveGame(path_), std::nullopt);
+  ChangeSet refused;
+  refused.screen = "Edit Unit";
+  refused.Write(2, 'Z', 'c');
+  io_.faults = {{testing::FailingIo::Target::kSaveGame, testing::FailingIo::Call::kWrite, 1, true}};
+  ASSERT_EQ(CommitChanges(save, record, state_, refused).result, CommitResult::kRolledBack);
+  io_.Reset();
+  ChangeSet made;
+  made.screen = "Edit Resources";
+  made.Write(5, 'Y', 'f');
+  ASSERT_EQ(CommitChanges(save, record, state_, made).result, CommitResult::kWritten);
+  save.CloseSaveGame();
+  SettleJournals(record, io_, state_);
+  Run({});
+  EXPECT_EQ(ReadFileBytes(path_), "abcdeYgh");
+  EXPECT_EQ(Screens(), std::vector<std::string>{"Edit Resources"});
+  EXPECT_EQ(Undo(), UndoResult::kTookBack);
+  EXPECT_EQ(Undo(), UndoResult::kNothingLeft) << "no change never made stops the undo";
+}
+
 // The journal file grows with room for the next journals; what goes into
 // the history is the journals alone. Bytes after them that are not that
 // room may be what a damaged journal left of later ones: they stay.
