@@ -158,6 +158,12 @@ platform::Failure TrimJournalFile(FileIo& io, const platform::OwnPath& path, siz
   return io.CutTo(file, static_cast<int64_t>(end));
 }
 
+platform::Failure CutJournalFileAt(FileIo& io, const platform::OwnPath& path, size_t at) {
+  platform::File file;
+  if (auto failure = io.OpenOwnFile(path, platform::Access::kReadWrite, file)) return failure;
+  return io.CutTo(file, static_cast<int64_t>(at));
+}
+
 platform::Failure KeepJournalAside(FileIo& io, const platform::OwnPath& path,
                                    platform::OwnPath& kept) {
   const std::string stamp = BackupStamp();

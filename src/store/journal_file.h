@@ -60,6 +60,10 @@ platform::Failure ReadJournalLog(FileIo& io, const platform::OwnPath& path, Jour
 // zeros after them were room for the next. Anything else after them is
 // left, as it may be what a damaged journal left of later ones.
 platform::Failure TrimJournalFile(FileIo& io, const platform::OwnPath& path, size_t end);
+// Cuts the journal file at path before the journal at `at`, and whatever
+// follows it: where the disk is too full to spend one that stands for
+// nothing, the journals before it still go to the history.
+platform::Failure CutJournalFileAt(FileIo& io, const platform::OwnPath& path, size_t at);
 
 // Renames the journal to its kept name (StateDirectory::KeptJournalPath),
 // in the same directory, which is then flushed; kept is the new path.

@@ -281,8 +281,9 @@ RepairOutcome RepairFound(SaveGame& save_game, WriteRecord& record, const StateD
     case Verdict::kAllOld:
       // Nothing to write back, so even a full disk keeps the file from
       // nobody; a journal that stays would only undo nothing. (Spending it
-      // writes eight bytes in place, which a full disk allows.)
-      if (SpendJournalAt(io, path, assessment.at)) {
+      // writes eight bytes in place, which a full disk allows; failing
+      // that, it is cut off, and the changes made before it stay.)
+      if (SpendJournalAt(io, path, assessment.at) && CutJournalFileAt(io, path, assessment.at)) {
         io.RemoveOwnFile(path);
         return {RepairResult::kNothingToRepair};
       }

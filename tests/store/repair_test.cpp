@@ -292,6 +292,38 @@ TEST_F(RepairTest, AJournalThatUndoesNothingIsRemovedWithoutAWordEvenOnAFullDisk
   }
 }
 
+TEST_F(RepairTest, AJournalThatUndoesNothingTakesNoChangeMadeWithIt) {
+  // The journal file holds a change made (Z over c, in the file), then one
+  // whose commit was killed before it wrote a byte (Y over f, not in the
+  // file). The disk is too full to spend that one, at the next open and
+  // at the one after; the change made must still reach the history.
+  Journal made = CutShortJournal();
+  made.entries = {{2, 'c', 'Z'}};
+  made.digest_after = DigestOfText("abZdefgh");
+  Journal never_written = CutShortJournal();
+  never_written.entries = {{5, 'f', 'Y'}};
+  never_written.digest = DigestOfText("abZdefgh");
+  never_written.digest_after = DigestOfText("abZdeYgh");
+  std::vector<uint8_t> bytes = EncodeJournal(made);
+  const std::vector<uint8_t> last = EncodeJournal(never_written);
+  bytes.insert(bytes.end(), last.begin(), last.end());
+  WriteJournalBytes(JournalFile(), bytes);
+  io_.faults = {{Target::kJournal, Call::kWrite, 1, true}};
+  for (int open = 0; open < 2; ++open) {
+    SaveGame next(io_);
+    WriteRecord next_record;
+    ASSERT_EQ(next.OpenSaveGame(path_), std::nullopt);
+    EXPECT_EQ(RepairUnfinishedCommit(next, next_record, state_).result,
+              RepairResult::kNothingToRepair);
+  }
+  std::vector<int64_t> changed;
+  for (const Journal& change : ReadHistory(io_, state_, path_)) {
+    for (const JournalEntry& entry : change.entries) changed.push_back(entry.offset);
+  }
+  EXPECT_EQ(changed, std::vector<int64_t>{2}) << "the change made, and only it, in the history";
+  EXPECT_EQ(ReadFileBytes(path_), "abZdefgh");
+}
+
 TEST_F(RepairTest, AJournalThatCannotBeReadIsKeptAndTheRepairFails) {
   LeaveJournal(CutShortJournal());
   io_.faults = {{Target::kJournal, Call::kRead, 1, true, EIO}};
