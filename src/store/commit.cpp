@@ -8,6 +8,7 @@
 
 #include "store/backup.h"
 #include "store/file_digest.h"
+#include "store/history.h"
 #include "store/journal_file.h"
 #include "store/lock_door.h"
 #include "store/page_runs.h"
@@ -285,7 +286,10 @@ class Transaction {
       return LeaveForRepair({CommitResult::kLeftForRepair, reason});
     }
     platform::OwnPath kept;
-    KeepJournalAside(io_, journal_path_, kept);
+    KeepJournalAside(io_, journal_path_, written_->at, kept);
+    // The changes made before it stayed behind: they go to the history now,
+    // since this open may not commit again.
+    if (io_.StatusOfOwn(journal_path_)) SettleIntoHistory(io_, state_, journal_path_);
     const BackupFolderUse use = UseBackupFolder(io_, state_, save_game_.Path(), false);
     const auto copies = use.problem ? std::vector<BackupCopy>()
                                     : ListBackups(io_, use.folder, FileNameOf(save_game_.Path()));

@@ -164,16 +164,48 @@ platform::Failure CutJournalFileAt(FileIo& io, const platform::OwnPath& path, si
   return io.CutTo(file, static_cast<int64_t>(at));
 }
 
-platform::Failure KeepJournalAside(FileIo& io, const platform::OwnPath& path,
+namespace {
+
+// Copies the bytes of the file at path from `at` on to a new file at kept,
+// flushed with its name.
+platform::Failure CopyTail(FileIo& io, const platform::OwnPath& path, size_t at,
+                           const platform::OwnPath& kept, const platform::OwnPath& dir) {
+  platform::File from;
+  if (auto failure = io.OpenOwnFile(path, platform::Access::kReadOnly, from)) return failure;
+  const auto status = io.StatusOf(from);
+  if (!status || static_cast<size_t>(status->length) <= at) {
+    return "The system gave no status of the journal";
+  }
+  std::vector<uint8_t> tail(static_cast<size_t>(status->length) - at);
+  if (auto failure = io.ReadFully(from, tail.data(), tail.size(), static_cast<int64_t>(at))) {
+    return failure;
+  }
+  platform::File to;
+  if (auto failure = io.CreateOwnFile(kept, to)) return failure;
+  if (auto failure = io.WriteFully(to, tail.data(), tail.size(), 0)) return failure;
+  if (auto failure = io.Flush(to)) return failure;
+  return io.FlushOwnDirectory(dir);
+}
+
+}  // namespace
+
+platform::Failure KeepJournalAside(FileIo& io, const platform::OwnPath& path, size_t at,
                                    platform::OwnPath& kept) {
   const std::string stamp = BackupStamp();
   kept = StateDirectory::KeptJournalPath(path, stamp, 1);
   for (int n = 2; io.StatusOfOwn(kept); ++n) {
     kept = StateDirectory::KeptJournalPath(path, stamp, n);
   }
-  if (auto failure = io.RenameOwnFile(path, kept)) return failure;
   platform::OwnPath dir = path;
   dir.names.pop_back();
+  if (at > 0) {
+    if (!CopyTail(io, path, at, kept, dir) && !CutJournalFileAt(io, path, at)) {
+      return std::nullopt;
+    }
+    // Not parted: the copy, if any, goes, and the whole file is kept.
+    io.RemoveOwnFile(kept);
+  }
+  if (auto failure = io.RenameOwnFile(path, kept)) return failure;
   return io.FlushOwnDirectory(dir);
 }
 

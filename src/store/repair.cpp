@@ -36,7 +36,8 @@ struct Assessment {
   std::string reason;  // kFailed
   // kUndo: bytes_to_write hold the old values to write back.
   std::optional<PageRuns> runs;
-  // kUndo, kAllOld: where in the file the last journal starts.
+  // kUndo, kAllOld, kChangedSince: where in the file the last journal
+  // starts.
   size_t at = 0;
 };
 using Verdict = Assessment::Verdict;
@@ -76,9 +77,14 @@ Assessment Assess(SaveGame& save_game, const platform::FileStatus& known,
                     [](const DecodedJournal& j) { return j.kind == JournalKind::kWhole; });
     return {any_whole ? Verdict::kSettled : Verdict::kSpent};
   }
+  const auto on_last = [at = log.end - last.size](Verdict verdict) {
+    Assessment assessment(verdict);
+    assessment.at = at;
+    return assessment;
+  };
   const Journal& journal = last.journal;
   if (!(any_device ? journal.DescribesOnAnyDevice(known) : journal.Describes(known))) {
-    return {Verdict::kChangedSince};
+    return on_last(Verdict::kChangedSince);
   }
   int64_t next_free = 0;  // the least offset the next entry may have
   for (const JournalEntry& entry : journal.entries) {
@@ -87,14 +93,8 @@ Assessment Assess(SaveGame& save_game, const platform::FileStatus& known,
     }
     next_free = entry.offset + 1;
   }
-  const size_t at = log.end - last.size;
-  if (journal.entries.empty()) {
-    Assessment all_old(Verdict::kAllOld);
-    all_old.at = at;
-    return all_old;
-  }
-  Assessment assessment(Verdict::kUndo);
-  assessment.at = at;
+  if (journal.entries.empty()) return on_last(Verdict::kAllOld);
+  Assessment assessment = on_last(Verdict::kUndo);
   PageRuns& runs = assessment.runs.emplace(std::span(journal.entries), save_game.SaveGameLength());
   if (auto failure = runs.Read(save_game)) return {Verdict::kFailed, *failure};
   bool all_old = true;
@@ -103,7 +103,7 @@ Assessment Assess(SaveGame& save_game, const platform::FileStatus& known,
     PageRun& run = runs.Holding(entry.offset);
     const uint8_t now = run.AsRead(entry.offset);
     // A byte that holds neither value was written by someone else.
-    if (now != entry.old_value && now != entry.new_value) return {Verdict::kChangedSince};
+    if (now != entry.old_value && now != entry.new_value) return on_last(Verdict::kChangedSince);
     all_old = all_old && now == entry.old_value;
     all_new = all_new && now == entry.new_value;
     run.ToWrite(entry.offset) = entry.old_value;
@@ -119,7 +119,7 @@ Assessment Assess(SaveGame& save_game, const platform::FileStatus& known,
   if (auto failure = DigestWithOldBytes(save_game, journal, digest)) {
     return {Verdict::kFailed, *failure};
   }
-  if (digest != journal.digest) return {Verdict::kChangedSince};
+  if (digest != journal.digest) return on_last(Verdict::kChangedSince);
   // Every new byte landed and nothing else changed: the file has the
   // journal's after-digest, and holds the change as it was made. (A journal
   // of an earlier version knows no after-digest; its change was always
@@ -204,12 +204,14 @@ std::string NewestBackup(FileIo& io, const StateDirectory& state, const std::str
 }
 
 RepairOutcome KeepAside(SaveGame& save_game, const StateDirectory& state,
-                        const platform::OwnPath& path, RepairResult result) {
+                        const platform::OwnPath& path, size_t at, RepairResult result) {
   RepairOutcome outcome(result);
   platform::OwnPath kept;
-  if (auto failure = KeepJournalAside(save_game.Io(), path, kept)) {
+  if (auto failure = KeepJournalAside(save_game.Io(), path, at, kept)) {
     return {RepairResult::kFailed, *failure};
   }
+  // The changes made before it stayed behind: they go to the history.
+  if (save_game.Io().StatusOfOwn(path)) SettleIntoHistory(save_game.Io(), state, path);
   outcome.kept_journal = kept.Full();
   outcome.newest_backup = NewestBackup(save_game.Io(), state, save_game.Path());
   return outcome;
@@ -298,9 +300,9 @@ RepairOutcome RepairFound(SaveGame& save_game, WriteRecord& record, const StateD
       Settle(io, state, path);
       return {RepairResult::kKeptWhole};
     case Verdict::kChangedSince:
-      return KeepAside(save_game, state, path, RepairResult::kChangedSince);
+      return KeepAside(save_game, state, path, assessment.at, RepairResult::kChangedSince);
     case Verdict::kDamaged:
-      return KeepAside(save_game, state, path, RepairResult::kDamagedJournal);
+      return KeepAside(save_game, state, path, 0, RepairResult::kDamagedJournal);
     case Verdict::kUndo:
       return Undo(save_game, record, state, path, assessment);
     case Verdict::kFailed:

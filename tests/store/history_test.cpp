@@ -149,6 +149,75 @@ TEST_F(HistoryTest, AChangeRolledBackOnAFullDiskIsNotInTheHistory) {
   EXPECT_EQ(Undo(), UndoResult::kNothingLeft) << "no change never made stops the undo";
 }
 
+TEST_F(HistoryTest, AJournalKeptAsideTakesNoEarlierChangeOutOfTheHistory) {
+  // One sgedit's change is made; then a change to the same file, in the
+  // same journal file, meets the game's save: over its byte right after it
+  // was written (another sgedit's commit), or once it was left half done
+  // (this one's, the file opened again after it). That change's journal no
+  // longer fits the file and is kept aside; the change made before it, and
+  // still in the file, stays in the history.
+  using Target = testing::FailingIo::Target;
+  using Call = testing::FailingIo::Call;
+  const auto game_saves_at = [&](int64_t offset) {
+    std::fstream(path_, std::ios::in | std::ios::out | std::ios::binary).seekp(offset).put('G');
+  };
+  struct Case {
+    const char* name;
+    bool by_another;
+    std::vector<testing::FailingIo::Fault> faults;
+    CommitResult result;
+    int64_t game_saves_at;
+  } cases[] = {
+      {"written over while written", true, {}, CommitResult::kChangedWhileWritten, 5},
+      {"left half done, then saved over",
+       false,
+       {{Target::kSaveGame, Call::kFlush, 1, false, EIO},
+        {Target::kSaveGame, Call::kWrite, 1, true, ENOSPC, Call::kFlush}},
+       CommitResult::kLeftForRepair,
+       7},
+  };
+  for (const Case& c : cases) {
+    std::filesystem::remove_all(state_dir_.path());
+    std::filesystem::create_directories(state_dir_.path());
+    io_.Reset();
+    WriteFileBytes(path_, "abcdefgh");
+    SaveGame save(io_);
+    WriteRecord record;
+    ASSERT_EQ(save.OpenSaveGame(path_), std::nullopt);
+    ChangeSet made;
+    made.screen = "Edit Unit";
+    made.Write(2, 'Z', 'c');
+    ASSERT_EQ(CommitChanges(save, record, state_, made).result, CommitResult::kWritten);
+
+    SaveGame other(io_);
+    WriteRecord other_record;
+    ASSERT_EQ(other.OpenSaveGame(path_), std::nullopt);
+    SaveGame& second = c.by_another ? other : save;
+    WriteRecord& second_record = c.by_another ? other_record : record;
+    io_.Reset();
+    io_.faults = c.faults;
+    if (c.by_another) {
+      io_.after = [&](Target target, Call call, int n) {
+        if (target == Target::kSaveGame && call == Call::kFlush && n == 1) {
+          game_saves_at(c.game_saves_at);
+        }
+      };
+    }
+    ChangeSet kept_aside;
+    kept_aside.screen = "Edit Resources";
+    kept_aside.Write(5, 'Y', 'f');
+    EXPECT_EQ(CommitChanges(second, second_record, state_, kept_aside).result, c.result) << c.name;
+    io_.Reset();
+    if (!c.by_another) game_saves_at(c.game_saves_at);
+    for (auto [open, open_record] : {std::pair{&save, &record}, std::pair{&other, &other_record}}) {
+      open->CloseSaveGame();
+      SettleJournals(*open_record, io_, state_);
+    }
+    Run({});
+    EXPECT_EQ(Screens(), std::vector<std::string>{"Edit Unit"}) << c.name;
+  }
+}
+
 // The journal file grows with room for the next journals; what goes into
 // the history is the journals alone. Bytes after them that are not that
 // room may be what a damaged journal left of later ones: they stay.
