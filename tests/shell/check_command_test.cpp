@@ -422,7 +422,10 @@ TEST_F(CheckTest, AJournalNoCommitCouldWriteIsThatFilesStateAndNeverTheEndOfTheC
   const std::string journal_path = state_.store.JournalPath(save_game.OpenedStatus()).Full();
   std::filesystem::create_directories(state_.store.JournalDir().Full());
   testing::WriteFileBytes(journal_path, "SGEDITJ2");
-  std::filesystem::resize_file(journal_path, int64_t{64} << 30);
+  // Just past the limit (that it is not read, RepairTest counts): a file
+  // system that allocates what a file is extended to must not need much
+  // room for it.
+  std::filesystem::resize_file(journal_path, kLargestJournalLog + 1);
   const std::string report = Check({path});
   EXPECT_EQ(status_, 0);
   EXPECT_TRUE(Has(report,

@@ -270,7 +270,9 @@ TEST_F(RepairTest, AJournalThatCannotBeDecodedIsKeptAsideWithTheFileAsItIs) {
 
 TEST_F(RepairTest, AJournalLongerThanAnyCommitWritesIsNotRead) {
   LeaveJournal(CutShortJournal());
-  std::filesystem::resize_file(JournalFile(), int64_t{64} << 30);
+  // Just past the limit: a file system that allocates what a file is
+  // extended to (Windows') must not need much room for it.
+  std::filesystem::resize_file(JournalFile(), kLargestJournalLog + 1);
   EXPECT_EQ(RepairUnfinishedCommit(save_, record_, state_).result, RepairResult::kDamagedJournal);
   EXPECT_EQ(io_.Count(Target::kJournal, Call::kRead), 0);
   EXPECT_EQ(ReadFileBytes(path_), "abZdefgh");
