@@ -231,7 +231,7 @@ class Transaction {
 
   // Writes the old bytes back after a failure of the system, and tells what
   // the file holds then; the file as it is now is known again, so that the
-  // user may try once more.
+  // user may try once more, unless the journal has to stay for the repair.
   CommitOutcome RollBack(const std::string& reason) {
     // A write back that fails may still leave the old bytes in place (on a
     // full disk the change's writes wrote nothing): what the file holds is
