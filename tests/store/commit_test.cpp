@@ -60,6 +60,20 @@ class CommitTest : public ::testing::Test, protected testing::StoreFixture {
     return change;
   }
 
+  // One case of a table from the start: no state directory's files, nothing
+  // the record kept (its lock file is let go before the directory goes:
+  // Windows removes no directory with a file open in it), and the file
+  // holding bytes, opened, with times that never move when asked.
+  void StartCase(const std::string& bytes, bool frozen_times) {
+    record_ = {};
+    std::filesystem::remove_all(state_dir_.path());
+    std::filesystem::create_directories(state_dir_.path());
+    io_.Reset();
+    io_.frozen_times = frozen_times;
+    WriteFileBytes(path_, bytes);
+    ASSERT_EQ(save_.OpenSaveGame(path_), std::nullopt);
+  }
+
   platform::OwnPath BackupFolderOf(const std::string& path) {
     return state_.BackupFolder(io_, path);
   }
@@ -208,12 +222,7 @@ TEST_F(CommitTest, AnotherSgeditsJournalInTheRoomIsNeverWrittenOver) {
   // commit comes where times do not move, so that it does not see the
   // other's; or once this open, told that the file changed, opened it again.
   for (const bool frozen_times : {true, false}) {
-    record_ = {};
-    std::filesystem::remove_all(state_dir_.path());
-    std::filesystem::create_directories(state_dir_.path());
-    io_.frozen_times = frozen_times;
-    WriteFileBytes(path_, "abcdefgh");
-    ASSERT_EQ(save_.OpenSaveGame(path_), std::nullopt);
+    ASSERT_NO_FATAL_FAILURE(StartCase("abcdefgh", frozen_times));
     ASSERT_EQ(CommitChanges(save_, record_, state_, ZForC()).result, CommitResult::kWritten);
     SaveGame other(io_);
     WriteRecord other_record;
@@ -299,13 +308,7 @@ TEST_F(CommitTest, AJournalThatCannotBeWrittenSpendsNoJournalOfAChangeMade) {
       {"another's in a file made since", true, {2, 5, 6}},
   };
   for (const Case& c : cases) {
-    record_ = {};
-    std::filesystem::remove_all(state_dir_.path());
-    std::filesystem::create_directories(state_dir_.path());
-    io_.Reset();
-    io_.frozen_times = true;
-    WriteFileBytes(path_, "abcdefgh");
-    ASSERT_EQ(save_.OpenSaveGame(path_), std::nullopt);
+    ASSERT_NO_FATAL_FAILURE(StartCase("abcdefgh", true));
     ASSERT_EQ(CommitChanges(save_, record_, state_, ZForC()).result, CommitResult::kWritten);
     SaveGame settled(io_);
     WriteRecord settled_record;
@@ -426,15 +429,7 @@ TEST_F(CommitTest, AGameSaveBeforeTheWritesIsSeenWhereverItLands) {
       {"before the backup, times frozen", true, Target::kBackup, Call::kMakeDirectory, 5000},
   };
   for (const Case& c : cases) {
-    // The lock file the last case kept open is let go first (Windows
-    // removes no directory with a file open in it).
-    record_.lock_file = {};
-    std::filesystem::remove_all(state_dir_.path());
-    std::filesystem::create_directories(state_dir_.path());
-    io_.Reset();
-    io_.frozen_times = c.frozen_times;
-    WriteFileBytes(path_, std::string(3 * 4096, 'a'));
-    ASSERT_EQ(save_.OpenSaveGame(path_), std::nullopt);
+    ASSERT_NO_FATAL_FAILURE(StartCase(std::string(3 * 4096, 'a'), c.frozen_times));
     record_.KnowDigest(save_, testing::DigestOfFileAt(path_));
     io_.after = [&](Target target, Call call, int n) {
       if (target == c.target && call == c.call && n == 1) {
