@@ -286,10 +286,12 @@ class Transaction {
       return LeaveForRepair({CommitResult::kLeftForRepair, reason});
     }
     platform::OwnPath kept;
-    KeepJournalAside(io_, journal_path_, written_->at, kept);
-    // The changes made before it stayed behind: they go to the history now,
-    // since this open may not commit again.
-    if (io_.StatusOfOwn(journal_path_)) SettleIntoHistory(io_, state_, journal_path_);
+    bool parted = false;
+    // The changes made before it stay behind when it can be parted from
+    // them: they go to the history now, since this open may not commit again.
+    if (!KeepJournalAside(io_, journal_path_, written_->at, kept, parted) && parted) {
+      SettleIntoHistory(io_, state_, journal_path_);
+    }
     const BackupFolderUse use = UseBackupFolder(io_, state_, save_game_.Path(), false);
     const auto copies = use.problem ? std::vector<BackupCopy>()
                                     : ListBackups(io_, use.folder, FileNameOf(save_game_.Path()));

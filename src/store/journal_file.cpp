@@ -190,7 +190,8 @@ platform::Failure CopyTail(FileIo& io, const platform::OwnPath& path, size_t at,
 }  // namespace
 
 platform::Failure KeepJournalAside(FileIo& io, const platform::OwnPath& path, size_t at,
-                                   platform::OwnPath& kept) {
+                                   platform::OwnPath& kept, bool& parted) {
+  parted = false;
   const std::string stamp = BackupStamp();
   kept = StateDirectory::KeptJournalPath(path, stamp, 1);
   for (int n = 2; io.StatusOfOwn(kept); ++n) {
@@ -200,6 +201,7 @@ platform::Failure KeepJournalAside(FileIo& io, const platform::OwnPath& path, si
   dir.names.pop_back();
   if (at > 0) {
     if (!CopyTail(io, path, at, kept, dir) && !CutJournalFileAt(io, path, at)) {
+      parted = true;
       return std::nullopt;
     }
     // Not parted: the copy, if any, goes, and the whole file is kept.

@@ -68,9 +68,9 @@ platform::Failure CutJournalFileAt(FileIo& io, const platform::OwnPath& path, si
 // Keeps the journal at `at` in the file at path aside under its kept name
 // (StateDirectory::KeptJournalPath), in the same directory, which is then
 // flushed; kept is its path. The journals before it stay in the file, for
-// the history: the kept one is copied, then cut off. When it cannot be
-// parted from them (or `at` is 0), the whole file is renamed.
+// the history: the kept one is copied, then cut off (parted). When it
+// cannot be parted from them (or `at` is 0), the whole file is renamed.
 platform::Failure KeepJournalAside(FileIo& io, const platform::OwnPath& path, size_t at,
-                                   platform::OwnPath& kept);
+                                   platform::OwnPath& kept, bool& parted);
 
 }  // namespace sgedit

@@ -207,11 +207,12 @@ RepairOutcome KeepAside(SaveGame& save_game, const StateDirectory& state,
                         const platform::OwnPath& path, size_t at, RepairResult result) {
   RepairOutcome outcome(result);
   platform::OwnPath kept;
-  if (auto failure = KeepJournalAside(save_game.Io(), path, at, kept)) {
+  bool parted = false;
+  if (auto failure = KeepJournalAside(save_game.Io(), path, at, kept, parted)) {
     return {RepairResult::kFailed, *failure};
   }
   // The changes made before it stayed behind: they go to the history.
-  if (save_game.Io().StatusOfOwn(path)) SettleIntoHistory(save_game.Io(), state, path);
+  if (parted) SettleIntoHistory(save_game.Io(), state, path);
   outcome.kept_journal = kept.Full();
   outcome.newest_backup = NewestBackup(save_game.Io(), state, save_game.Path());
   return outcome;
