@@ -70,6 +70,13 @@ bool Stage(std::vector<PageRun>& runs, const std::vector<StagedByte>& staged,
   return true;
 }
 
+// A journal stays for the next open's repair, its change perhaps in the
+// file in part: a journal after it would bury it, and the repair would take
+// that change for one made.
+CommitOutcome LeftForRepair() {
+  return {CommitResult::kLeftForRepair, "A change before them was left for the repair"};
+}
+
 CommitOutcome CommitRefusal(const Refusal& refusal) {
   switch (refusal.kind) {
     case Refusal::Kind::kNoStateDir:
@@ -97,9 +104,7 @@ class Transaction {
     if (const auto& failure = save_game_.ReadFailure()) {
       return {CommitResult::kUnreadable, *failure};
     }
-    if (record_.left_for_repair) {
-      return {CommitResult::kLeftForRepair, "A change before them was left for the repair"};
-    }
+    if (record_.left_for_repair) return LeftForRepair();
     if (auto outside = FirstOutside(changes.Bytes(), save_game_.SaveGameLength())) {
       return {CommitResult::kOutsideFile,
               "Offset " + std::to_string(*outside) + " lies outside the file"};
@@ -157,19 +162,20 @@ class Transaction {
     journal.undoes_ns = changes.undoes_ns;
     if (!Stage(runs_->Runs(), staged, journal.entries)) return {CommitResult::kFileChanged};
     entries_ = &journal.entries;
-    if (!record_.digest) {
-      uint64_t digest = 0;
-      if (auto failure = DigestOfFile(io_, save_game_.File(), known.length, digest)) {
-        return {CommitResult::kUnreadable, *failure};
+    AppendPoint append;
+    if (journal_file_.IsOpen()) {
+      if (auto failure =
+              FindAppendPoint(io_, journal_file_, record_.JournalAt(journal_path_), append)) {
+        return {CommitResult::kNoJournal, *failure, state_.JournalDir().Full()};
       }
-      record_.digest = digest;
     }
+    if (auto refused = KnowDigestBefore(append.last, known)) return *refused;
     journal.digest = *record_.digest;
     journal.digest_after = journal.digest + runs_->DigestChange();
     if (auto refused = BackUpOnce(journal.digest)) return *refused;
 
     written_ = &record_.Journal(journal_path_, known);
-    if (auto failure = WriteJournal(io_, state_, *written_, journal, journal_file_)) {
+    if (auto failure = WriteJournal(io_, state_, *written_, journal, journal_file_, append.at)) {
       return {CommitResult::kNoJournal, *failure, state_.JournalDir().Full()};
     }
     // The backup and the journal took time, in which the game may have saved.
@@ -183,6 +189,27 @@ class Transaction {
       return {CommitResult::kFileChanged};
     }
     return WriteAndVerify();
+  }
+
+  // The digest of the file as it is now, in record_. The one known is the
+  // file's but for a commit made since by another sgedit, which the file's
+  // times may not tell of. The journal file does: its last journal is then
+  // not this open's (last is set), and the file is read again unless the
+  // digest known is that journal's after-digest. A file without it holds
+  // that change cut short, or left for the repair.
+  std::optional<CommitOutcome> KnowDigestBefore(const std::optional<DecodedJournal>& last,
+                                                const platform::FileStatus& known) {
+    const bool whole = last && last->kind == JournalKind::kWhole;
+    if (last && !(whole && record_.digest == last->journal.digest_after)) record_.digest.reset();
+    if (!record_.digest) {
+      uint64_t digest = 0;
+      if (auto failure = DigestOfFile(io_, save_game_.File(), known.length, digest)) {
+        return CommitOutcome(CommitResult::kUnreadable, *failure);
+      }
+      record_.digest = digest;
+    }
+    if (whole && record_.digest != last->journal.digest_after) return LeftForRepair();
+    return std::nullopt;
   }
 
   // The first commit after an open backs the file up, unless the newest

@@ -31,25 +31,6 @@ bool NoJournalAfter(FileIo& io, const platform::File& file, size_t end) {
          std::all_of(head.begin(), head.end(), [](uint8_t b) { return b == 0; });
 }
 
-// Where the next journal goes in the open journal file: after the last one
-// this open wrote when the file is still as that write left it, else after
-// its whole and spent journals as read now (over a damaged one).
-platform::Failure AppendAt(FileIo& io, const platform::File& file, const WrittenJournal& written,
-                           const platform::FileStatus& status, size_t& at) {
-  const auto length = static_cast<size_t>(status.length);
-  if (written.left_file == status.file_id && written.left_length == length &&
-      NoJournalAfter(io, file, written.end)) {
-    at = written.end;
-    return std::nullopt;
-  }
-  std::vector<uint8_t> bytes;
-  bool too_long = false;
-  if (auto failure = ReadWhole(io, file, bytes, too_long)) return failure;
-  const JournalLog log = DecodeJournalLog(bytes);
-  at = too_long || log.damaged ? 0 : log.end;
-  return std::nullopt;
-}
-
 // Writes bytes at written.at and flushes them, then, where it must, the
 // journal directory.
 platform::Failure WriteAndFlush(FileIo& io, const StateDirectory& state, WrittenJournal& written,
@@ -75,15 +56,34 @@ platform::Failure WriteAndFlush(FileIo& io, const StateDirectory& state, Written
 
 }  // namespace
 
+platform::Failure FindAppendPoint(FileIo& io, const platform::File& file,
+                                  const WrittenJournal* written, AppendPoint& point) {
+  const auto status = io.StatusOf(file);
+  if (!status) return "The system gave no status of the journal";
+  if (written && written->left_file == status->file_id &&
+      written->left_length == static_cast<size_t>(status->length) &&
+      NoJournalAfter(io, file, written->end)) {
+    point = {written->end, std::nullopt};
+    return std::nullopt;
+  }
+  std::vector<uint8_t> bytes;
+  bool too_long = false;
+  if (auto failure = ReadWhole(io, file, bytes, too_long)) return failure;
+  JournalLog log = DecodeJournalLog(bytes);
+  point = {too_long || log.damaged ? 0 : log.end, std::nullopt};
+  if (!too_long && !log.damaged && !log.journals.empty()) {
+    point.last = std::move(log.journals.back());
+  }
+  return std::nullopt;
+}
+
 platform::Failure WriteJournal(FileIo& io, const StateDirectory& state, WrittenJournal& written,
-                               const Journal& journal, platform::File& file) {
-  if (!file.IsOpen() && io.OpenOwnFile(written.path, platform::Access::kReadWrite, file)) {
+                               const Journal& journal, platform::File& file, size_t at) {
+  if (!file.IsOpen()) {
     if (auto failure = io.CreateOwnFile(written.path, file)) return failure;
   }
   const auto status = io.StatusOf(file);
   if (!status) return "The system gave no status of the journal";
-  size_t at = 0;
-  if (auto failure = AppendAt(io, file, written, *status, at)) return failure;
   std::vector<uint8_t> bytes = EncodeJournal(journal);
   written.written_hash = HashBytes(bytes);
   written.finished = false;

@@ -7,6 +7,7 @@
 // name, never removed.
 #pragma once
 
+#include <optional>
 #include <string>
 
 #include "platform/file_io.h"
@@ -26,16 +27,29 @@ namespace sgedit {
 inline constexpr size_t kJournalFileRoom = 16;
 inline constexpr size_t kJournalFileGrowth = 64 * 1024;
 
-// Writes the journal after the whole ones in the file at written.path (the
-// commits made before it, which go to the history once the file is
-// closed) and flushes it, then the journal directory, which must exist,
+// Where the next journal goes in the open journal file: after the last one
+// this open wrote (written, when there is one) while the file is still as
+// that write left it; else the file is read, and the next goes after its
+// whole and spent journals (over a damaged one). Then last is the last of
+// them, if any: another sgedit's, perhaps, whose change this open knows
+// nothing of when the saved game's times do not move.
+struct AppendPoint {
+  size_t at = 0;
+  std::optional<DecodedJournal> last;
+};
+platform::Failure FindAppendPoint(FileIo& io, const platform::File& file,
+                                  const WrittenJournal* written, AppendPoint& point);
+
+// Writes the journal at `at` (FindAppendPoint) in the file at written.path,
+// after the commits made before it, which go to the history once the file
+// is closed, and flushes it, then the journal directory, which must exist,
 // unless this open flushed the name of that very file there already;
 // written then knows where it is and its bytes, as those of a commit not
-// yet made. file is that file when it is open already; else it is opened,
-// or made. A failure once its bytes were being written leaves the journal
-// spent; one before leaves the file as it was.
+// yet made. file is that file when it is open already; else it is made,
+// and `at` must be 0. A failure once its bytes were being written leaves
+// the journal spent; one before leaves the file as it was.
 platform::Failure WriteJournal(FileIo& io, const StateDirectory& state, WrittenJournal& written,
-                               const Journal& journal, platform::File& file);
+                               const Journal& journal, platform::File& file, size_t at);
 
 // Marks the journal that starts at `at` in the file spent: its change was
 // given up, or undone.

@@ -97,10 +97,15 @@ struct WriteRecord {
     status_after_write = *status;
     return std::nullopt;
   }
-  WrittenJournal& Journal(const platform::OwnPath& path, const platform::FileStatus& save_game) {
+  // The journal this open last wrote to the file at path, if any.
+  WrittenJournal* JournalAt(const platform::OwnPath& path) {
     for (WrittenJournal& journal : journals) {
-      if (journal.path == path) return journal;
+      if (journal.path == path) return &journal;
     }
+    return nullptr;
+  }
+  WrittenJournal& Journal(const platform::OwnPath& path, const platform::FileStatus& save_game) {
+    if (WrittenJournal* journal = JournalAt(path)) return *journal;
     return journals.emplace_back(WrittenJournal{path, save_game, std::nullopt});
   }
 };

@@ -571,33 +571,43 @@ TEST_F(CommitTest, AfterAFailedWriteTheMessageTellsWhatTheFileHolds) {
 TEST_F(CommitTest, AChangeLeftForRepairIsRepairedAfterTheNextCommitToo) {
   // The write to the second page fails, and so does every write back: the
   // change is left half made for the next open's repair. Where the file's
-  // times never move, the next commit of the same open still comes; the
-  // half-made change must stay all or nothing once the file is closed and
-  // opened again.
-  io_.frozen_times = true;
+  // times never move, the next commit still comes, of the same open or of
+  // another sgedit's open since before; the half-made change must be all
+  // or nothing once both are closed and the file is opened again.
   const std::string page(4096, '.');
-  WriteFileBytes(path_, page + page);
-  ASSERT_EQ(save_.OpenSaveGame(path_), std::nullopt);
-  ChangeSet half;
-  half.Write(1, 'A', '.');
-  half.Write(4097, 'B', '.');
-  io_.faults = {{Target::kSaveGame, Call::kWrite, 2, true}};
-  ASSERT_EQ(CommitChanges(save_, record_, state_, half).result, CommitResult::kLeftForRepair);
-  io_.faults.clear();
-  ChangeSet next;
-  next.Write(2, 'C', '.');
-  EXPECT_EQ(CommitChanges(save_, record_, state_, next).result, CommitResult::kLeftForRepair)
-      << "nothing goes after a change left for the repair";
-  save_.CloseSaveGame();
-  SettleJournals(record_, io_, state_);
+  for (const bool by_another : {false, true}) {
+    ASSERT_NO_FATAL_FAILURE(StartCase(page + page, true));
+    SaveGame other(io_);
+    WriteRecord other_record;
+    ASSERT_EQ(other.OpenSaveGame(path_), std::nullopt);
+    ChangeSet half;
+    half.Write(1, 'A', '.');
+    half.Write(4097, 'B', '.');
+    io_.faults = {{Target::kSaveGame, Call::kWrite, 2, true}};
+    ASSERT_EQ(CommitChanges(save_, record_, state_, half).result, CommitResult::kLeftForRepair);
+    io_.faults.clear();
+    ChangeSet next;
+    next.Write(2, 'C', '.');
+    EXPECT_EQ(
+        CommitChanges(by_another ? other : save_, by_another ? other_record : record_, state_, next)
+            .result,
+        CommitResult::kLeftForRepair)
+        << "nothing goes after a change left for the repair, by another: " << by_another;
+    for (auto [open, open_record] :
+         {std::pair{&save_, &record_}, std::pair{&other, &other_record}}) {
+      open->CloseSaveGame();
+      SettleJournals(*open_record, io_, state_);
+    }
 
-  SaveGame reopened(io_);
-  WriteRecord reopened_record;
-  ASSERT_EQ(reopened.OpenSaveGame(path_), std::nullopt);
-  RepairUnfinishedCommit(reopened, reopened_record, state_);
-  const std::string bytes = ReadFileBytes(path_);
-  const std::string halves{bytes[1], bytes[4097]};
-  EXPECT_TRUE(halves == ".." || halves == "AB") << halves;
+    SaveGame reopened(io_);
+    WriteRecord reopened_record;
+    ASSERT_EQ(reopened.OpenSaveGame(path_), std::nullopt);
+    RepairUnfinishedCommit(reopened, reopened_record, state_);
+    const std::string bytes = ReadFileBytes(path_);
+    const std::string halves{bytes[1], bytes[4097]};
+    EXPECT_TRUE(halves == ".." || halves == "AB")
+        << halves << ", next commit by another: " << by_another;
+  }
 }
 
 TEST_F(CommitTest, NothingIsWrittenOverAByteThatNoLongerHoldsWhatTheScreenShowed) {

@@ -118,6 +118,51 @@ TEST_F(RepairTest, AChangeCutShortIsUndoneOnTheFileItWasCutShortIn) {
   EXPECT_EQ(save_.ReadSaveByte(2), 'c');
 }
 
+TEST_F(RepairTest, AChangeCutShortAfterAnotherSgeditsCommitIsUndone) {
+  // Where the file's times never move, this open cannot see another
+  // sgedit's commit by the file's status. Its own commit after it, its first
+  // (with the digest worked out at the open) or a later one, is cut short
+  // by a power cut once its write to the first page landed: the next open
+  // must still undo it.
+  const std::string page(4096, '.');
+  for (const bool first_commit : {true, false}) {
+    record_ = {};
+    std::filesystem::remove_all(state_dir_.path());
+    std::filesystem::create_directories(state_dir_.path());
+    io_.frozen_times = true;
+    WriteFileBytes(path_, page + page);
+    ASSERT_EQ(save_.OpenSaveGame(path_), std::nullopt);
+    record_.KnowDigest(save_, DigestOfText(page + page));
+    std::string expected = page + page;
+    if (!first_commit) {
+      ChangeSet before;
+      before.Write(0, 'A', '.');
+      ASSERT_EQ(CommitChanges(save_, record_, state_, before).result, CommitResult::kWritten);
+      expected[0] = 'A';
+    }
+    SaveGame other(io_);
+    WriteRecord other_record;
+    ASSERT_EQ(other.OpenSaveGame(path_), std::nullopt);
+    ChangeSet others;
+    others.Write(4100, 'B', '.');
+    ASSERT_EQ(CommitChanges(other, other_record, state_, others).result, CommitResult::kWritten);
+    expected[4100] = 'B';
+    ChangeSet cut_short;
+    cut_short.Write(1, 'C', '.');
+    cut_short.Write(4097, 'D', '.');
+    ASSERT_EQ(CommitChanges(save_, record_, state_, cut_short).result, CommitResult::kWritten);
+    std::fstream(path_, std::ios::in | std::ios::out | std::ios::binary).seekp(4097).put('.');
+
+    SaveGame next(io_);
+    WriteRecord next_record;
+    ASSERT_EQ(next.OpenSaveGame(path_), std::nullopt);
+    EXPECT_EQ(RepairUnfinishedCommit(next, next_record, state_).result, RepairResult::kUndone)
+        << "first commit: " << first_commit;
+    EXPECT_TRUE(ReadFileBytes(path_) == expected)
+        << "the other commits made, the cut short one undone; first commit: " << first_commit;
+  }
+}
+
 TEST_F(RepairTest, AChangeCutShortIsFoundAfterTheDiskComesBackWithAnotherDeviceNumber) {
   if (save_.OpenedStatus().born_ns == 0) GTEST_SKIP() << "this file system keeps no birth time";
   LeaveJournal(CutShortJournal());
