@@ -129,7 +129,9 @@ Failure OpenOwnFile(const OwnPath& path, Access access, File& file);
 // existing), for reading and writing by the user alone.
 Failure CreateOwnFile(const OwnPath& path, File& file);
 Failure RemoveOwnFile(const OwnPath& path);
-// Replaces `to` if it exists.
+// Fails, moving nothing, when anything is at `to`: sgedit's own files only
+// ever move to a name that is free, and of two sgedits that chose the same
+// one at once, neither may put its file in the place of the other's.
 Failure RenameOwnFile(const OwnPath& from, const OwnPath& to);
 // What is at path, a link not followed (then neither regular nor a
 // directory); nothing when nothing is there.

@@ -59,6 +59,13 @@ std::vector<Segment> SegmentsOf(FileIo& io, const StateDirectory& state, const s
   return segments;
 }
 
+// The history's next file for key, of count changes.
+Segment Next(const std::string& key, const std::vector<Segment>& segments, uint64_t count) {
+  const uint64_t sequence = segments.empty() ? 1 : segments.back().sequence + 1;
+  return {key + "." + std::to_string(sequence) + "." + std::to_string(count) + std::string(kSuffix),
+          sequence, count};
+}
+
 // Drops the oldest opens' changes beyond the bound, keeping the newest
 // kHistoryKept whatever the bound says.
 void Prune(FileIo& io, const StateDirectory& state, const std::vector<Segment>& segments) {
@@ -83,14 +90,19 @@ platform::Failure SettleIntoHistory(FileIo& io, const StateDirectory& state,
   const auto first = std::find_if(log.journals.begin(), log.journals.end(),
                                   [](const auto& j) { return j.kind == JournalKind::kWhole; });
   const std::string key = KeyOf(io, first->journal.path);
+  const auto count = static_cast<uint64_t>(whole);
   std::vector<Segment> segments = SegmentsOf(io, state, key);
-  const uint64_t sequence = segments.empty() ? 1 : segments.back().sequence + 1;
-  Segment made{
-      key + "." + std::to_string(sequence) + "." + std::to_string(whole) + std::string(kSuffix),
-      sequence, static_cast<uint64_t>(whole)};
+  Segment made = Next(key, segments, count);
   // Unflushed: a power cut that brings the room back loses nothing.
   TrimJournalFile(io, path, log.end);
-  if (auto failure = io.RenameOwnFile(path, state.JournalDir().Below(made.name))) return failure;
+  // Another file that was at the same path has a lock of its own, and may
+  // take the same number at the same time: the rename never replaces, and
+  // the one that comes second takes the next.
+  while (auto failure = io.RenameOwnFile(path, state.JournalDir().Below(made.name))) {
+    segments = SegmentsOf(io, state, key);
+    if (segments.empty() || segments.back().sequence < made.sequence) return failure;
+    made = Next(key, segments, count);
+  }
   if (auto failure = io.FlushOwnDirectory(state.JournalDir())) return failure;
   segments.push_back(made);
   Prune(io, state, segments);

@@ -276,6 +276,20 @@ TEST_F(FileSystemTest, MakesDirectoriesAndRenamesOverFiles) {
   EXPECT_TRUE(RenameFile(Path("new"), Path("old")).has_value());
 }
 
+TEST_F(FileSystemTest, RenamesOwnFilesOnlyToAFreeName) {
+  // Two sgedits that chose one name at once must both keep their files.
+  fs::permissions(dir_, fs::perms::owner_all);
+  const OwnPath own{Utf8(dir_), {}};
+  WriteWhole("mine", "mine");
+  WriteWhole("theirs", "theirs");
+  EXPECT_TRUE(RenameOwnFile(own.Below("mine"), own.Below("theirs")).has_value());
+  EXPECT_EQ(ReadWhole("mine"), "mine");
+  EXPECT_EQ(ReadWhole("theirs"), "theirs");
+  EXPECT_EQ(RenameOwnFile(own.Below("mine"), own.Below("free")), std::nullopt);
+  EXPECT_EQ(ReadWhole("free"), "mine");
+  EXPECT_FALSE(fs::exists(dir_ / "mine"));
+}
+
 TEST_F(FileSystemTest, StateDirectoryFollowsTheEnvironment) {
   const std::string home = Utf8(dir_);
   {

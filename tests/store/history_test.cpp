@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -121,6 +122,50 @@ TEST_F(HistoryTest, AJournalThatCannotBeMovedIntoTheHistoryWaitsForTheNextOpen) 
   io_.Reset();
   Run({});
   EXPECT_EQ(Screens(), std::vector<std::string>{"Edit Unit"});
+}
+
+TEST_F(HistoryTest, TwoOpensOfTwoFilesAtOnePathClosingAtOnceKeepBothHistories) {
+  // The game put a new file in place of the one an sgedit has open (each
+  // has a lock and a journal file of its own), and another sgedit opened
+  // the new one. Each makes a change; both close at once (the session ends):
+  // the second settles its journal file while the first is settling its
+  // own, once the first has read what is in the history (at its third read
+  // of its journal file, the one that looks at the room after its journals).
+  using Target = testing::FailingIo::Target;
+  using Call = testing::FailingIo::Call;
+  SaveGame first(io_);
+  WriteRecord first_record;
+  ASSERT_EQ(first.OpenSaveGame(path_), std::nullopt);
+  ChangeSet unit;
+  unit.screen = "Edit Unit";
+  unit.Write(2, 'Z', 'c');
+  ASSERT_EQ(CommitChanges(first, first_record, state_, unit).result, CommitResult::kWritten);
+  WriteFileBytes(dir_.Path("new"), "abZdefgh");
+  testing::ReplaceFile(path_, dir_.Path("new"));
+  SaveGame second(io_);
+  WriteRecord second_record;
+  ASSERT_EQ(second.OpenSaveGame(path_), std::nullopt);
+  ChangeSet cities;
+  cities.screen = "Edit Cities";
+  cities.Write(5, 'Y', 'f');
+  ASSERT_EQ(CommitChanges(second, second_record, state_, cities).result, CommitResult::kWritten);
+
+  io_.Reset();
+  bool second_closed = false;
+  io_.after = [&](Target target, Call call, int n) {
+    if (target == Target::kJournal && call == Call::kRead && n == 3 && !second_closed) {
+      second_closed = true;
+      second.CloseSaveGame();
+      SettleJournals(second_record, io_, state_);
+    }
+  };
+  first.CloseSaveGame();
+  SettleJournals(first_record, io_, state_);
+  io_.after = nullptr;
+  ASSERT_TRUE(second_closed);
+  std::vector<std::string> screens = Screens();
+  std::sort(screens.begin(), screens.end());
+  EXPECT_EQ(screens, (std::vector<std::string>{"Edit Cities", "Edit Unit"}));
 }
 
 TEST_F(HistoryTest, AChangeRolledBackOnAFullDiskIsNotInTheHistory) {

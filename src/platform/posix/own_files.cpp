@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdio>
 #include <utility>
 
 #include "platform/file_system.h"
@@ -140,8 +141,18 @@ Failure RenameOwnFile(const OwnPath& from, const OwnPath& to) {
   if (source.failure) return source.failure;
   const walk::Walked target = walk::WalkToParent(to);
   if (target.failure) return target.failure;
-  if (renameat(Descriptor(source.dir), source.name.c_str(), Descriptor(target.dir),
-               target.name.c_str()) != 0) {
+  const int from_dir = Descriptor(source.dir);
+  const int to_dir = Descriptor(target.dir);
+  if (renameat2(from_dir, source.name.c_str(), to_dir, target.name.c_str(), RENAME_NOREPLACE) ==
+      0) {
+    return std::nullopt;
+  }
+  if (errno != EINVAL) return Reason(errno);
+  // A file system that cannot rename so (some network ones): the name is
+  // looked at first, which leaves a moment in which another may take it.
+  struct stat info = {};
+  if (fstatat(to_dir, target.name.c_str(), &info, AT_SYMLINK_NOFOLLOW) == 0) return Reason(EEXIST);
+  if (renameat(from_dir, source.name.c_str(), to_dir, target.name.c_str()) != 0) {
     return Reason(errno);
   }
   return std::nullopt;

@@ -133,7 +133,15 @@ Failure RenameOwnFile(const OwnPath& from, const OwnPath& to) {
   if (source.failure) return source.failure;
   const walk::HeldWay target = walk::HoldParent(to);
   if (target.failure) return target.failure;
-  return RenameFile(from.Full(), to.Full());
+  const std::optional<std::wstring> wide_from = ToWide(from.Full());
+  const std::optional<std::wstring> wide_to = ToWide(to.Full());
+  if (!wide_from.has_value() || !wide_to.has_value()) return walk::InvalidName();
+  // Without MOVEFILE_REPLACE_EXISTING: a name taken fails. Write-through,
+  // as RenameFile.
+  if (MoveFileExW(wide_from->c_str(), wide_to->c_str(), MOVEFILE_WRITE_THROUGH)) {
+    return std::nullopt;
+  }
+  return SystemMessage(GetLastError());
 }
 
 std::optional<FileStatus> StatusOfOwn(const OwnPath& path) {
