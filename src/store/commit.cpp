@@ -169,7 +169,7 @@ class Transaction {
         return {CommitResult::kNoJournal, *failure, state_.JournalDir().Full()};
       }
     }
-    if (auto refused = KnowDigestBefore(append.last, known)) return *refused;
+    if (auto refused = KnowDigestBefore(append, known)) return *refused;
     journal.digest = *record_.digest;
     journal.digest_after = journal.digest + runs_->DigestChange();
     if (auto refused = BackUpOnce(journal.digest)) return *refused;
@@ -194,11 +194,15 @@ class Transaction {
   // The digest of the file as it is now, in record_. The one known is the
   // file's but for a commit made since by another sgedit, which the file's
   // times may not tell of. The journal file does: its last journal is then
-  // not this open's (last is set), and the file is read again unless the
-  // digest known is that journal's after-digest. A file without it holds
-  // that change cut short, or left for the repair.
-  std::optional<CommitOutcome> KnowDigestBefore(const std::optional<DecodedJournal>& last,
+  // not this open's (append.last is set), and the file is read again unless
+  // the digest known is that journal's after-digest. A file with its
+  // before-digest holds nothing of that change (its commit failed before it
+  // wrote, or was killed, and could not mark it spent), and it is marked
+  // spent now; a file with neither holds that change cut short, or left
+  // for the repair.
+  std::optional<CommitOutcome> KnowDigestBefore(const AppendPoint& append,
                                                 const platform::FileStatus& known) {
+    const std::optional<DecodedJournal>& last = append.last;
     const bool whole = last && last->kind == JournalKind::kWhole;
     if (last && !(whole && record_.digest == last->journal.digest_after)) record_.digest.reset();
     if (!record_.digest) {
@@ -208,7 +212,13 @@ class Transaction {
       }
       record_.digest = digest;
     }
-    if (whole && record_.digest != last->journal.digest_after) return LeftForRepair();
+    if (!whole || record_.digest == last->journal.digest_after) return std::nullopt;
+    if (!last->journal.Describes(known) || record_.digest != last->journal.digest) {
+      return LeftForRepair();
+    }
+    if (auto failure = SpendJournalAt(io_, journal_path_, append.last_at)) {
+      return CommitOutcome(CommitResult::kNoJournal, *failure, state_.JournalDir().Full());
+    }
     return std::nullopt;
   }
 

@@ -63,16 +63,17 @@ platform::Failure FindAppendPoint(FileIo& io, const platform::File& file,
   if (written && written->left_file == status->file_id &&
       written->left_length == static_cast<size_t>(status->length) &&
       NoJournalAfter(io, file, written->end)) {
-    point = {written->end, std::nullopt};
+    point = {written->end, std::nullopt, 0};
     return std::nullopt;
   }
   std::vector<uint8_t> bytes;
   bool too_long = false;
   if (auto failure = ReadWhole(io, file, bytes, too_long)) return failure;
   JournalLog log = DecodeJournalLog(bytes);
-  point = {too_long || log.damaged ? 0 : log.end, std::nullopt};
+  point = {too_long || log.damaged ? 0 : log.end, std::nullopt, 0};
   if (!too_long && !log.damaged && !log.journals.empty()) {
     point.last = std::move(log.journals.back());
+    point.last_at = log.end - point.last->size;
   }
   return std::nullopt;
 }

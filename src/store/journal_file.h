@@ -31,11 +31,13 @@ inline constexpr size_t kJournalFileGrowth = 64 * 1024;
 // this open wrote (written, when there is one) while the file is still as
 // that write left it; else the file is read, and the next goes after its
 // whole and spent journals (over a damaged one). Then last is the last of
-// them, if any: another sgedit's, perhaps, whose change this open knows
-// nothing of when the saved game's times do not move.
+// them, if any, starting at last_at: another sgedit's, perhaps, whose
+// change this open knows nothing of when the saved game's times do not
+// move.
 struct AppendPoint {
   size_t at = 0;
   std::optional<DecodedJournal> last;
+  size_t last_at = 0;
 };
 platform::Failure FindAppendPoint(FileIo& io, const platform::File& file,
                                   const WrittenJournal* written, AppendPoint& point);

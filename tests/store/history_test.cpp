@@ -168,30 +168,52 @@ TEST_F(HistoryTest, TwoOpensOfTwoFilesAtOnePathClosingAtOnceKeepBothHistories) {
   EXPECT_EQ(screens, (std::vector<std::string>{"Edit Cities", "Edit Unit"}));
 }
 
-TEST_F(HistoryTest, AChangeRolledBackOnAFullDiskIsNotInTheHistory) {
-  // The disk is full: the change's write is refused, and so is the write
-  // back, but the file holds its old bytes and the user is told so. Once
-  // there is room again, the next change is made.
-  SaveGame save(io_);
-  WriteRecord record;
-  ASSERT_EQ(save.OpenSaveGame(path_), std::nullopt);
-  ChangeSet refused;
-  refused.screen = "Edit Unit";
-  refused.Write(2, 'Z', 'c');
-  io_.faults = {{testing::FailingIo::Target::kSaveGame, testing::FailingIo::Call::kWrite, 1, true}};
-  ASSERT_EQ(CommitChanges(save, record, state_, refused).result, CommitResult::kRolledBack);
-  io_.Reset();
-  ChangeSet made;
-  made.screen = "Edit Resources";
-  made.Write(5, 'Y', 'f');
-  ASSERT_EQ(CommitChanges(save, record, state_, made).result, CommitResult::kWritten);
-  save.CloseSaveGame();
-  SettleJournals(record, io_, state_);
-  Run({});
-  EXPECT_EQ(ReadFileBytes(path_), "abcdeYgh");
-  EXPECT_EQ(Screens(), std::vector<std::string>{"Edit Resources"});
-  EXPECT_EQ(Undo(), UndoResult::kTookBack);
-  EXPECT_EQ(Undo(), UndoResult::kNothingLeft) << "no change never made stops the undo";
+TEST_F(HistoryTest, AChangeRefusedOnAFullDiskIsNotInTheHistory) {
+  // The disk is full: the commit is refused, and so is what would mark its
+  // journal spent, but the file holds its old bytes and the user is told
+  // so. Once there is room again, the next change is made, and the history
+  // has that one alone.
+  using Target = testing::FailingIo::Target;
+  using Call = testing::FailingIo::Call;
+  const struct {
+    const char* name;
+    std::vector<testing::FailingIo::Fault> faults;
+    CommitResult refused_as;
+  } cases[] = {
+      {"the change's write and its write back",
+       {{Target::kSaveGame, Call::kWrite, 1, true}},
+       CommitResult::kRolledBack},
+      {"the journal's flush and the mark that spends it",
+       {{Target::kJournal, Call::kFlush, 1}, {Target::kJournal, Call::kWrite, 2}},
+       CommitResult::kNoJournal},
+  };
+  for (const auto& c : cases) {
+    io_.Reset();
+    std::filesystem::remove_all(state_dir_.path());
+    std::filesystem::create_directories(state_dir_.path());
+    WriteFileBytes(path_, "abcdefgh");
+    SaveGame save(io_);
+    WriteRecord record;
+    ASSERT_EQ(save.OpenSaveGame(path_), std::nullopt);
+    ChangeSet refused;
+    refused.screen = "Edit Unit";
+    refused.Write(2, 'Z', 'c');
+    io_.faults = c.faults;
+    ASSERT_EQ(CommitChanges(save, record, state_, refused).result, c.refused_as) << c.name;
+    io_.Reset();
+    ChangeSet made;
+    made.screen = "Edit Resources";
+    made.Write(5, 'Y', 'f');
+    ASSERT_EQ(CommitChanges(save, record, state_, made).result, CommitResult::kWritten) << c.name;
+    save.CloseSaveGame();
+    SettleJournals(record, io_, state_);
+    Run({});
+    EXPECT_EQ(ReadFileBytes(path_), "abcdeYgh") << c.name;
+    EXPECT_EQ(Screens(), std::vector<std::string>{"Edit Resources"}) << c.name;
+    EXPECT_EQ(Undo(), UndoResult::kTookBack) << c.name;
+    EXPECT_EQ(Undo(), UndoResult::kNothingLeft)
+        << "no change never made stops the undo: " << c.name;
+  }
 }
 
 TEST_F(HistoryTest, AJournalKeptAsideTakesNoEarlierChangeOutOfTheHistory) {
