@@ -118,7 +118,11 @@ class Transaction {
       record_.restore_leftovers_removed = true;
     }
     if (auto refused = OpenJournal()) return *refused;
-    return RunLocked(changes);
+    CommitOutcome outcome = RunLocked(changes);
+    // Counted once its bytes are written, or put back: an open that read the
+    // count before then takes its digest after, and sees this change whole.
+    if (wrote_) record_.commit_count = lock_->CountCommit();
+    return outcome;
   }
 
  private:
@@ -193,18 +197,22 @@ class Transaction {
 
   // The digest of the file as it is now, in record_. The one known is the
   // file's but for a commit made since by another sgedit, which the file's
-  // times may not tell of. The journal file does: its last journal is then
-  // not this open's (append.last is set), and the file is read again unless
-  // the digest known is that journal's after-digest. A file with its
-  // before-digest holds nothing of that change (its commit failed before it
-  // wrote, or was killed, and could not mark it spent), and it is marked
-  // spent now; a file with neither holds that change cut short, or left
-  // for the repair.
+  // times may not tell of. The count of commits in the lock file does, and
+  // the journal file tells of one cut short before it was counted: its
+  // last journal is whole, and the digest known is not its after-digest.
+  // Then the file is read again. A file with that journal's before-digest holds nothing of its
+  // change (its commit failed before it wrote, or was killed, and could not mark it spent), and it
+  // is marked spent now; a file with neither holds that change cut short, or left for the repair.
   std::optional<CommitOutcome> KnowDigestBefore(const AppendPoint& append,
                                                 const platform::FileStatus& known) {
     const std::optional<DecodedJournal>& last = append.last;
     const bool whole = last && last->kind == JournalKind::kWhole;
-    if (last && !(whole && record_.digest == last->journal.digest_after)) record_.digest.reset();
+    const std::optional<uint64_t> count = lock_->CommitCount();
+    if (!count || count != record_.commit_count ||
+        (whole && record_.digest != last->journal.digest_after)) {
+      record_.digest.reset();
+    }
+    record_.commit_count = count;
     if (!record_.digest) {
       uint64_t digest = 0;
       if (auto failure = DigestOfFile(io_, save_game_.File(), known.length, digest)) {
@@ -246,6 +254,7 @@ class Transaction {
   }
 
   CommitOutcome WriteAndVerify() {
+    wrote_ = true;
     if (auto failure = runs_->Write(save_game_, Side::kToWrite)) return RollBack(*failure);
     const auto written = io_.StatusOf(save_game_.File());
     if (auto failure = io_.Flush(save_game_.File())) return RollBack(*failure);
@@ -349,6 +358,7 @@ class Transaction {
   platform::OwnPath journal_path_;
   platform::File journal_file_;        // open from OpenJournal on, when it was there
   WrittenJournal* written_ = nullptr;  // in record_, once the journal is written
+  bool wrote_ = false;                 // to the saved game
 };
 
 }  // namespace

@@ -2,6 +2,7 @@
 
 #include "store/lock_door.h"
 
+#include <array>
 #include <chrono>
 #include <thread>
 
@@ -76,6 +77,16 @@ bool KeptIs(FileIo& io, const KeptLockFile* kept, const platform::OwnPath& path)
   return status && named && named->SameFile(*status);
 }
 
+constexpr size_t kCommitCountSize = 8;
+
+std::optional<uint64_t> CountIn(FileIo& io, const platform::File& file) {
+  std::array<uint8_t, kCommitCountSize> bytes{};
+  if (io.ReadFully(file, bytes.data(), bytes.size(), 0)) return std::nullopt;
+  uint64_t count = 0;
+  for (size_t i = 0; i < kCommitCountSize; ++i) count |= uint64_t{bytes[i]} << (8 * i);
+  return count;
+}
+
 bool SameFileOrNone(const std::optional<platform::FileStatus>& a,
                     const std::optional<platform::FileStatus>& b) {
   return a.has_value() == b.has_value() && (!a || a->SameFile(*b));
@@ -86,6 +97,19 @@ bool SameFileOrNone(const std::optional<platform::FileStatus>& a,
 Refusal RefusalOf(const DirectoryProblem& problem) {
   return {problem.unsafe ? Refusal::Kind::kUnsafeDir : Refusal::Kind::kFailed, problem.what,
           problem.dir};
+}
+
+std::optional<uint64_t> HeldLock::CommitCount() const { return CountIn(*io_, File()); }
+
+// Unflushed: a power cut ends every open that could have read it.
+std::optional<uint64_t> HeldLock::CountCommit() {
+  const auto count = CommitCount();
+  if (!count) return std::nullopt;
+  const uint64_t next = *count + 1;
+  std::array<uint8_t, kCommitCountSize> bytes{};
+  for (size_t i = 0; i < kCommitCountSize; ++i) bytes[i] = static_cast<uint8_t>(next >> (8 * i));
+  if (io_->WriteFully(File(), bytes.data(), bytes.size(), 0)) return std::nullopt;
+  return next;
 }
 
 DoorResult EnterByPath(FileIo& io, const StateDirectory& state, const std::string& path,
@@ -143,6 +167,21 @@ DoorResult EnterByIdentity(FileIo& io, const StateDirectory& state,
     return {std::nullopt, refused};
   }
   return {HeldLock(io, std::move(file), identity), std::nullopt};
+}
+
+std::optional<uint64_t> CountedCommits(FileIo& io, const StateDirectory& state,
+                                       const platform::FileStatus& identity) {
+  if (!state.Dir()) return std::nullopt;
+  const platform::OwnPath path = state.LockPath(identity);
+  platform::File file;
+  if (io.OpenOwnFile(path, platform::Access::kReadOnly, file)) {
+    // No commit made the lock file yet.
+    if (!io.StatusOfOwn(path)) return 0;
+    return std::nullopt;
+  }
+  const auto count = CountIn(io, file);
+  io.Close(file);
+  return count;
 }
 
 bool LockHeldByAnother(FileIo& io, const StateDirectory& state,

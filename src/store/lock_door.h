@@ -9,6 +9,7 @@
 // system drops it when its holder ends, however it ends.
 #pragma once
 
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <utility>
@@ -76,12 +77,21 @@ class HeldLock {
   // nothing when no file was there.
   const std::optional<platform::FileStatus>& Status() const { return status_; }
 
+  // The count of commits that wrote to the saved game (CountedCommits);
+  // nothing when it cannot be read.
+  std::optional<uint64_t> CommitCount() const;
+  // Counts one more, and gives the count; nothing when it could not be
+  // written.
+  std::optional<uint64_t> CountCommit();
+
   void Release() {
     if (kept_ != nullptr) io_->Unlock(std::exchange(kept_, nullptr)->file);
     if (owned_.IsOpen()) io_->Close(owned_);
   }
 
  private:
+  const platform::File& File() const { return kept_ != nullptr ? kept_->file : owned_; }
+
   FileIo* io_;
   platform::File owned_;
   KeptLockFile* kept_ = nullptr;
@@ -107,6 +117,16 @@ DoorResult EnterByPath(FileIo& io, const StateDirectory& state, const std::strin
 // the journals of a file that may be gone.
 DoorResult EnterByIdentity(FileIo& io, const StateDirectory& state,
                            const platform::FileStatus& identity);
+
+// Each commit that wrote to the saved game counts itself in the lock file,
+// under the lock (its first 8 bytes; a file with none has counted none), so
+// that an open that read the count before it took the file's digest knows
+// whether another sgedit's commit came since, where the file's times may
+// not tell. This is the count as it is now, read without the lock (which
+// nothing may wait for at an open); nothing when it cannot be read, as on
+// Windows while another sgedit holds the lock.
+std::optional<uint64_t> CountedCommits(FileIo& io, const StateDirectory& state,
+                                       const platform::FileStatus& identity);
 
 // Whether another sgedit holds the lock of the saved game with this identity
 // now: without waiting, creating nothing (--check).

@@ -267,7 +267,7 @@ RepairOutcome RepairFound(SaveGame& save_game, WriteRecord& record, const StateD
                           const platform::FileStatus& known, const FoundJournal& found) {
   FileIo& io = save_game.Io();
   const platform::OwnPath& path = *found.path;
-  const DoorResult door = EnterByPath(io, state, save_game.Path());
+  DoorResult door = EnterByPath(io, state, save_game.Path());
   if (door.refusal) return RepairRefusal(*door.refusal);
   // A file put in the open one's place has a journal of its own, looked at
   // when it is opened; the open one is left as it is.
@@ -304,8 +304,13 @@ RepairOutcome RepairFound(SaveGame& save_game, WriteRecord& record, const StateD
       return KeepAside(save_game, state, path, assessment.at, RepairResult::kChangedSince);
     case Verdict::kDamaged:
       return KeepAside(save_game, state, path, 0, RepairResult::kDamagedJournal);
-    case Verdict::kUndo:
-      return Undo(save_game, record, state, path, assessment);
+    case Verdict::kUndo: {
+      RepairOutcome undone = Undo(save_game, record, state, path, assessment);
+      // Another open may have taken its digest while the change was in
+      // part in the file: counted, so that it reads the file again.
+      door.lock->CountCommit();
+      return undone;
+    }
     case Verdict::kFailed:
       break;
   }
@@ -352,6 +357,9 @@ RepairOutcome RepairUnfinishedCommit(SaveGame& save_game, WriteRecord& record,
   RepairOutcome outcome = found.path ? RepairFound(save_game, record, state, known, found)
                                      : RepairOutcome(RepairResult::kNothingToRepair);
   outcome.other_files_journals = OtherFilesJournals(save_game, state, found.path);
+  // Before the digest is taken, which the first commit then trusts as long
+  // as no other commit was counted since.
+  record.commit_count = CountedCommits(save_game.Io(), state, known);
   return outcome;
 }
 

@@ -48,6 +48,10 @@ struct WriteRecord {
   // open, or after this open's own last commit; nothing until one of them
   // has given it (a commit without it reads the whole file first).
   std::optional<uint64_t> digest;
+  // The count of commits in the saved game's lock file (CountedCommits)
+  // from before that digest was taken: while it is the same, no other
+  // commit came since. Nothing when it is not known.
+  std::optional<uint64_t> commit_count;
   // The first commit after each open backs the file up unless the newest
   // backup holds the same bytes.
   bool opened_content_backed_up = false;
@@ -74,6 +78,7 @@ struct WriteRecord {
     if (open_number == save_game.OpenNumber()) return;
     status_after_write.reset();
     digest.reset();
+    commit_count.reset();
     opened_content_backed_up = false;
     restore_leftovers_removed = false;
     state_directory_parents_checked = false;

@@ -123,43 +123,98 @@ TEST_F(RepairTest, AChangeCutShortAfterAnotherSgeditsCommitIsUndone) {
   // sgedit's commit by the file's status. Its own commit after it, its first
   // (with the digest worked out at the open) or a later one, is cut short
   // by a power cut once its write to the first page landed: the next open
-  // must still undo it.
+  // must still undo it, also when the other closed the file in between,
+  // which takes its journal file into the history.
   const std::string page(4096, '.');
   for (const bool first_commit : {true, false}) {
+    for (const bool other_closed : {false, true}) {
+      const std::string row = std::string("first commit: ") + (first_commit ? "yes" : "no") +
+                              ", the other closed: " + (other_closed ? "yes" : "no");
+      record_ = {};
+      std::filesystem::remove_all(state_dir_.path());
+      std::filesystem::create_directories(state_dir_.path());
+      io_.frozen_times = true;
+      WriteFileBytes(path_, page + page);
+      ASSERT_EQ(save_.OpenSaveGame(path_), std::nullopt);
+      RepairUnfinishedCommit(save_, record_, state_);
+      record_.KnowDigest(save_, DigestOfText(page + page));
+      std::string expected = page + page;
+      if (!first_commit) {
+        ChangeSet before;
+        before.Write(0, 'A', '.');
+        ASSERT_EQ(CommitChanges(save_, record_, state_, before).result, CommitResult::kWritten);
+        expected[0] = 'A';
+      }
+      SaveGame other(io_);
+      WriteRecord other_record;
+      ASSERT_EQ(other.OpenSaveGame(path_), std::nullopt);
+      ChangeSet others;
+      others.Write(4100, 'B', '.');
+      ASSERT_EQ(CommitChanges(other, other_record, state_, others).result, CommitResult::kWritten);
+      expected[4100] = 'B';
+      if (other_closed) {
+        other.CloseSaveGame();
+        SettleJournals(other_record, io_, state_);
+      }
+      ChangeSet cut_short;
+      cut_short.Write(1, 'C', '.');
+      cut_short.Write(4097, 'D', '.');
+      ASSERT_EQ(CommitChanges(save_, record_, state_, cut_short).result, CommitResult::kWritten);
+      std::fstream(path_, std::ios::in | std::ios::out | std::ios::binary).seekp(4097).put('.');
+
+      SaveGame next(io_);
+      WriteRecord next_record;
+      ASSERT_EQ(next.OpenSaveGame(path_), std::nullopt);
+      EXPECT_EQ(RepairUnfinishedCommit(next, next_record, state_).result, RepairResult::kUndone)
+          << row;
+      EXPECT_TRUE(ReadFileBytes(path_) == expected)
+          << "the other commits made, the cut short one undone; " << row;
+    }
+  }
+}
+
+TEST_F(RepairTest, ACommitNeverBuriesTheJournalOfAnotherSgeditKilledInItsCommit) {
+  // Another sgedit was killed in its commit, after its journal and perhaps
+  // its first write: it never counted its commit. Where the file's times
+  // never move, only the journal file tells this open, whose commit comes
+  // next: it must not go after a change in part in the file, and need not
+  // stop for one that never wrote a byte.
+  const struct {
+    const char* name;
+    bool first_write_landed;
+    CommitResult next_commit;
+    const char* after_next_open;
+  } cases[] = {
+      {"killed after its first write", true, CommitResult::kLeftForRepair, "abcdefgh"},
+      {"killed before it wrote", false, CommitResult::kWritten, "abcdefgX"},
+  };
+  for (const auto& c : cases) {
     record_ = {};
     std::filesystem::remove_all(state_dir_.path());
-    std::filesystem::create_directories(state_dir_.path());
+    std::filesystem::create_directories(state_.JournalDir().Full());
     io_.frozen_times = true;
-    WriteFileBytes(path_, page + page);
+    WriteFileBytes(path_, "abcdefgh");
     ASSERT_EQ(save_.OpenSaveGame(path_), std::nullopt);
-    record_.KnowDigest(save_, DigestOfText(page + page));
-    std::string expected = page + page;
-    if (!first_commit) {
-      ChangeSet before;
-      before.Write(0, 'A', '.');
-      ASSERT_EQ(CommitChanges(save_, record_, state_, before).result, CommitResult::kWritten);
-      expected[0] = 'A';
+    RepairUnfinishedCommit(save_, record_, state_);
+    record_.KnowDigest(save_, DigestOfText("abcdefgh"));
+    Journal killed = CutShortJournal();
+    killed.digest_after = DigestOfText("abZdefYh");
+    LeaveJournal(killed);
+    if (c.first_write_landed) {
+      std::fstream(path_, std::ios::in | std::ios::out | std::ios::binary).seekp(2).put('Z');
     }
-    SaveGame other(io_);
-    WriteRecord other_record;
-    ASSERT_EQ(other.OpenSaveGame(path_), std::nullopt);
-    ChangeSet others;
-    others.Write(4100, 'B', '.');
-    ASSERT_EQ(CommitChanges(other, other_record, state_, others).result, CommitResult::kWritten);
-    expected[4100] = 'B';
-    ChangeSet cut_short;
-    cut_short.Write(1, 'C', '.');
-    cut_short.Write(4097, 'D', '.');
-    ASSERT_EQ(CommitChanges(save_, record_, state_, cut_short).result, CommitResult::kWritten);
-    std::fstream(path_, std::ios::in | std::ios::out | std::ios::binary).seekp(4097).put('.');
+    ChangeSet next;
+    next.Write(7, 'X', 'h');
+    EXPECT_EQ(CommitChanges(save_, record_, state_, next).result, c.next_commit) << c.name;
+    save_.CloseSaveGame();
+    SettleJournals(record_, io_, state_);
 
-    SaveGame next(io_);
-    WriteRecord next_record;
-    ASSERT_EQ(next.OpenSaveGame(path_), std::nullopt);
-    EXPECT_EQ(RepairUnfinishedCommit(next, next_record, state_).result, RepairResult::kUndone)
-        << "first commit: " << first_commit;
-    EXPECT_TRUE(ReadFileBytes(path_) == expected)
-        << "the other commits made, the cut short one undone; first commit: " << first_commit;
+    SaveGame reopened(io_);
+    WriteRecord reopened_record;
+    ASSERT_EQ(reopened.OpenSaveGame(path_), std::nullopt);
+    RepairUnfinishedCommit(reopened, reopened_record, state_);
+    EXPECT_EQ(ReadFileBytes(path_), c.after_next_open) << c.name;
+    EXPECT_EQ(ReadHistory(io_, state_, path_).size(), c.first_write_landed ? 0U : 1U) << c.name;
   }
 }
 
