@@ -179,7 +179,7 @@ class Transaction {
     if (auto refused = BackUpOnce(journal.digest)) return *refused;
 
     written_ = &record_.Journal(journal_path_, known);
-    if (auto failure = WriteJournal(io_, state_, *written_, journal, journal_file_, append.at)) {
+    if (auto failure = WriteJournal(io_, state_, *written_, journal, journal_file_, append)) {
       return {CommitResult::kNoJournal, *failure, state_.JournalDir().Full()};
     }
     // The backup and the journal took time, in which the game may have saved.

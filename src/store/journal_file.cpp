@@ -63,14 +63,14 @@ platform::Failure FindAppendPoint(FileIo& io, const platform::File& file,
   if (written && written->left_file == status->file_id &&
       written->left_length == static_cast<size_t>(status->length) &&
       NoJournalAfter(io, file, written->end)) {
-    point = {written->end, std::nullopt, 0};
+    point = {written->end, std::nullopt, 0, status};
     return std::nullopt;
   }
   std::vector<uint8_t> bytes;
   bool too_long = false;
   if (auto failure = ReadWhole(io, file, bytes, too_long)) return failure;
   JournalLog log = DecodeJournalLog(bytes);
-  point = {too_long || log.damaged ? 0 : log.end, std::nullopt, 0};
+  point = {too_long || log.damaged ? 0 : log.end, std::nullopt, 0, status};
   if (!too_long && !log.damaged && !log.journals.empty()) {
     point.last = std::move(log.journals.back());
     point.last_at = log.end - point.last->size;
@@ -79,12 +79,14 @@ platform::Failure FindAppendPoint(FileIo& io, const platform::File& file,
 }
 
 platform::Failure WriteJournal(FileIo& io, const StateDirectory& state, WrittenJournal& written,
-                               const Journal& journal, platform::File& file, size_t at) {
+                               const Journal& journal, platform::File& file,
+                               const AppendPoint& append) {
   if (!file.IsOpen()) {
     if (auto failure = io.CreateOwnFile(written.path, file)) return failure;
   }
-  const auto status = io.StatusOf(file);
+  const auto status = append.file ? append.file : io.StatusOf(file);
   if (!status) return "The system gave no status of the journal";
+  const size_t at = append.at;
   std::vector<uint8_t> bytes = EncodeJournal(journal);
   written.written_hash = HashBytes(bytes);
   written.finished = false;

@@ -33,25 +33,28 @@ inline constexpr size_t kJournalFileGrowth = 64 * 1024;
 // whole and spent journals (over a damaged one). Then last is the last of
 // them, if any, starting at last_at: another sgedit's, perhaps, whose
 // change this open knows nothing of when the saved game's times do not
-// move.
+// move. file is the journal file's status then.
 struct AppendPoint {
   size_t at = 0;
   std::optional<DecodedJournal> last;
   size_t last_at = 0;
+  std::optional<platform::FileStatus> file;
 };
 platform::Failure FindAppendPoint(FileIo& io, const platform::File& file,
                                   const WrittenJournal* written, AppendPoint& point);
 
-// Writes the journal at `at` (FindAppendPoint) in the file at written.path,
-// after the commits made before it, which go to the history once the file
-// is closed, and flushes it, then the journal directory, which must exist,
-// unless this open flushed the name of that very file there already;
-// written then knows where it is and its bytes, as those of a commit not
-// yet made. file is that file when it is open already; else it is made,
-// and `at` must be 0. A failure once its bytes were being written leaves
-// the journal spent; one before leaves the file as it was.
+// Writes the journal in the file at written.path where FindAppendPoint
+// found for it (append), after the commits made before it, which go to the
+// history once the file is closed, and flushes it, then the journal
+// directory, which must exist, unless this open flushed the name of that
+// very file there already; written then knows where it is and its bytes,
+// as those of a commit not yet made. file is that file when it is open
+// already; else it is made, and append is none found. A failure once its
+// bytes were being written leaves the journal spent; one before leaves the
+// file as it was.
 platform::Failure WriteJournal(FileIo& io, const StateDirectory& state, WrittenJournal& written,
-                               const Journal& journal, platform::File& file, size_t at);
+                               const Journal& journal, platform::File& file,
+                               const AppendPoint& append);
 
 // Marks the journal that starts at `at` in the file spent: its change was
 // given up, or undone.

@@ -99,16 +99,21 @@ Refusal RefusalOf(const DirectoryProblem& problem) {
           problem.dir};
 }
 
-std::optional<uint64_t> HeldLock::CommitCount() const { return CountIn(*io_, File()); }
+std::optional<uint64_t> HeldLock::CommitCount() {
+  if (!count_) count_ = CountIn(*io_, File());
+  return count_;
+}
 
 // Unflushed: a power cut ends every open that could have read it.
 std::optional<uint64_t> HeldLock::CountCommit() {
   const auto count = CommitCount();
+  count_.reset();
   if (!count) return std::nullopt;
   const uint64_t next = *count + 1;
   std::array<uint8_t, kCommitCountSize> bytes{};
   for (size_t i = 0; i < kCommitCountSize; ++i) bytes[i] = static_cast<uint8_t>(next >> (8 * i));
   if (io_->WriteFully(File(), bytes.data(), bytes.size(), 0)) return std::nullopt;
+  count_ = next;
   return next;
 }
 

@@ -58,7 +58,8 @@ class HeldLock {
       : io_(other.io_),
         owned_(std::move(other.owned_)),
         kept_(std::exchange(other.kept_, nullptr)),
-        status_(other.status_) {}
+        status_(other.status_),
+        count_(other.count_) {}
   HeldLock& operator=(HeldLock&& other) noexcept {
     if (this != &other) {
       Release();
@@ -66,6 +67,7 @@ class HeldLock {
       owned_ = std::move(other.owned_);
       kept_ = std::exchange(other.kept_, nullptr);
       status_ = other.status_;
+      count_ = other.count_;
     }
     return *this;
   }
@@ -78,8 +80,9 @@ class HeldLock {
   const std::optional<platform::FileStatus>& Status() const { return status_; }
 
   // The count of commits that wrote to the saved game (CountedCommits);
-  // nothing when it cannot be read.
-  std::optional<uint64_t> CommitCount() const;
+  // nothing when it cannot be read. Read once: nobody else writes it while
+  // the lock is held.
+  std::optional<uint64_t> CommitCount();
   // Counts one more, and gives the count; nothing when it could not be
   // written.
   std::optional<uint64_t> CountCommit();
@@ -96,6 +99,7 @@ class HeldLock {
   platform::File owned_;
   KeptLockFile* kept_ = nullptr;
   std::optional<platform::FileStatus> status_;
+  std::optional<uint64_t> count_;
 };
 
 struct DoorResult {
