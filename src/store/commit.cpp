@@ -200,9 +200,10 @@ class Transaction {
   // times may not tell of. The count of commits in the lock file does, and
   // the journal file tells of one cut short before it was counted: its
   // last journal is whole, and the digest known is not its after-digest.
-  // Then the file is read again. A file with that journal's before-digest holds nothing of its
-  // change (its commit failed before it wrote, or was killed, and could not mark it spent), and it
-  // is marked spent now; a file with neither holds that change cut short, or left for the repair.
+  // Then the file is read again. A file with that journal's before-digest
+  // holds nothing of its change (its commit failed before it wrote, or was
+  // killed, and could not mark it spent): it is marked spent now. A file
+  // with neither holds that change cut short, or left for the repair.
   std::optional<CommitOutcome> KnowDigestBefore(const AppendPoint& append,
                                                 const platform::FileStatus& known) {
     const std::optional<DecodedJournal>& last = append.last;
