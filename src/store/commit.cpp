@@ -118,11 +118,7 @@ class Transaction {
       record_.restore_leftovers_removed = true;
     }
     if (auto refused = OpenJournal()) return *refused;
-    CommitOutcome outcome = RunLocked(changes);
-    // Counted once its bytes are written, or put back: an open that read the
-    // count before then takes its digest after, and sees this change whole.
-    if (wrote_) record_.commit_count = lock_->CountCommit();
-    return outcome;
+    return RunLocked(changes);
   }
 
  private:
@@ -192,27 +188,31 @@ class Transaction {
       SpendJournal(io_, *written_);
       return {CommitResult::kFileChanged};
     }
+    // Counted before its first write, so that another sgedit killed in the
+    // middle of its commit has counted it too.
+    if (auto failure = lock_->CountCommit()) {
+      SpendJournal(io_, *written_);
+      return {CommitResult::kNoLock, *failure, state_.LockDir().Full()};
+    }
+    record_.commit_count = lock_->CommitCount();
     return WriteAndVerify();
   }
 
   // The digest of the file as it is now, in record_. The one known is the
   // file's but for a commit made since by another sgedit, which the file's
-  // times may not tell of. The count of commits in the lock file does, and
-  // the journal file tells of one cut short before it was counted: its
-  // last journal is whole, and the digest known is not its after-digest.
-  // Then the file is read again. A file with that journal's before-digest
-  // holds nothing of its change (its commit failed before it wrote, or was
-  // killed, and could not mark it spent): it is marked spent now. A file
-  // with neither holds that change cut short, or left for the repair.
+  // times may not tell of; the count of commits in the lock file does, and
+  // then the file is read again. When the journal file's last journal is
+  // whole and the file lacks its after-digest, that commit ended before its
+  // change was made. A file with its before-digest holds nothing of it (it
+  // failed before it wrote, or was killed, and could not mark its journal
+  // spent): it is marked spent now. A file with neither holds that change
+  // cut short, or left for the repair.
   std::optional<CommitOutcome> KnowDigestBefore(const AppendPoint& append,
                                                 const platform::FileStatus& known) {
     const std::optional<DecodedJournal>& last = append.last;
     const bool whole = last && last->kind == JournalKind::kWhole;
     const std::optional<uint64_t> count = lock_->CommitCount();
-    if (!count || count != record_.commit_count ||
-        (whole && record_.digest != last->journal.digest_after)) {
-      record_.digest.reset();
-    }
+    if (!count || count != record_.commit_count) record_.digest.reset();
     record_.commit_count = count;
     if (!record_.digest) {
       uint64_t digest = 0;
@@ -255,7 +255,6 @@ class Transaction {
   }
 
   CommitOutcome WriteAndVerify() {
-    wrote_ = true;
     if (auto failure = runs_->Write(save_game_, Side::kToWrite)) return RollBack(*failure);
     const auto written = io_.StatusOf(save_game_.File());
     if (auto failure = io_.Flush(save_game_.File())) return RollBack(*failure);
@@ -359,7 +358,6 @@ class Transaction {
   platform::OwnPath journal_path_;
   platform::File journal_file_;        // open from OpenJournal on, when it was there
   WrittenJournal* written_ = nullptr;  // in record_, once the journal is written
-  bool wrote_ = false;                 // to the saved game
 };
 
 }  // namespace

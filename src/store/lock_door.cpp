@@ -4,6 +4,7 @@
 
 #include <array>
 #include <chrono>
+#include <random>
 #include <thread>
 
 #include "store/path_names.h"
@@ -105,16 +106,20 @@ std::optional<uint64_t> HeldLock::CommitCount() {
 }
 
 // Unflushed: a power cut ends every open that could have read it.
-std::optional<uint64_t> HeldLock::CountCommit() {
+platform::Failure HeldLock::CountCommit() {
   const auto count = CommitCount();
   count_.reset();
-  if (!count) return std::nullopt;
-  const uint64_t next = *count + 1;
+  if (!count) return "The count of changes in the lock file could not be read";
+  uint64_t next = *count + 1;
+  if (*count == 0) {
+    std::random_device random;
+    next = (uint64_t{random()} << 32 | random()) | 1;
+  }
   std::array<uint8_t, kCommitCountSize> bytes{};
   for (size_t i = 0; i < kCommitCountSize; ++i) bytes[i] = static_cast<uint8_t>(next >> (8 * i));
-  if (io_->WriteFully(File(), bytes.data(), bytes.size(), 0)) return std::nullopt;
+  if (auto failure = io_->WriteFully(File(), bytes.data(), bytes.size(), 0)) return failure;
   count_ = next;
-  return next;
+  return std::nullopt;
 }
 
 DoorResult EnterByPath(FileIo& io, const StateDirectory& state, const std::string& path,
@@ -184,7 +189,8 @@ std::optional<uint64_t> CountedCommits(FileIo& io, const StateDirectory& state,
     if (!io.StatusOfOwn(path)) return 0;
     return std::nullopt;
   }
-  const auto count = CountIn(io, file);
+  std::optional<uint64_t> count;
+  if (!WaitForLock(io, state, file, Clock::now() + state.LockWait())) count = CountIn(io, file);
   io.Close(file);
   return count;
 }

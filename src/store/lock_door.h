@@ -79,13 +79,13 @@ class HeldLock {
   // nothing when no file was there.
   const std::optional<platform::FileStatus>& Status() const { return status_; }
 
-  // The count of commits that wrote to the saved game (CountedCommits);
+  // The count of commits that write to the saved game (CountedCommits);
   // nothing when it cannot be read. Read once: nobody else writes it while
   // the lock is held.
   std::optional<uint64_t> CommitCount();
-  // Counts one more, and gives the count; nothing when it could not be
-  // written.
-  std::optional<uint64_t> CountCommit();
+  // Counts one more commit, before its first write; CommitCount then gives
+  // the new count.
+  platform::Failure CountCommit();
 
   void Release() {
     if (kept_ != nullptr) io_->Unlock(std::exchange(kept_, nullptr)->file);
@@ -122,13 +122,15 @@ DoorResult EnterByPath(FileIo& io, const StateDirectory& state, const std::strin
 DoorResult EnterByIdentity(FileIo& io, const StateDirectory& state,
                            const platform::FileStatus& identity);
 
-// Each commit that wrote to the saved game counts itself in the lock file,
-// under the lock (its first 8 bytes; a file with none has counted none), so
-// that an open that read the count before it took the file's digest knows
-// whether another sgedit's commit came since, where the file's times may
-// not tell. This is the count as it is now, read without the lock (which
-// nothing may wait for at an open); nothing when it cannot be read, as on
-// Windows while another sgedit holds the lock.
+// Each commit that writes to the saved game counts itself in the lock file,
+// under the lock and before its first write (the first 8 bytes; a file with
+// none has counted none, and its first count is a random number, so that a
+// lock file made again never gives a count an open knew). An open that read
+// the count before it took the file's digest then knows whether another
+// sgedit's commit came since, where the file's times may not tell. This is
+// the count as it is now, read under the lock, which is waited for as the
+// door waits (so that no commit is half written while it is read), but
+// never made; nothing when it cannot be read.
 std::optional<uint64_t> CountedCommits(FileIo& io, const StateDirectory& state,
                                        const platform::FileStatus& identity);
 

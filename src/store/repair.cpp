@@ -304,13 +304,11 @@ RepairOutcome RepairFound(SaveGame& save_game, WriteRecord& record, const StateD
       return KeepAside(save_game, state, path, assessment.at, RepairResult::kChangedSince);
     case Verdict::kDamaged:
       return KeepAside(save_game, state, path, 0, RepairResult::kDamagedJournal);
-    case Verdict::kUndo: {
-      RepairOutcome undone = Undo(save_game, record, state, path, assessment);
-      // Another open may have taken its digest while the change was in
-      // part in the file: counted, so that it reads the file again.
-      door.lock->CountCommit();
-      return undone;
-    }
+    case Verdict::kUndo:
+      // Another open may have taken its digest while the change was in part
+      // in the file: counted, as a commit is, so that it reads it again.
+      if (auto failure = door.lock->CountCommit()) return {RepairResult::kFailed, *failure};
+      return Undo(save_game, record, state, path, assessment);
     case Verdict::kFailed:
       break;
   }

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -15,6 +16,7 @@
 #include "store/history.h"
 #include "store/journal.h"
 #include "store/journal_file.h"
+#include "store/lock_door.h"
 #include "testing/failing_disk.h"
 #include "testing/store_fixture.h"
 #include "testing/test_support.h"
@@ -173,12 +175,154 @@ TEST_F(RepairTest, AChangeCutShortAfterAnotherSgeditsCommitIsUndone) {
   }
 }
 
+TEST_F(RepairTest, AChangeCutShortAfterACommitTheCountMightMissIsUndone) {
+  // Where the file's times never move, the other sgedit's commit, once its
+  // journal file has left the journal directory, can only be known by the
+  // lock file's count. The count might miss it when it cannot be read or
+  // written (then that commit writes nothing), when it began again in a
+  // new lock file (the state directory was removed while this open had
+  // counted one), or when that sgedit is killed once its bytes landed and
+  // its journal is not the journal file's last whole one any more: a third
+  // open's repair found the change whole and took it into the history, or a
+  // third open's commit failed after it and left its own journal spent
+  // there. This open, which had the file open all along, then commits; a
+  // power cut leaves that commit in part in the file, and the next open
+  // must undo it.
+  const std::string page(4096, '.');
+  struct Case {
+    const char* name;
+    std::function<void(SaveGame& other, WriteRecord& other_record)> missed_commit;
+    bool others_change_made = true;
+  };
+  const auto commit_with_lock_fault = [&](Call call) {
+    return [this, call](SaveGame& other, WriteRecord& other_record) {
+      ChangeSet others;
+      others.Write(4100, 'B', '.');
+      io_.faults = {{Target::kLock, call, io_.Count(Target::kLock, call) + 1, true}};
+      ASSERT_EQ(CommitChanges(other, other_record, state_, others).result, CommitResult::kNoLock);
+      io_.faults.clear();
+      other.CloseSaveGame();
+      SettleJournals(other_record, io_, state_);
+    };
+  };
+  // The other's commit killed once its write landed: its journal after
+  // this open's, whole, its count, and the byte it changed.
+  const auto leave_killed_commit = [&](SaveGame& other) {
+    const auto& s = other.OpenedStatus();
+    DoorResult door = EnterByIdentity(io_, state_, s);
+    ASSERT_TRUE(door.lock.has_value());
+    ASSERT_EQ(door.lock->CountCommit(), std::nullopt);
+    std::string as_found = page + page;
+    as_found[0] = 'A';
+    Journal killed{path_,
+                   s.device,
+                   s.file_id,
+                   s.born_ns,
+                   s.length,
+                   DigestOfText(as_found),
+                   {{4100, '.', 'B'}}};
+    std::string after = as_found;
+    after[4100] = 'B';
+    killed.digest_after = DigestOfText(after);
+    // After the journals in the journal file, when the other's repair at
+    // its open did not take it into the history.
+    JournalLog log;
+    ReadJournalLog(io_, state_.JournalPath(s), log);
+    std::string journals(std::filesystem::exists(JournalFile()) ? ReadFileBytes(JournalFile())
+                                                                : "");
+    const std::vector<uint8_t> bytes = EncodeJournal(killed);
+    journals.resize(std::max(journals.size(), log.end + bytes.size()), '\0');
+    std::copy(bytes.begin(), bytes.end(), journals.begin() + static_cast<std::ptrdiff_t>(log.end));
+    WriteFileBytes(JournalFile(), journals);
+    std::fstream(path_, std::ios::in | std::ios::out | std::ios::binary).seekp(4100).put('B');
+  };
+  const Case cases[] = {
+      {"the state directory was removed, and its count began again",
+       [this](SaveGame& other, WriteRecord& other_record) {
+         // Its lock file closed first: Windows removes no file held open.
+         io_.Close(record_.lock_file.file);
+         std::filesystem::remove_all(state_dir_.path());
+         std::filesystem::create_directories(state_dir_.path());
+         ChangeSet others;
+         others.Write(4100, 'B', '.');
+         ASSERT_EQ(CommitChanges(other, other_record, state_, others).result,
+                   CommitResult::kWritten);
+         other.CloseSaveGame();
+         SettleJournals(other_record, io_, state_);
+       }},
+      {"its count could not be read", commit_with_lock_fault(Call::kRead), false},
+      {"its count could not be written", commit_with_lock_fault(Call::kWrite), false},
+      {"killed after its write, made whole by a third open's repair",
+       [&](SaveGame& other, WriteRecord&) {
+         leave_killed_commit(other);
+         SaveGame third(io_);
+         WriteRecord third_record;
+         ASSERT_EQ(third.OpenSaveGame(path_), std::nullopt);
+         ASSERT_EQ(RepairUnfinishedCommit(third, third_record, state_).result,
+                   RepairResult::kKeptWhole);
+       }},
+      {"killed after its write, and a third open's commit after it failed",
+       [&](SaveGame& other, WriteRecord&) {
+         SaveGame third(io_);
+         WriteRecord third_record;
+         ASSERT_EQ(third.OpenSaveGame(path_), std::nullopt);
+         RepairUnfinishedCommit(third, third_record, state_);
+         leave_killed_commit(other);
+         ChangeSet refused;
+         refused.Write(4102, 'E', '.');
+         io_.faults = {
+             {Target::kJournal, Call::kFlush, io_.Count(Target::kJournal, Call::kFlush) + 1}};
+         ASSERT_EQ(CommitChanges(third, third_record, state_, refused).result,
+                   CommitResult::kNoJournal);
+         io_.faults.clear();
+       }},
+  };
+  for (const Case& c : cases) {
+    record_ = {};
+    std::filesystem::remove_all(state_dir_.path());
+    std::filesystem::create_directories(state_dir_.path());
+    io_.frozen_times = true;
+    WriteFileBytes(path_, page + page);
+    ASSERT_EQ(save_.OpenSaveGame(path_), std::nullopt);
+    RepairUnfinishedCommit(save_, record_, state_);
+    record_.KnowDigest(save_, DigestOfText(page + page));
+    // Not this open's first commit, which the backup taken then would check.
+    ChangeSet before;
+    before.Write(0, 'A', '.');
+    ASSERT_EQ(CommitChanges(save_, record_, state_, before).result, CommitResult::kWritten);
+    std::string expected = page + page;
+    expected[0] = 'A';
+    if (c.others_change_made) expected[4100] = 'B';
+    SaveGame other(io_);
+    WriteRecord other_record;
+    ASSERT_EQ(other.OpenSaveGame(path_), std::nullopt);
+    RepairUnfinishedCommit(other, other_record, state_);
+    c.missed_commit(other, other_record);
+    ASSERT_TRUE(ReadFileBytes(path_) == expected) << c.name;
+
+    ChangeSet cut_short;
+    cut_short.Write(1, 'C', '.');
+    cut_short.Write(4097, 'D', '.');
+    ASSERT_EQ(CommitChanges(save_, record_, state_, cut_short).result, CommitResult::kWritten)
+        << c.name;
+    std::fstream(path_, std::ios::in | std::ios::out | std::ios::binary).seekp(4097).put('.');
+
+    SaveGame next(io_);
+    WriteRecord next_record;
+    ASSERT_EQ(next.OpenSaveGame(path_), std::nullopt);
+    EXPECT_EQ(RepairUnfinishedCommit(next, next_record, state_).result, RepairResult::kUndone)
+        << c.name;
+    EXPECT_TRUE(ReadFileBytes(path_) == expected)
+        << "the other's commit made, the cut short one undone; " << c.name;
+  }
+}
+
 TEST_F(RepairTest, ACommitNeverBuriesTheJournalOfAnotherSgeditKilledInItsCommit) {
-  // Another sgedit was killed in its commit, after its journal and perhaps
-  // its first write: it never counted its commit. Where the file's times
-  // never move, only the journal file tells this open, whose commit comes
-  // next: it must not go after a change in part in the file, and need not
-  // stop for one that never wrote a byte.
+  // Another sgedit was killed in its commit, after its journal: after its
+  // count and its first write, or before either. Where the file's times
+  // never move, this open's commit comes next: it must not go after a
+  // change in part in the file, and need not stop for one that never wrote
+  // a byte.
   const struct {
     const char* name;
     bool first_write_landed;
@@ -201,6 +345,9 @@ TEST_F(RepairTest, ACommitNeverBuriesTheJournalOfAnotherSgeditKilledInItsCommit)
     killed.digest_after = DigestOfText("abZdefYh");
     LeaveJournal(killed);
     if (c.first_write_landed) {
+      DoorResult door = EnterByIdentity(io_, state_, save_.OpenedStatus());
+      ASSERT_TRUE(door.lock.has_value());
+      ASSERT_EQ(door.lock->CountCommit(), std::nullopt);
       std::fstream(path_, std::ios::in | std::ios::out | std::ios::binary).seekp(2).put('Z');
     }
     ChangeSet next;
