@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <charconv>
+#include <limits>
 #include <optional>
 #include <span>
 #include <string_view>
@@ -16,6 +17,7 @@ namespace sgedit {
 namespace {
 
 constexpr std::string_view kSuffix = ".changes";
+constexpr char kNoNumberLeft[] = "The history has no number left for another file";
 
 std::string KeyOf(FileIo& io, const std::string& save_game_path) {
   const std::string absolute = io.AbsolutePath(save_game_path);
@@ -59,11 +61,16 @@ std::vector<Segment> SegmentsOf(FileIo& io, const StateDirectory& state, const s
   return segments;
 }
 
-// The history's next file for key, of count changes.
-Segment Next(const std::string& key, const std::vector<Segment>& segments, uint64_t count) {
-  const uint64_t sequence = segments.empty() ? 1 : segments.back().sequence + 1;
-  return {key + "." + std::to_string(sequence) + "." + std::to_string(count) + std::string(kSuffix),
-          sequence, count};
+// The history's next file for key, of count changes; none after the
+// largest number (a name made by hand), which would turn into the first.
+std::optional<Segment> Next(const std::string& key, const std::vector<Segment>& segments,
+                            uint64_t count) {
+  const uint64_t last = segments.empty() ? 0 : segments.back().sequence;
+  if (last == std::numeric_limits<uint64_t>::max()) return std::nullopt;
+  const uint64_t sequence = last + 1;
+  return Segment{
+      key + "." + std::to_string(sequence) + "." + std::to_string(count) + std::string(kSuffix),
+      sequence, count};
 }
 
 // Drops the oldest opens' changes beyond the bound, keeping the newest
@@ -92,19 +99,21 @@ platform::Failure SettleIntoHistory(FileIo& io, const StateDirectory& state,
   const std::string key = KeyOf(io, first->journal.path);
   const auto count = static_cast<uint64_t>(whole);
   std::vector<Segment> segments = SegmentsOf(io, state, key);
-  Segment made = Next(key, segments, count);
+  std::optional<Segment> made = Next(key, segments, count);
+  if (!made) return kNoNumberLeft;
   // Unflushed: a power cut that brings the room back loses nothing.
   TrimJournalFile(io, path, log.end);
   // Another file that was at the same path has a lock of its own, and may
   // take the same number at the same time: the rename never replaces, and
   // the one that comes second takes the next.
-  while (auto failure = io.RenameOwnFile(path, state.JournalDir().Below(made.name))) {
+  while (auto failure = io.RenameOwnFile(path, state.JournalDir().Below(made->name))) {
     segments = SegmentsOf(io, state, key);
-    if (segments.empty() || segments.back().sequence < made.sequence) return failure;
-    made = Next(key, segments, count);
+    const std::optional<Segment> next = Next(key, segments, count);
+    if (!next || next->sequence <= made->sequence) return failure;
+    made = next;
   }
   if (auto failure = io.FlushOwnDirectory(state.JournalDir())) return failure;
-  segments.push_back(made);
+  segments.push_back(*made);
   Prune(io, state, segments);
   return std::nullopt;
 }

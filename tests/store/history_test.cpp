@@ -311,5 +311,60 @@ TEST_F(HistoryTest, AHistoryEntryHoldsItsJournalsAndNoRoomAfterThem) {
   }
 }
 
+// Counts the renames, and after far more than a settle can need moves the
+// file to a free name, so that a loop that never ends ends here.
+class RenameCountingIo : public testing::FailingIo {
+ public:
+  static constexpr int kBound = 100;
+  int renames = 0;
+
+  platform::Failure RenameOwnFile(const platform::OwnPath& from,
+                                  const platform::OwnPath& to) override {
+    if (++renames <= kBound) return FailingIo::RenameOwnFile(from, to);
+    platform::OwnPath free = to;
+    free.names.back() += ".stopped";
+    return FailingIo::RenameOwnFile(from, free);
+  }
+};
+
+TEST_F(HistoryTest, ASettleAfterTheLargestNumberEnds) {
+  // A history whose newest file has the largest number there is (a name
+  // made by hand): the settles after it must end, and lose nothing.
+  Run({{2, 'Z', "Edit Unit"}});
+  std::vector<std::filesystem::path> entries;
+  for (const auto& entry : std::filesystem::directory_iterator(state_.JournalDir().Full())) {
+    entries.push_back(entry.path());
+  }
+  ASSERT_EQ(entries.size(), 1u);
+  const std::string name = entries[0].filename().string();
+  const std::string key = name.substr(0, name.find('.'));
+  std::filesystem::rename(entries[0],
+                          entries[0].parent_path() / (key + ".18446744073709551615.1.changes"));
+  Run({{5, 'Y', "Edit Resources"}});
+
+  {
+    SaveGame save(io_);
+    WriteRecord record;
+    ASSERT_EQ(save.OpenSaveGame(path_), std::nullopt);
+    ChangeSet staged;
+    staged.screen = "Edit Cities";
+    staged.Write(3, 'Q');
+    ASSERT_EQ(CommitChanges(save, record, state_, staged).result, CommitResult::kWritten);
+    // Killed here: the next open settles its journal.
+  }
+  RenameCountingIo io;
+  SaveGame save(io);
+  WriteRecord record;
+  ASSERT_EQ(save.OpenSaveGame(path_), std::nullopt);
+  RepairUnfinishedCommit(save, record, state_);
+  EXPECT_LT(io.renames, RenameCountingIo::kBound) << "the settle never ended";
+  // No number after the largest is taken, which would list them first:
+  // the two changes since wait in their journal file, and nothing is lost.
+  EXPECT_EQ(Screens(), std::vector<std::string>{"Edit Unit"});
+  JournalLog log;
+  ASSERT_EQ(ReadJournalLog(io_, state_.JournalPath(save.OpenedStatus()), log), std::nullopt);
+  EXPECT_EQ(log.journals.size(), 2u);
+}
+
 }  // namespace
 }  // namespace sgedit
