@@ -112,4 +112,7 @@ inline constexpr size_t kSpentMarkSize = 8;
 // after the last journal, never one more.
 inline constexpr size_t kJournalHeadSize = kSpentMarkSize + 4 + 8 + 8;
 
+// A journal's last bytes: its checksum.
+inline constexpr size_t kJournalTailSize = 8;
+
 }  // namespace sgedit

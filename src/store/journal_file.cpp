@@ -22,13 +22,22 @@ platform::Failure ReadWhole(FileIo& io, const platform::File& file, std::vector<
   return io.ReadFully(file, bytes.data(), bytes.size(), 0);
 }
 
-// Whether no journal follows end (the file's end reads as zeros): another
+// Whether the file still ends in the last journal this open wrote: its
+// last bytes are still there, and no journal follows them (zeros): another
 // sgedit's commit of the same saved game puts its journal after this open's
-// last one, within the file's length, and it may be spent since.
-bool NoJournalAfter(FileIo& io, const platform::File& file, size_t end) {
-  std::array<uint8_t, kJournalHeadSize> head{};
-  return !io.ReadFully(file, head.data(), head.size(), static_cast<int64_t>(end)) &&
-         std::all_of(head.begin(), head.end(), [](uint8_t b) { return b == 0; });
+// last one, within the file's length, and it may be spent since. A journal
+// file made again with the number of one removed, and grown to the same
+// length, has other bytes there.
+bool EndsInOwnJournal(FileIo& io, const platform::File& file, const WrittenJournal& written) {
+  if (written.end < kJournalTailSize) return false;
+  std::array<uint8_t, kJournalTailSize + kJournalHeadSize> bytes{};
+  if (io.ReadFully(file, bytes.data(), bytes.size(),
+                   static_cast<int64_t>(written.end - kJournalTailSize))) {
+    return false;
+  }
+  return std::equal(written.tail.begin(), written.tail.end(), bytes.begin()) &&
+         std::all_of(bytes.begin() + kJournalTailSize, bytes.end(),
+                     [](uint8_t b) { return b == 0; });
 }
 
 // Writes bytes at written.at and flushes them, then, where it must, the
@@ -62,7 +71,7 @@ platform::Failure FindAppendPoint(FileIo& io, const platform::File& file,
   if (!status) return "The system gave no status of the journal";
   if (written && written->left_file == status->file_id &&
       written->left_length == static_cast<size_t>(status->length) &&
-      NoJournalAfter(io, file, written->end)) {
+      EndsInOwnJournal(io, file, *written)) {
     point = {written->end, std::nullopt, 0, status};
     return std::nullopt;
   }
@@ -92,6 +101,7 @@ platform::Failure WriteJournal(FileIo& io, const StateDirectory& state, WrittenJ
   written.finished = false;
   written.at = at;
   written.end = at + bytes.size();
+  std::copy(bytes.end() - kJournalTailSize, bytes.end(), written.tail.begin());
   written.left_file.reset();
   const auto length = static_cast<size_t>(status->length);
   if (written.end > length) {

@@ -5,6 +5,7 @@
 // record goes with each open; the read handle (SaveGame) knows none of it.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -12,6 +13,7 @@
 
 #include "platform/file_system.h"
 #include "savegame/save_file.h"
+#include "store/journal.h"
 #include "store/lock_door.h"
 
 namespace sgedit {
@@ -28,11 +30,13 @@ struct WrittenJournal {
   // when the file is closed if it still holds those bytes.
   uint64_t written_hash = 0;
   bool finished = false;
-  // Where in the file the last of them starts and ends, and the file and
-  // length that write left, so that the next goes after it without the
-  // whole file being read again.
+  // Where in the file the last of them starts and ends, its last bytes (its
+  // checksum, which a spent mark leaves), and the file and length that
+  // write left, so that the next goes after it without the whole file being
+  // read again.
   size_t at = 0;
   size_t end = 0;
+  std::array<uint8_t, kJournalTailSize> tail{};
   std::optional<uint64_t> left_file = std::nullopt;
   size_t left_length = 0;
 };

@@ -292,6 +292,41 @@ TEST_F(CommitTest, AnotherSgeditsSpentJournalIsNeverWrittenOver) {
   EXPECT_EQ(journals, (std::vector<std::string>{"0", "spent", "100", "3"}));
 }
 
+TEST_F(CommitTest, AJournalFileMadeAgainAtTheSameLengthIsReadBeforeItIsWrittenTo) {
+  // The journal file this open wrote was removed (its journals all spent)
+  // and made again, under the same file number, by another sgedit's commit,
+  // whose short journal the room grew to the same length. This open's next
+  // commit must go after that journal, where the repair will find it, not
+  // after the end its own last journal had.
+  WriteFileBytes(path_, std::string(4096, '\0'));
+  ASSERT_EQ(save_.OpenSaveGame(path_), std::nullopt);
+  ChangeSet long_one;
+  for (int64_t k = 0; k < 1000; ++k) long_one.Write(2 * k, static_cast<uint8_t>(k % 200 + 1));
+  ASSERT_EQ(CommitChanges(save_, record_, state_, long_one).result, CommitResult::kWritten);
+  const std::string journal_file = record_.journals.at(0).path.Full();
+  const auto length = std::filesystem::file_size(journal_file);
+  const auto& s = save_.OpenedStatus();
+  Journal others{path_, s.device, s.file_id, s.born_ns, s.length, 0, {{4095, '\0', '\0'}}};
+  others.digest = testing::DigestOfFileAt(path_);
+  others.digest_after = others.digest;
+  const std::vector<uint8_t> bytes = EncodeJournal(others);
+  std::string made_again(bytes.begin(), bytes.end());
+  made_again.resize(length, '\0');
+  std::fstream(journal_file, std::ios::in | std::ios::out | std::ios::binary) << made_again;
+  ASSERT_EQ(std::filesystem::file_size(journal_file), length);
+
+  ChangeSet next;
+  next.Write(4094, 'N');
+  ASSERT_EQ(CommitChanges(save_, record_, state_, next).result, CommitResult::kWritten);
+  JournalLog log;
+  ASSERT_EQ(ReadJournalLog(io_, record_.journals.at(0).path, log), std::nullopt);
+  std::vector<int64_t> firsts;
+  for (const DecodedJournal& journal : log.journals) {
+    firsts.push_back(journal.journal.entries.front().offset);
+  }
+  EXPECT_EQ(firsts, (std::vector<int64_t>{4095, 4094}));
+}
+
 TEST_F(CommitTest, AJournalThatCannotBeWrittenSpendsNoJournalOfAChangeMade) {
   // The journal file cannot be read when this open's next commit looks for
   // the place of its journal, so the commit is given up before any byte of
