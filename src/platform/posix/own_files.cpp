@@ -147,9 +147,12 @@ Failure RenameOwnFile(const OwnPath& from, const OwnPath& to) {
       0) {
     return std::nullopt;
   }
-  if (errno != EINVAL) return Reason(errno);
-  // A file system that cannot rename so (some network ones): the name is
-  // looked at first, which leaves a moment in which another may take it.
+  // A file system that cannot rename so (some network ones), or a system
+  // that refuses the call itself (an old kernel, a filter on the calls a
+  // container may make): the name is looked at first, which leaves a
+  // moment in which another may take it. A rename refused for any other
+  // reason is refused again below.
+  if (errno != EINVAL && errno != ENOSYS && errno != EPERM) return Reason(errno);
   struct stat info = {};
   if (fstatat(to_dir, target.name.c_str(), &info, AT_SYMLINK_NOFOLLOW) == 0) return Reason(EEXIST);
   if (renameat(from_dir, source.name.c_str(), to_dir, target.name.c_str()) != 0) {
