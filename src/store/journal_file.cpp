@@ -6,7 +6,6 @@
 #include <array>
 
 #include "store/backup.h"
-#include "store/file_digest.h"
 #include "store/path_names.h"
 
 namespace sgedit {
@@ -97,7 +96,6 @@ platform::Failure WriteJournal(FileIo& io, const StateDirectory& state, WrittenJ
   if (!status) return "The system gave no status of the journal";
   const size_t at = append.at;
   std::vector<uint8_t> bytes = EncodeJournal(journal);
-  written.written_hash = HashBytes(bytes);
   written.finished = false;
   written.at = at;
   written.end = at + bytes.size();
@@ -139,10 +137,10 @@ bool JournalIsSettled(FileIo& io, const WrittenJournal& written) {
   const JournalLog log = DecodeJournalLog(bytes);
   if (log.damaged) return false;
   if (log.journals.empty() || log.journals.back().kind == JournalKind::kSpent) return true;
-  const DecodedJournal& last = log.journals.back();
-  const size_t last_at = log.end - last.size;
-  return written.finished && last_at == written.at &&
-         HashBytes(std::span(bytes).subspan(last_at, last.size)) == written.written_hash;
+  return written.finished && log.end - log.journals.back().size == written.at &&
+         log.end == written.end &&
+         std::equal(written.tail.begin(), written.tail.end(),
+                    bytes.begin() + static_cast<std::ptrdiff_t>(log.end - kJournalTailSize));
 }
 
 platform::Failure ReadJournalLog(FileIo& io, const platform::OwnPath& path, JournalLog& log) {

@@ -25,15 +25,14 @@ struct WrittenJournal {
   // a power cut cannot take it away: a file put under that name since (once
   // this one was removed) has its name flushed again.
   std::optional<uint64_t> name_flushed_for;
-  // The hash of the bytes this open last wrote to it, and whether the commit
-  // they belong to was made: such a journal is left as it is, and removed
-  // when the file is closed if it still holds those bytes.
-  uint64_t written_hash = 0;
+  // Whether the commit of the last journal this open wrote to it was made:
+  // such a journal is left as it is, and the file goes to the history when
+  // it is closed if that journal is still its last.
   bool finished = false;
-  // Where in the file the last of them starts and ends, its last bytes (its
-  // checksum, which a spent mark leaves), and the file and length that
-  // write left, so that the next goes after it without the whole file being
-  // read again.
+  // Where in the file that journal starts and ends, and its last bytes: its
+  // checksum of all before it, which tells it from any other (a spent mark
+  // leaves it). With the file and length that write left, the next goes
+  // after it without the whole file being read again.
   size_t at = 0;
   size_t end = 0;
   std::array<uint8_t, kJournalTailSize> tail{};
