@@ -60,20 +60,6 @@ class CommitTest : public ::testing::Test, protected testing::StoreFixture {
     return change;
   }
 
-  // One case of a table from the start: no state directory's files, nothing
-  // the record kept (its lock file is let go before the directory goes:
-  // Windows removes no directory with a file open in it), and the file
-  // holding bytes, opened, with times that never move when asked.
-  void StartCase(const std::string& bytes, bool frozen_times) {
-    record_ = {};
-    std::filesystem::remove_all(state_dir_.path());
-    std::filesystem::create_directories(state_dir_.path());
-    io_.Reset();
-    io_.frozen_times = frozen_times;
-    WriteFileBytes(path_, bytes);
-    ASSERT_EQ(save_.OpenSaveGame(path_), std::nullopt);
-  }
-
   platform::OwnPath BackupFolderOf(const std::string& path) {
     return state_.BackupFolder(io_, path);
   }

@@ -97,6 +97,20 @@ class RepairTest : public ::testing::Test, protected testing::StoreFixture {
             {{2, 'c', 'Z'}, {5, 'f', 'Y'}}};
   }
   std::string JournalFile() const { return state_.JournalPath(save_.OpenedStatus()).Full(); }
+  // One case of a table from the start, the file opened as the editor opens
+  // it (repaired, its digest known) where the file's times never move.
+  void OpenAfresh(const std::string& bytes) {
+    ASSERT_NO_FATAL_FAILURE(StartCase(bytes, true));
+    std::filesystem::create_directories(state_.JournalDir().Full());
+    RepairUnfinishedCommit(save_, record_, state_);
+    record_.KnowDigest(save_, DigestOfText(bytes));
+  }
+  // What a commit does under the lock before its first write.
+  void CountACommit() {
+    DoorResult door = EnterByIdentity(io_, state_, save_.OpenedStatus());
+    ASSERT_TRUE(door.lock.has_value());
+    ASSERT_EQ(door.lock->CountCommit(), std::nullopt);
+  }
   void LeaveJournal(const Journal& journal) {
     WriteJournalBytes(JournalFile(), EncodeJournal(journal));
   }
@@ -132,14 +146,7 @@ TEST_F(RepairTest, AChangeCutShortAfterAnotherSgeditsCommitIsUndone) {
     for (const bool other_closed : {false, true}) {
       const std::string row = std::string("first commit: ") + (first_commit ? "yes" : "no") +
                               ", the other closed: " + (other_closed ? "yes" : "no");
-      record_ = {};
-      std::filesystem::remove_all(state_dir_.path());
-      std::filesystem::create_directories(state_dir_.path());
-      io_.frozen_times = true;
-      WriteFileBytes(path_, page + page);
-      ASSERT_EQ(save_.OpenSaveGame(path_), std::nullopt);
-      RepairUnfinishedCommit(save_, record_, state_);
-      record_.KnowDigest(save_, DigestOfText(page + page));
+      ASSERT_NO_FATAL_FAILURE(OpenAfresh(page + page));
       std::string expected = page + page;
       if (!first_commit) {
         ChangeSet before;
@@ -209,9 +216,7 @@ TEST_F(RepairTest, AChangeCutShortAfterACommitTheCountMightMissIsUndone) {
   // this open's, whole, its count, and the byte it changed.
   const auto leave_killed_commit = [&](SaveGame& other) {
     const auto& s = other.OpenedStatus();
-    DoorResult door = EnterByIdentity(io_, state_, s);
-    ASSERT_TRUE(door.lock.has_value());
-    ASSERT_EQ(door.lock->CountCommit(), std::nullopt);
+    ASSERT_NO_FATAL_FAILURE(CountACommit());
     std::string as_found = page + page;
     as_found[0] = 'A';
     Journal killed{path_,
@@ -278,14 +283,7 @@ TEST_F(RepairTest, AChangeCutShortAfterACommitTheCountMightMissIsUndone) {
        }},
   };
   for (const Case& c : cases) {
-    record_ = {};
-    std::filesystem::remove_all(state_dir_.path());
-    std::filesystem::create_directories(state_dir_.path());
-    io_.frozen_times = true;
-    WriteFileBytes(path_, page + page);
-    ASSERT_EQ(save_.OpenSaveGame(path_), std::nullopt);
-    RepairUnfinishedCommit(save_, record_, state_);
-    record_.KnowDigest(save_, DigestOfText(page + page));
+    ASSERT_NO_FATAL_FAILURE(OpenAfresh(page + page));
     // Not this open's first commit, which the backup taken then would check.
     ChangeSet before;
     before.Write(0, 'A', '.');
@@ -333,21 +331,12 @@ TEST_F(RepairTest, ACommitNeverBuriesTheJournalOfAnotherSgeditKilledInItsCommit)
       {"killed before it wrote", false, CommitResult::kWritten, "abcdefgX"},
   };
   for (const auto& c : cases) {
-    record_ = {};
-    std::filesystem::remove_all(state_dir_.path());
-    std::filesystem::create_directories(state_.JournalDir().Full());
-    io_.frozen_times = true;
-    WriteFileBytes(path_, "abcdefgh");
-    ASSERT_EQ(save_.OpenSaveGame(path_), std::nullopt);
-    RepairUnfinishedCommit(save_, record_, state_);
-    record_.KnowDigest(save_, DigestOfText("abcdefgh"));
+    ASSERT_NO_FATAL_FAILURE(OpenAfresh("abcdefgh"));
     Journal killed = CutShortJournal();
     killed.digest_after = DigestOfText("abZdefYh");
     LeaveJournal(killed);
     if (c.first_write_landed) {
-      DoorResult door = EnterByIdentity(io_, state_, save_.OpenedStatus());
-      ASSERT_TRUE(door.lock.has_value());
-      ASSERT_EQ(door.lock->CountCommit(), std::nullopt);
+      ASSERT_NO_FATAL_FAILURE(CountACommit());
       std::fstream(path_, std::ios::in | std::ios::out | std::ios::binary).seekp(2).put('Z');
     }
     ChangeSet next;
